@@ -1,0 +1,41 @@
+#pragma once
+
+#include "prompts.h"
+
+#include <QList>
+#include <QStringList>
+
+// Test double: records every box and chooser, answers from a script.
+class RecordingPrompts : public Prompts
+{
+public:
+    struct Box
+    {
+        QString caption;
+        QString text;
+        Icon icon;
+        Buttons buttons;
+    };
+    struct Chooser
+    {
+        QString title;
+        QString filter;
+        QString startFolder;
+    };
+
+    Answer message(const QString& caption, const QString& text, Icon icon,
+                   Buttons buttons) override;
+    QString openFile(const QString& title, const QString& filter,
+                     const QString& startFolder) override;
+
+    // Answers for Yes/No boxes, used in order; Yes once the list is used up.
+    QList<Answer> yesNoAnswers;
+    // Paths the chooser returns, used in order; empty (cancel) once used up.
+    QStringList chosenFiles;
+
+    QList<Box> boxes;
+    QList<Chooser> choosers;
+
+    [[nodiscard]] QStringList texts() const;
+    void clear();
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+
+// A whole-number spin field with the behaviour the card pages rely on:
+// - value() is the text read as a signed 32-bit decimal number; any other text reads as
+//   the current lower limit. Reading never clamps.
+// - setValue() clamps into [minimum, maximum] and writes the decimal text.
+// - changed() is emitted synchronously whenever the text changes (typing or setText/setValue),
+//   never when the text written is the one already shown.
+// - leaving the field with a value outside the limits sets it again (clamping).
+// - Up/Down keys and the spin buttons add or subtract the step through the clamping setter.
+// - typed characters other than digits, '+', '-', the decimal separator and control
+//   characters are refused; Enter is never inserted. maxLength() binds typing only.
+class SpinField : public QAbstractSpinBox
+{
+    Q_OBJECT
+    Q_PROPERTY(int minimum READ minimum WRITE setMinimum)
+    Q_PROPERTY(int maximum READ maximum WRITE setMaximum)
+    Q_PROPERTY(int singleStep READ singleStep WRITE setSingleStep)
+    Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
+    Q_PROPERTY(QString tekst READ text WRITE setText)
+
+public:
+    explicit SpinField(QWidget* parent = nullptr);
+
+    [[nodiscard]] int value() const;
+    void setValue(int v);
+
+    [[nodiscard]] int minimum() const { return m_min; }
+    [[nodiscard]] int maximum() const { return m_max; }
+    void setMinimum(int v) { m_min = v; }
+    void setMaximum(int v) { m_max = v; }
+    void setRange(int lo, int hi)
+    {
+        m_min = lo;
+        m_max = hi;
+    }
+    [[nodiscard]] int singleStep() const { return m_step; }
+    void setSingleStep(int s) { m_step = s; }
+    [[nodiscard]] int maxLength() const { return m_maxLength; }
+    void setMaxLength(int n) { m_maxLength = n; }
+
+    [[nodiscard]] QString text() const;
+    void setText(const QString& t);
+    void selectAll();
+
+    // Parses like value() but tells whether the text was a whole number at all.
+    [[nodiscard]] static bool parse(const QString& text, int& out);
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+
+signals:
+    void changed();
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    int m_min = 0;
+    int m_max = 100;
+    int m_step = 1;
+    int m_maxLength = 0; // 0: no limit
+    QString m_lastText;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "readerlink.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class Prompts;
+
+// The reader's status byte (answer to command 1).
+using StatusCzytnika = std::uint8_t;
+
+// Kind of card derived from the status byte; 128 added for a wrong network number.
+enum TRodzajKarty : std::uint8_t {
+    rkBrakKarty = 0,
+    rkKlienta = 1,
+    rkSerwisowa = 2,
+    rkMaster = 3,
+    rkNierozpoznana = 4,
+    rkBlednaSiec = 128,
+};
+
+// Port on which the reader was last found; 0 = none known yet.
+extern std::uint8_t NumerPortu;
+
+// Code OtworzPort returns when the status command fails by raising a fault.
+inline constexpr KodBledu KodWyjatkuStatusu = 23;
+
+[[nodiscard]] KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status);
+void SzukajCzytnika(ReaderLink& link, bool& found, StatusCzytnika& status);
+[[nodiscard]] KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& kind);
+void OpisBledu(int code, QString& text);
+[[nodiscard]] QString OpisBledu(int code);
+[[nodiscard]] bool SprawdzKarteKlienta(ReaderLink& link, Prompts& prompts);
+[[nodiscard]] bool SprawdzKarteSerwisowa(ReaderLink& link, Prompts& prompts);

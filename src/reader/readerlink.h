@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Result of every reader operation; 0 = success.
+using KodBledu = std::uint8_t;
+// The 256-byte buffers of a command sequence.
+using Bufor = std::array<std::uint8_t, 256>;
+
+// The reader library: five operations. Implementations: the serial link (our wire protocol
+// over a serial port) and the simulated link (an in-process virtual reader).
+class ReaderLink
+{
+public:
+    virtual ~ReaderLink() = default;
+
+    // True when serial port COM<port> exists.
+    [[nodiscard]] virtual bool SerialPortPresent(std::uint8_t port) = 0;
+    // Opens COM<port>; 0 = open. The program passes 19200, 2, 2.
+    [[nodiscard]] virtual KodBledu iInitializePort(std::uint8_t port, int baud, int p1,
+                                                   int p2) = 0;
+    // Switches CTS handshaking off.
+    virtual void WylaczCTS() = 0;
+    // Closes the open port; harmless when none is open.
+    virtual void UnInitializePort() = 0;
+    // Runs command `command` with the reader on the open port.
+    // Plain read: replyLen > 0, sendLen = reply2Len = 0; the answer lands in `reply`.
+    // Exchange: replyLen = 0; the first sendLen bytes of `send` go out, the answer lands in
+    // `reply2`. Each reply length is one more than the data bytes the caller takes.
+    // Buffers are meaningful only when the result is 0.
+    [[nodiscard]] virtual KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
+                                                   std::uint8_t sendLen, std::uint8_t reply2Len,
+                                                   Bufor& reply, Bufor& reply2,
+                                                   const Bufor& send) = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "readerlink.h"
+#include "virtualreader.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+// The reader library over an in-process virtual reader: the demo mode and the tests.
+class SimulatedLink : public ReaderLink
+{
+public:
+    // `ports`: the COM ports that exist; `readerPort`: the one the reader hangs on (0: none).
+    SimulatedLink(VirtualReader& reader, std::set<std::uint8_t> ports = {1},
+                  std::uint8_t readerPort = 1);
+
+    [[nodiscard]] bool SerialPortPresent(std::uint8_t port) override;
+    [[nodiscard]] KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override;
+    void WylaczCTS() override;
+    void UnInitializePort() override;
+    [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
+                                           std::uint8_t sendLen, std::uint8_t reply2Len,
+                                           Bufor& reply, Bufor& reply2,
+                                           const Bufor& send) override;
+
+    void setPorts(std::set<std::uint8_t> ports) { m_ports = std::move(ports); }
+    void setReaderPort(std::uint8_t port) { m_readerPort = port; }
+    [[nodiscard]] std::uint8_t openPort() const { return m_open; }
+
+    // Library calls in order, for tests: "present 3", "open 3", "cts", "close", "seq 5".
+    std::vector<std::string> calls;
+
+private:
+    VirtualReader& m_reader;
+    std::set<std::uint8_t> m_ports;
+    std::uint8_t m_readerPort;
+    std::uint8_t m_open = 0;
+};

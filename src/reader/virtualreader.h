@@ -1,0 +1,109 @@
+#pragma once
+
+#include "readerlink.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Memory of a customer card.
+struct PamiecKartyKlienta
+{
+    std::array<std::uint8_t, 5> numer{};   // little-endian 40-bit number
+    std::array<std::uint8_t, 6> data{};    // ASCII digits yymmdd
+    std::array<std::uint8_t, 32> nazwa{};  // code page 852, blank-filled
+    std::array<std::uint8_t, 13> nip{};    // blank-filled
+    std::array<std::uint32_t, 8> punkty{}; // records 1..8
+};
+
+// Memory of a service card.
+struct PamiecKartySerwisowej
+{
+    std::array<std::uint32_t, 300> prezenty{}; // gifts 1..300, 24 bits each
+    std::array<std::uint32_t, 10> prog{};      // discount rows 1..10
+    std::array<std::uint8_t, 10> procent{};
+    std::uint16_t przelicznik = 0;
+    std::array<std::uint8_t, 2> konfiguracja{};
+    std::array<std::uint8_t, 2> rozkaz{};
+};
+
+struct VirtualCard
+{
+    enum class Format { Klienta, Serwis, Master, Nierozpoznany };
+    Format format = Format::Klienta;
+    bool siecPoprawna = true;
+    PamiecKartyKlienta klient;
+    PamiecKartySerwisowej serwis;
+};
+
+// A fault to inject into the reader's answers.
+struct Fault
+{
+    enum class Kind {
+        Code,     // the reader answers with `code`
+        Silent,   // no answer at all
+        Garbage,  // an answer that is not a valid frame / not the expected length
+        PortGone, // the port disappears
+    };
+    Kind kind = Kind::Code;
+    int command = 0;       // 0: any command
+    int nthCall = 0;       // 1-based count of matching calls; 0: every matching call
+    std::uint8_t code = 0; // for Kind::Code
+};
+
+// A virtual reader holding at most one virtual card; answers the 21 commands with the
+// byte layouts of the real reader and its own codes (50 no card, 51 other card kind,
+// 52 wrong network, 1 data out of range).
+class VirtualReader
+{
+public:
+    struct Answer
+    {
+        KodBledu code = 0;
+        QByteArray data; // the data bytes of the answer (without the unused last byte)
+        std::optional<Fault::Kind> transportFault; // Silent, Garbage or PortGone
+    };
+    struct Call
+    {
+        std::uint8_t command;
+        QByteArray sent;
+    };
+
+    void insertCard(const VirtualCard& card);
+    void removeCard();
+    [[nodiscard]] bool hasCard() const { return m_card.has_value(); }
+    [[nodiscard]] VirtualCard& card() { return *m_card; }
+    [[nodiscard]] const std::optional<VirtualCard>& cardSlot() const { return m_card; }
+
+    void setServiceMode(bool on) { m_serviceMode = on; }
+    [[nodiscard]] bool serviceMode() const { return m_serviceMode; }
+    [[nodiscard]] std::uint8_t status() const;
+
+    // Runs one command with the bytes sent; the answer's data has the length the command's
+    // layout gives (reply length - 1).
+    [[nodiscard]] Answer execute(std::uint8_t command, const QByteArray& sent);
+
+    void injectFault(const Fault& f);
+    void clearFaults();
+
+    // Every command executed, in order (commands that met an injected fault included).
+    std::vector<Call> log;
+
+    // Sample cards for the demo and the tests.
+    [[nodiscard]] static VirtualCard sampleCustomerCard();
+    [[nodiscard]] static VirtualCard sampleServiceCard();
+
+private:
+    std::optional<VirtualCard> m_card;
+    bool m_serviceMode = false;
+    struct ArmedFault
+    {
+        Fault fault;
+        int seen = 0;
+    };
+    std::vector<ArmedFault> m_faults;
+};
