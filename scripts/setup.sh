@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what the build needs from Debian's packages, when it is missing.
+set -euo pipefail
+packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
+          qt6-translations-l10n libgl-dev fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
