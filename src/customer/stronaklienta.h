@@ -2,6 +2,7 @@
 
 #include "platform/elementyokna.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <memory>
@@ -26,6 +27,9 @@ public:
     void podlaczOkno(const ElementyOkna& okno);
     // Step of the points editor seRekPkt (the settings page's step setting).
     void ustawKrok(int krok);
+    // Start-up preparation of the expiry date picker dtData: date only, latest date
+    // today + 18250 days, value today + 365 days, long date format.
+    void przygotujDate(const QDate& dzis);
 
     // Card and file routines; results as the bottom buttons expect them.
     [[nodiscard]] bool OdczytKartyKlienta(); // true: interrupted by a reader command

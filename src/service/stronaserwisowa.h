@@ -28,6 +28,11 @@ public:
     void podlaczOkno(const ElementyOkna& okno);
     // Step of sp0..sp9, sePrzelicz and sePunkt (the settings page's step setting).
     void ustawKrok(int krok);
+    // Start-up preparation of the discount table: every row's p "0", sp 0..999999999 with
+    // text "0" and the step given, spr 0..99 with text "0" and step 1; then sp0 := 999999999.
+    void przygotujTabeleRabatow(int krok);
+    // Start-up preparation of the gift list: 300 rows "1".."300" priced "0", row "1" selected.
+    void przygotujBazePrezentow();
 
     // Card and file routines; results as the bottom buttons expect them.
     [[nodiscard]] std::uint8_t OdczytKartySerwisowej(); // 1: interrupted by a reader command

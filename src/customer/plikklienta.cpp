@@ -1,0 +1,3 @@
+#include "plikklienta.h"
+
+QString NazwaPlikuKlienta;

@@ -1,0 +1,3 @@
+#include "plikserwisowy.h"
+
+QString NazwaPlikuSerwisowego;
