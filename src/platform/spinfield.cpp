@@ -1,8 +1,14 @@
 #include "spinfield.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+
+#include <algorithm>
+#include <limits>
 
 SpinField::SpinField(QWidget* parent) : QAbstractSpinBox(parent)
 {
@@ -22,9 +28,29 @@ SpinField::SpinField(QWidget* parent) : QAbstractSpinBox(parent)
 
 bool SpinField::parse(const QString& text, int& out)
 {
-    bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    // Leading blanks, an optional sign, decimal digits and nothing else.
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == u' ')
+        ++i;
+    bool ujemna = false;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        ujemna = text.at(i) == u'-';
+        ++i;
+    }
+    if (i >= text.size())
+        return false;
+    qint64 v = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+        if (v > qint64(std::numeric_limits<int>::max()) + 1)
+            return false;
+    }
+    if (ujemna)
+        v = -v;
+    if (v > std::numeric_limits<int>::max())
         return false;
     out = static_cast<int>(v);
     return true;
@@ -38,13 +64,36 @@ int SpinField::value() const
 
 void SpinField::setValue(int v)
 {
-    if (m_max != m_min || m_min != 0) {
-        if (v < m_min)
-            v = m_min;
-        if (v > m_max)
-            v = m_max;
-    }
+    if (v < m_min)
+        v = m_min;
+    else if (v > m_max)
+        v = m_max;
     setText(QString::number(v));
+}
+
+void SpinField::setMinimum(int v)
+{
+    m_min = v;
+    updateGeometry();
+}
+
+void SpinField::setMaximum(int v)
+{
+    m_max = v;
+    updateGeometry();
+}
+
+void SpinField::setRange(int lo, int hi)
+{
+    m_min = lo;
+    m_max = hi;
+    updateGeometry();
+}
+
+void SpinField::setMaxLength(int n)
+{
+    m_maxLength = n;
+    updateGeometry();
 }
 
 QString SpinField::text() const
@@ -66,6 +115,8 @@ void SpinField::selectAll()
 
 void SpinField::stepBy(int steps)
 {
+    if (isReadOnly())
+        return;
     const qint64 v = qint64(value()) + qint64(steps) * m_step;
     setValue(static_cast<int>(
         std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
@@ -73,20 +124,49 @@ void SpinField::stepBy(int steps)
 
 QValidator::State SpinField::validate(QString& input, int&) const
 {
-    // Typing is filtered in keyPressEvent; only the length binds here, so that a longer text
-    // put in from code stays untouched while the operator may still delete from it.
-    if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > text().size())
+    // Typing is filtered in keyPressEvent; here only a paste that would make the text
+    // longer than allowed is refused. m_lastText is still the text before the edit, so a
+    // longer text put in from code stays, and deleting from it is always possible.
+    if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > m_lastText.size())
         return QValidator::Invalid;
     return QValidator::Acceptable;
 }
 
 void SpinField::fixup(QString&) const {}
 
+QSize SpinField::sizeHint() const
+{
+    ensurePolished();
+    const qsizetype znaki = std::max({QString::number(m_min).size(),
+                                      QString::number(m_max).size(), qsizetype(m_maxLength)});
+    const QFontMetrics fm(fontMetrics());
+    // Room for the widest text plus a blank for the cursor, as Qt's own spin boxes do.
+    const int w = fm.horizontalAdvance(QString(znaki, u'9') + u' ') + 2;
+    const int h = lineEdit()->sizeHint().height();
+    QStyleOptionSpinBox opt;
+    initStyleOption(&opt);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &opt, QSize(w, h), this);
+}
+
 QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const
 {
     if (isReadOnly() || !isEnabled())
         return StepNone;
     return StepUpEnabled | StepDownEnabled;
+}
+
+bool SpinField::mozeWpisac(const QString& wpisywane) const
+{
+    const QString separator = locale().decimalPoint();
+    for (const QChar c : wpisywane) {
+        const bool sterujacy = c.unicode() < 32 || c.unicode() == 127;
+        if (c == u'\r' || c == u'\n')
+            return false;
+        if (sterujacy || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || separator == c)
+            continue;
+        return false;
+    }
+    return true;
 }
 
 void SpinField::keyPressEvent(QKeyEvent* e)
@@ -106,22 +186,27 @@ void SpinField::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Never inserted; the page's key handlers see the key before the field does.
+        // Never inserted; the pages watch the key through event filters, ahead of the field.
         e->ignore();
         return;
     default:
         break;
     }
     const QString t = e->text();
-    if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        const QChar c = t.at(0);
-        const bool control = c.unicode() < 32 || c.unicode() == 127;
-        const QChar decimal = locale().decimalPoint().at(0);
-        const bool allowed = c.isDigit() && c.unicode() < 128;
-        if (!control && !allowed && c != u'+' && c != u'-' && c != decimal && c != u',' &&
-            c != u'.') {
+    // Shortcuts such as Ctrl+V carry control characters and pass; a printable character is
+    // filtered whatever the modifiers (AltGr letters arrive with Ctrl+Alt on some systems).
+    if (!t.isEmpty()) {
+        if (!mozeWpisac(t)) {
             e->accept(); // refused
             return;
+        }
+        const bool drukowalny = t.at(0).unicode() >= 32 && t.at(0).unicode() != 127;
+        if (drukowalny && m_maxLength > 0) {
+            const QString wybrane = lineEdit()->selectedText();
+            if (text().size() - wybrane.size() + t.size() > m_maxLength) {
+                e->accept(); // no room left
+                return;
+            }
         }
     }
     QAbstractSpinBox::keyPressEvent(e);
@@ -129,8 +214,18 @@ void SpinField::keyPressEvent(QKeyEvent* e)
 
 void SpinField::focusOutEvent(QFocusEvent* e)
 {
-    const int v = value();
-    if (v < m_min || v > m_max)
-        setValue(v);
+    // Only a move of the focus inside the window leaves the field; another window or a
+    // popup taking the focus does not.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) {
+        const int v = value();
+        if (v < m_min || v > m_max)
+            setValue(v);
+    }
     QAbstractSpinBox::focusOutEvent(e);
+}
+
+void SpinField::wheelEvent(QWheelEvent* e)
+{
+    // The wheel would change card data by accident while scrolling past the field.
+    e->ignore();
 }

@@ -6,12 +6,25 @@
 #include <memory>
 
 // The reader library over a real serial port, speaking the framed protocol described in
-// docs/reader-protocol.md.
+// docs/reader-protocol.md. Synchronous: every call blocks until the reader has answered or
+// the timeouts have run out; no event loop is needed.
 class SerialLink : public ReaderLink
 {
 public:
+    struct Timing
+    {
+        int responseMs = 400; // from our frame (or the reader's ACK) to the next byte
+        int interByteMs = 40; // between two bytes of one frame; USB adapters hold up to 16 ms
+        int attempts = 3;     // tries of one command before its failure code stands
+    };
+
     explicit SerialLink(PortMap ports = {});
     ~SerialLink() override;
+
+    // Shorter timeouts keep the tests fast.
+    void setTiming(const Timing& timing);
+    [[nodiscard]] Timing timing() const;
+    [[nodiscard]] const PortMap& ports() const;
 
     [[nodiscard]] bool SerialPortPresent(std::uint8_t port) override;
     [[nodiscard]] KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override;

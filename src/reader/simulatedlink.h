@@ -8,6 +8,17 @@
 #include <vector>
 
 // The reader library over an in-process virtual reader: the demo mode and the tests.
+//
+// Result codes, shared with the serial link:
+//   0          done
+//   20         no answer / port cannot be opened / port vanished
+//   21         answer started but stopped (inter-byte timeout)
+//   23         invalid or garbled answer (also: answer length other than reply length - 1)
+//   24         NAK from the reader
+//   1/2/50/51/52  the reader's own codes (1 data out of range, 50 no card, 51 other card
+//                 kind, 52 wrong network number)
+// Injected transport faults map to: Silent -> 20, Garbage -> 23, PortGone -> 20 with the
+// port closed (the next iInitializePort opens it again).
 class SimulatedLink : public ReaderLink
 {
 public:
@@ -21,8 +32,7 @@ public:
     void UnInitializePort() override;
     [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
-                                           Bufor& reply, Bufor& reply2,
-                                           const Bufor& send) override;
+                                           Bufor& reply, Bufor& reply2, const Bufor& send) override;
 
     void setPorts(std::set<std::uint8_t> ports) { m_ports = std::move(ports); }
     void setReaderPort(std::uint8_t port) { m_readerPort = port; }

@@ -33,7 +33,13 @@ struct PamiecKartySerwisowej
 
 struct VirtualCard
 {
-    enum class Format { Klienta, Serwis, Master, Nierozpoznany };
+    enum class Format
+    {
+        Klienta,
+        Serwis,
+        Master,
+        Nierozpoznany
+    };
     Format format = Format::Klienta;
     bool siecPoprawna = true;
     PamiecKartyKlienta klient;
@@ -43,7 +49,8 @@ struct VirtualCard
 // A fault to inject into the reader's answers.
 struct Fault
 {
-    enum class Kind {
+    enum class Kind
+    {
         Code,     // the reader answers with `code`
         Silent,   // no answer at all
         Garbage,  // an answer that is not a valid frame / not the expected length
@@ -81,7 +88,13 @@ public:
 
     void setServiceMode(bool on) { m_serviceMode = on; }
     [[nodiscard]] bool serviceMode() const { return m_serviceMode; }
+    // The status byte of command 1: bit 0 card, bits 1..3 customer/SERWIS/MASTER format,
+    // bit 6 network correct, bit 7 service mode.
     [[nodiscard]] std::uint8_t status() const;
+
+    // When set, status() and command 1 answer this raw byte instead; card commands still
+    // follow the inserted card. Lets tests present status bytes no real card gives.
+    std::optional<std::uint8_t> statusOverride;
 
     // Runs one command with the bytes sent; the answer's data has the length the command's
     // layout gives (reply length - 1).

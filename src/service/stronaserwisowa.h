@@ -4,11 +4,15 @@
 
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 class ReaderLink;
 class Prompts;
+class QLineEdit;
+class QTreeWidgetItem;
+class SpinField;
 
 namespace Ui {
 class StronaSerwisowa;
@@ -44,8 +48,62 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // wiring (stronaserwisowa.cpp)
+    void podlaczZdarzenia();
+    bool filtrKlawiszy(QObject* watched, int key, bool wcisniecie);
+
+    // discount table (tabelarabatow.cpp)
+    // p1Enter: the recalculation, change rule of sp0..sp9; k is the index of the field
+    // that changed (its name's last digit).
+    void p1Enter(int k);
+    // sp0KeyDown..sp9KeyDown and spr0KeyDown..spr9KeyDown, by row index.
+    void spKeyDown(int k, int key);
+    void sprKeyDown(int k, int key);
+    void przeniesFokus(QWidget* cel);
+
+    // gift base and settings fields (bazaprezentow.cpp)
+    void lvBazaSelectItem(QTreeWidgetItem* item, bool selected);
+    void lvBazaKeyUp(int& key);
+    void sePunktEnter();
+    void sePunktKeyUp(int& key);
+    void sePrzeliczKeyDown(int key);
+    void seRekordKeyDown(int key);
+    [[nodiscard]] QTreeWidgetItem* wierszDoOtwarcia() const;
+    [[nodiscard]] QTreeWidgetItem* wierszONumerze(int numer) const;
+
     std::unique_ptr<Ui::StronaSerwisowa> ui;
     ReaderLink& m_czytnik;
     Prompts& m_prompts;
     ElementyOkna m_okno;
+
+    // The table's fields by row index (row n has index n - 1).
+    std::array<QLineEdit*, 10> m_p{};
+    std::array<SpinField*, 10> m_sp{};
+    std::array<SpinField*, 10> m_spr{};
+    // Widget that took the last Enter press: a release acts only where the press landed,
+    // so an Enter that moved the focus into the list does not open the editor as well.
+    QObject* m_enterWcisniety = nullptr;
+
+    // card and file routines
+    // One reader command each; the reader's code unchanged, outputs untouched unless 0.
+    [[nodiscard]] std::uint8_t CzytajPrezent(int numer, std::uint32_t& punkty);
+    [[nodiscard]] std::uint8_t CzytajPozycjeRabatu(int numer, std::uint32_t& prog,
+                                                   std::uint8_t& procent);
+    [[nodiscard]] std::uint8_t CzytajPrzelicznik(std::uint16_t& przelicznik);
+    [[nodiscard]] std::uint8_t CzytajKonfiguracje(std::uint8_t& bajt1, std::uint8_t& bajt2);
+    [[nodiscard]] std::uint8_t CzytajRozkaz(std::uint8_t& bajt1, std::uint8_t& bajt2);
+    [[nodiscard]] std::uint8_t ZapiszPrezent(int numer, std::uint32_t punkty);
+    [[nodiscard]] std::uint8_t ZapiszPozycjeRabatu(int numer, std::uint32_t prog,
+                                                   std::uint8_t procent);
+    [[nodiscard]] std::uint8_t ZapiszPrzelicznik(std::uint16_t przelicznik);
+    [[nodiscard]] std::uint8_t ZapiszKonfiguracje(std::uint8_t bajt1, std::uint8_t bajt2);
+    [[nodiscard]] std::uint8_t ZapiszRozkaz(std::uint8_t bajt1, std::uint8_t bajt2);
+    // The window's progress bar: position 0 and shown, one step of 10 (wrapping), hidden.
+    void pokazPasek();
+    void przesunPasek();
+    void ukryjPasek();
+    // Ends a card routine on a reader code: bar hidden, the code's text in a plain box.
+    void zglosBladCzytnika(std::uint8_t kod);
+    // Makes the service page the active page of the window (when it sits in one).
+    void uaktywnijStrone();
 };

@@ -1,1 +1,61 @@
-int main() { return 0; }
+// mervo-sim: a MERVO card reader on a pseudo-terminal, for the editor's --port N=DEVICE.
+#include "simulator.h"
+
+#include <QString>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: mervo-sim [--card FILE] [--insert customer|service|master|wrongnet|none]\n"
+                 "                 [--pace BAUD] [--service-mode] [--inter-byte MS]\n"
+                 "First output line: PORT <device>. Commands on stdin: insert KIND, remove,\n"
+                 "service-mode on|off, fault CMD|any NTH code N|silent|garbage|gone,\n"
+                 "clear-faults, port, quit.\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    Simulator::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const auto arg = [&](const char* name) {
+            return std::strcmp(argv[i], name) == 0 && i + 1 < argc;
+        };
+        if (arg("--card")) {
+            options.cardFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg("--insert")) {
+            options.insert = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg("--pace")) {
+            options.paceBaud = std::atoi(argv[++i]);
+        } else if (arg("--inter-byte")) {
+            options.interByteMs = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--service-mode") == 0) {
+            options.serviceMode = true;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (options.paceBaud < 0 || options.interByteMs <= 0) {
+        usage();
+        return 2;
+    }
+
+    Simulator sim(options);
+    QString error;
+    if (!sim.start(error)) {
+        std::fprintf(stderr, "mervo-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("PORT %s\n", qPrintable(sim.portPath()));
+    std::fflush(stdout);
+    return sim.run();
+}

@@ -1,0 +1,107 @@
+#include "bajtyklienta.h"
+
+#include "platform/cp1250.h"
+
+#include <limits>
+
+std::array<std::uint8_t, 5> numerNaBajty(std::int64_t numer)
+{
+    const auto u = static_cast<std::uint64_t>(numer);
+    std::array<std::uint8_t, 5> b{};
+    for (int i = 0; i < 5; ++i)
+        b[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    return b;
+}
+
+std::uint64_t numerZBajtow(const std::uint8_t* b5)
+{
+    std::uint64_t n = 0;
+    for (int i = 4; i >= 0; --i)
+        n = (n << 8) | b5[i];
+    return n;
+}
+
+std::array<std::uint8_t, 4> punktyNaBajty(std::int64_t punkty)
+{
+    const auto u = static_cast<std::uint64_t>(punkty);
+    std::array<std::uint8_t, 4> b{};
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    return b;
+}
+
+std::uint32_t punktyZBajtow(const std::uint8_t* b4)
+{
+    std::uint32_t n = 0;
+    for (int i = 3; i >= 0; --i)
+        n = (n << 8) | b4[i];
+    return n;
+}
+
+QByteArray dataNaCyfry(const QDate& data)
+{
+    const auto dwie = [](int v) { return QByteArray::number(v).rightJustified(2, '0'); };
+    return dwie(data.year() % 100) + dwie(data.month()) + dwie(data.day());
+}
+
+QString cyfryNaTekstDaty(const std::uint8_t* c6)
+{
+    QByteArray t;
+    t.reserve(8);
+    for (int i = 0; i < 6; ++i) {
+        if (i == 2 || i == 4)
+            t.append('-');
+        t.append(static_cast<char>(c6[i]));
+    }
+    return zCp1250(t);
+}
+
+QByteArray tekstZKarty(const std::uint8_t* b, int n)
+{
+    while (n > 0 && b[n - 1] <= 32)
+        --n;
+    return QByteArray(reinterpret_cast<const char*>(b), n);
+}
+
+QByteArray przedZerem(const QByteArray& tekst)
+{
+    const qsizetype zero = tekst.indexOf('\0');
+    return zero < 0 ? tekst : tekst.left(zero);
+}
+
+QByteArray dopelnijSpacjami(const QByteArray& tekst, int n)
+{
+    return tekst.left(n).leftJustified(n, ' ');
+}
+
+std::optional<std::int64_t> liczba64(const QString& tekst)
+{
+    qsizetype i = 0;
+    while (i < tekst.size() && tekst[i] == u' ')
+        ++i;
+    bool ujemna = false;
+    if (i < tekst.size() && (tekst[i] == u'+' || tekst[i] == u'-')) {
+        ujemna = tekst[i] == u'-';
+        ++i;
+    }
+    if (i == tekst.size())
+        return std::nullopt;
+    // Accumulate as a negative number so that the lowest value fits as well.
+    std::int64_t wynik = 0;
+    constexpr std::int64_t dolna = std::numeric_limits<std::int64_t>::min();
+    for (; i < tekst.size(); ++i) {
+        const char16_t c = tekst[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int cyfra = c - u'0';
+        if (wynik < (dolna + cyfra) / 10)
+            return std::nullopt;
+        wynik = wynik * 10 - cyfra;
+    }
+    if (!ujemna) {
+        if (wynik == dolna)
+            return std::nullopt;
+        wynik = -wynik;
+    }
+    return wynik;
+}

@@ -1,0 +1,177 @@
+#include "karta.h"
+
+#include "platform/prompts.h"
+
+std::uint8_t NumerPortu = 0;
+
+namespace {
+
+constexpr KodBledu kBrakKomunikacji = 20;
+
+void blad(Prompts& prompts, const QString& text)
+{
+    prompts.message(QStringLiteral("BŁĄD"), text, Prompts::Icon::Error, Prompts::Buttons::Ok);
+}
+
+} // namespace
+
+KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status)
+{
+    link.UnInitializePort();
+    KodBledu code = link.iInitializePort(port, 19200, 2, 2);
+    link.WylaczCTS();
+    if (code != 0)
+        return code;
+
+    Bufor reply{};
+    Bufor reply2{};
+    const Bufor send{};
+    try {
+        code = link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, send);
+    } catch (...) {
+        // A link that throws must not take the window down; the status byte is unknown.
+        return KodWyjatkuStatusu;
+    }
+    if (code != 0)
+        return code;
+    status = reply[0];
+    return 0;
+}
+
+void SzukajCzytnika(ReaderLink& link, bool& found, StatusCzytnika& status)
+{
+    link.UnInitializePort();
+    found = false;
+    for (std::uint8_t port = 1; port <= 9 && !found; ++port) {
+        if (link.SerialPortPresent(port) && OtworzPort(link, port, status) == 0) {
+            found = true;
+            NumerPortu = port;
+        }
+    }
+}
+
+KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& kind)
+{
+    kind = rkBrakKarty;
+    StatusCzytnika s = 0;
+    KodBledu code = 0;
+    if (NumerPortu == 0) {
+        bool found = false;
+        SzukajCzytnika(link, found, s);
+        code = found ? 0 : kBrakKomunikacji;
+    } else {
+        // A reader moved elsewhere is found again only through the connect command.
+        code = OtworzPort(link, NumerPortu, s);
+    }
+    if (code != 0)
+        return code;
+
+    std::uint8_t k = 0;
+    if ((s & 3) == 3)
+        k = rkKlienta;
+    else if ((s & 5) == 5)
+        k = rkSerwisowa;
+    else if ((s & 9) == 9)
+        k = rkMaster;
+    if ((s & 0x40) == 0)
+        k += rkBlednaSiec;
+    if ((s & 1) == 0)
+        k = rkBrakKarty;
+    if (s == 1)
+        k = rkNierozpoznana;
+    kind = static_cast<TRodzajKarty>(k);
+    return 0;
+}
+
+void OpisBledu(int code, QString& text)
+{
+    text = OpisBledu(code);
+}
+
+QString OpisBledu(int code)
+{
+    switch (code) {
+    case 0:
+        return {};
+    case 1:
+        return QStringLiteral("DANA PRZESŁANA DO CZYTNIKA POZA ZAKRESEM");
+    case 2:
+    case 21:
+        return QStringLiteral("TIMEOUT ODBIERANIA");
+    case 20:
+        return QStringLiteral("BRAK KOMUNIKACJI Z CZYTNIKIEM (TIMEOUT NADAWANIA)");
+    case 23:
+        return QStringLiteral("NIEPOPRAWNA ODPOWIEDŹ Z CZYTNIKA");
+    case 24:
+        return QStringLiteral("NAK NA SEKWENCJĘ STERUJĄCĄ");
+    case 50:
+        return QStringLiteral("BRAK KARTY W CZYTNIKU");
+    case 51:
+        return QStringLiteral("W CZYTNIKU KARTA NIEWŁAŚCIWEGO TYPU");
+    case 52:
+        return QStringLiteral("BLEDNY NUMER SIECI");
+    default:
+        return QStringLiteral("NIEZNANY BŁĄD");
+    }
+}
+
+namespace {
+
+const QString kFormatRabat = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT RABAT)");
+const QString kFormatSerwis = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)");
+const QString kFormatMaster = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT MASTER)");
+const QString kBlednaSiecNaKarcie = QStringLiteral("BŁĘDNY NUMER SIECI NA KARCIE");
+
+// Both checks: the box for every outcome but the awaited kind, which gives an empty text.
+// Kind 128 (no format bit, wrong network) fails without a box.
+bool sprawdz(ReaderLink& link, Prompts& prompts, TRodzajKarty awaited)
+{
+    TRodzajKarty kind = rkBrakKarty;
+    const KodBledu code = BadajKarte(link, kind);
+    if (code != 0) {
+        blad(prompts, OpisBledu(code));
+        return false;
+    }
+    if (kind == awaited)
+        return true;
+
+    QString text;
+    switch (kind) {
+    case rkBrakKarty:
+        text = QStringLiteral("BRAK KARTY W CZYTNIKU");
+        break;
+    case rkNierozpoznana:
+        text = QStringLiteral("W CZYTNIKU KARTA NIEROZPOZNANEGO TYPU");
+        break;
+    case rkBlednaSiec:
+        return false;
+    default: {
+        const int format = kind & ~rkBlednaSiec;
+        if (format == awaited)
+            text = kBlednaSiecNaKarcie;
+        else if (format == rkKlienta)
+            text = kFormatRabat;
+        else if (format == rkSerwisowa)
+            text = kFormatSerwis;
+        else if (format == rkMaster)
+            text = kFormatMaster;
+        else
+            return false;
+        break;
+    }
+    }
+    blad(prompts, text);
+    return false;
+}
+
+} // namespace
+
+bool SprawdzKarteKlienta(ReaderLink& link, Prompts& prompts)
+{
+    return sprawdz(link, prompts, rkKlienta);
+}
+
+bool SprawdzKarteSerwisowa(ReaderLink& link, Prompts& prompts)
+{
+    return sprawdz(link, prompts, rkSerwisowa);
+}

@@ -1,0 +1,21 @@
+#include "portmap.h"
+
+QString PortMap::device(std::uint8_t com) const
+{
+    const auto it = m_bound.find(com);
+    if (it != m_bound.end())
+        return it->second;
+    if (com == 0)
+        return {};
+    return QStringLiteral("/dev/ttyS%1").arg(int(com) - 1);
+}
+
+bool parsePortBinding(const QString& arg, std::uint8_t& com, QString& device)
+{
+    if (arg.size() < 3 || arg.at(1) != QLatin1Char('=') || arg.at(0) < QLatin1Char('1') ||
+        arg.at(0) > QLatin1Char('9'))
+        return false;
+    com = std::uint8_t(arg.at(0).unicode() - '0');
+    device = arg.mid(2);
+    return true;
+}

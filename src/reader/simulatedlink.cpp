@@ -1,0 +1,82 @@
+#include "simulatedlink.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr KodBledu kBrakOdpowiedzi = 20;
+constexpr KodBledu kBlednaOdpowiedz = 23;
+
+} // namespace
+
+SimulatedLink::SimulatedLink(VirtualReader& reader, std::set<std::uint8_t> ports,
+                             std::uint8_t readerPort)
+    : m_reader(reader), m_ports(std::move(ports)), m_readerPort(readerPort)
+{
+}
+
+bool SimulatedLink::SerialPortPresent(std::uint8_t port)
+{
+    calls.push_back("present " + std::to_string(port));
+    return m_ports.count(port) != 0;
+}
+
+KodBledu SimulatedLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p1*/, int /*p2*/)
+{
+    calls.push_back("open " + std::to_string(port));
+    m_open = 0;
+    // 0 is "no port" in openPort(), so it can never be opened.
+    if (port == 0 || m_ports.count(port) == 0)
+        return kBrakOdpowiedzi;
+    m_open = port;
+    return 0;
+}
+
+void SimulatedLink::WylaczCTS()
+{
+    calls.push_back("cts");
+}
+
+void SimulatedLink::UnInitializePort()
+{
+    calls.push_back("close");
+    m_open = 0;
+}
+
+KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
+                                        std::uint8_t sendLen, std::uint8_t reply2Len, Bufor& reply,
+                                        Bufor& reply2, const Bufor& send)
+{
+    calls.push_back("seq " + std::to_string(command));
+    // A closed port, or one the reader does not hang on: nobody answers.
+    if (m_open == 0 || m_open != m_readerPort)
+        return kBrakOdpowiedzi;
+
+    const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
+    const VirtualReader::Answer answer = m_reader.execute(command, sent);
+
+    if (answer.transportFault) {
+        switch (*answer.transportFault) {
+        case Fault::Kind::PortGone:
+            m_open = 0;
+            return kBrakOdpowiedzi;
+        case Fault::Kind::Garbage:
+            return kBlednaOdpowiedz;
+        case Fault::Kind::Silent:
+        case Fault::Kind::Code:
+            return kBrakOdpowiedzi;
+        }
+    }
+    if (answer.code != 0)
+        return answer.code;
+
+    // The caller's reply length leaves room for the data plus one unused byte; an answer of
+    // another length is as good as garbled, and nothing of it reaches the buffers.
+    const bool plainRead = replyLen > 0;
+    const int room = plainRead ? replyLen : reply2Len;
+    if (room == 0 || answer.data.size() != room - 1)
+        return kBlednaOdpowiedz;
+    Bufor& target = plainRead ? reply : reply2;
+    std::copy(answer.data.begin(), answer.data.end(), target.begin());
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "service/stronaserwisowa.h"
+
+#include "platform/spinfield.h"
+#include "ui_stronaserwisowa.h"
+
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+constexpr int liczbaPrezentow = 300;
+} // namespace
+
+void StronaSerwisowa::przygotujBazePrezentow()
+{
+    QTreeWidget* lista = ui->lvBaza;
+    lista->clear();
+    QList<QTreeWidgetItem*> wiersze;
+    wiersze.reserve(liczbaPrezentow);
+    for (int i = 0; i < liczbaPrezentow; ++i)
+        wiersze.append(new QTreeWidgetItem({QString::number(i + 1), QStringLiteral("0")}));
+    lista->addTopLevelItems(wiersze);
+    lista->setCurrentItem(lista->topLevelItem(0));
+}
+
+QTreeWidgetItem* StronaSerwisowa::wierszONumerze(int numer) const
+{
+    if (numer < 1 || numer > ui->lvBaza->topLevelItemCount())
+        return nullptr;
+    return ui->lvBaza->topLevelItem(numer - 1);
+}
+
+// The selected row; with the selection cleared, the row last shown in the editor, so that
+// Enter still opens the gift that a store would write to.
+QTreeWidgetItem* StronaSerwisowa::wierszDoOtwarcia() const
+{
+    const QList<QTreeWidgetItem*> zaznaczone = ui->lvBaza->selectedItems();
+    if (!zaznaczone.isEmpty())
+        return zaznaczone.first();
+    int numer = 0;
+    return SpinField::parse(ui->lNumer->text(), numer) ? wierszONumerze(numer) : nullptr;
+}
+
+void StronaSerwisowa::lvBazaSelectItem(QTreeWidgetItem* item, bool /*selected*/)
+{
+    if (item == nullptr)
+        return;
+    ui->lNumer->setText(item->text(0));
+    ui->sePunkt->setText(item->text(1));
+}
+
+void StronaSerwisowa::lvBazaKeyUp(int& key)
+{
+    if (key != 13)
+        return;
+    ui->sePunkt->setFocus(Qt::OtherFocusReason); // runs sePunktEnter, nested
+    key = 0;
+    QTreeWidgetItem* wiersz = wierszDoOtwarcia();
+    if (wiersz == nullptr)
+        return;
+    ui->lNumer->setText(wiersz->text(0));
+    // Read wide so that a price beyond the 32-bit range (a data file can hold one) still
+    // opens as the field's top, not as a wrapped or lower-limit number.
+    bool liczba = false;
+    const qlonglong cena = wiersz->text(1).trimmed().toLongLong(&liczba);
+    SpinField* pole = ui->sePunkt;
+    const qlonglong wartosc =
+        liczba ? std::clamp<qlonglong>(cena, pole->minimum(), pole->maximum()) : 0;
+    pole->setValue(static_cast<int>(wartosc));
+    pole->selectAll();
+}
+
+void StronaSerwisowa::sePunktEnter()
+{
+    int key = 13;
+    lvBazaKeyUp(key);
+    ui->sePunkt->selectAll();
+}
+
+void StronaSerwisowa::sePunktKeyUp(int& key)
+{
+    if (key != 13)
+        return;
+    key = 0;
+    SpinField* pole = ui->sePunkt;
+    if (pole->text().isEmpty())
+        pole->setText(QStringLiteral("0"));
+    ui->lvBaza->setFocus(Qt::OtherFocusReason); // leaving the field clamps a negative price
+
+    int numer = 0;
+    QTreeWidgetItem* wiersz =
+        SpinField::parse(ui->lNumer->text(), numer) ? wierszONumerze(numer) : nullptr;
+    if (wiersz == nullptr)
+        return;
+    wiersz->setText(1, QString::number(pole->value()));
+
+    QTreeWidget* lista = ui->lvBaza;
+    lista->setCurrentItem(wiersz);
+    const int nastepny = (lista->indexOfTopLevelItem(wiersz) + 1) % lista->topLevelItemCount();
+    lista->setCurrentItem(lista->topLevelItem(nastepny));
+}
+
+void StronaSerwisowa::sePrzeliczKeyDown(int key)
+{
+    if (key == 13)
+        ui->cb6->setFocus(Qt::OtherFocusReason);
+}
+
+void StronaSerwisowa::seRekordKeyDown(int key)
+{
+    if (key == 13)
+        ui->cb2->setFocus(Qt::OtherFocusReason);
+}

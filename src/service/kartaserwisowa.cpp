@@ -1,0 +1,397 @@
+// Reading and writing a service card through the reader, one command sequence per item.
+
+#include "daneserwisowe.h"
+#include "stronaserwisowa.h"
+#include "ui_stronaserwisowa.h"
+
+#include "platform/prompts.h"
+#include "platform/spinfield.h"
+#include "reader/karta.h"
+#include "reader/readerlink.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include <array>
+
+namespace {
+
+const QString TytulOkna = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
+
+constexpr int LiczbaPrezentow = 300;
+constexpr int LiczbaPozycji = 10;
+constexpr int KolumnaPunktow = 1;
+constexpr int KrokPaska = 10;
+// Row 1 never goes onto a card with an upper end of 0: it stands for "open upwards".
+constexpr std::uint32_t GornyKoniec = 999999999;
+
+// Service commands of the reader.
+constexpr std::uint8_t RozkazCzytajPrezent = 10;
+constexpr std::uint8_t RozkazCzytajPozycje = 11;
+constexpr std::uint8_t RozkazCzytajPrzelicznik = 12;
+constexpr std::uint8_t RozkazCzytajKonfiguracje = 13;
+constexpr std::uint8_t RozkazCzytajRozkaz = 14;
+constexpr std::uint8_t RozkazZapiszPrezent = 15;
+constexpr std::uint8_t RozkazZapiszPozycje = 16;
+constexpr std::uint8_t RozkazZapiszPrzelicznik = 17;
+constexpr std::uint8_t RozkazZapiszKonfiguracje = 18;
+constexpr std::uint8_t RozkazZapiszRozkaz = 19;
+
+// Exchange form of a sequence: the bytes go out, nothing but the code is wanted back.
+std::uint8_t wyslij(ReaderLink& czytnik, std::uint8_t rozkaz, const Bufor& wysylka,
+                    std::uint8_t dlugosc)
+{
+    Bufor odpowiedz{};
+    Bufor odpowiedz2{};
+    return czytnik.RSSequenceMervo(rozkaz, 0, dlugosc, 1, odpowiedz, odpowiedz2, wysylka);
+}
+
+// Plain read of two data bytes (commands 12 to 14).
+std::uint8_t czytajDwaBajty(ReaderLink& czytnik, std::uint8_t rozkaz, std::uint8_t& bajt0,
+                            std::uint8_t& bajt1)
+{
+    Bufor odpowiedz{};
+    Bufor odpowiedz2{};
+    const Bufor wysylka{};
+    const std::uint8_t kod =
+        czytnik.RSSequenceMervo(rozkaz, 3, 0, 0, odpowiedz, odpowiedz2, wysylka);
+    if (kod == 0) {
+        bajt0 = odpowiedz[0];
+        bajt1 = odpowiedz[1];
+    }
+    return kod;
+}
+
+} // namespace
+
+// ---- step routines -------------------------------------------------------------------------
+
+std::uint8_t StronaSerwisowa::CzytajPrezent(int numer, std::uint32_t& punkty)
+{
+    Bufor odpowiedz{};
+    Bufor odpowiedz2{};
+    Bufor wysylka{};
+    wysylka[0] = static_cast<std::uint8_t>(numer & 0xFF);
+    wysylka[1] = static_cast<std::uint8_t>((numer >> 8) & 0xFF);
+    const std::uint8_t kod =
+        m_czytnik.RSSequenceMervo(RozkazCzytajPrezent, 0, 2, 4, odpowiedz, odpowiedz2, wysylka);
+    if (kod == 0) {
+        punkty = std::uint32_t{odpowiedz2[0]} | (std::uint32_t{odpowiedz2[1]} << 8) |
+                 (std::uint32_t{odpowiedz2[2]} << 16);
+    }
+    return kod;
+}
+
+std::uint8_t StronaSerwisowa::CzytajPozycjeRabatu(int numer, std::uint32_t& prog,
+                                                  std::uint8_t& procent)
+{
+    Bufor odpowiedz{};
+    Bufor odpowiedz2{};
+    Bufor wysylka{};
+    wysylka[0] = static_cast<std::uint8_t>(numer);
+    const std::uint8_t kod =
+        m_czytnik.RSSequenceMervo(RozkazCzytajPozycje, 0, 1, 6, odpowiedz, odpowiedz2, wysylka);
+    if (kod == 0) {
+        prog = std::uint32_t{odpowiedz2[0]} | (std::uint32_t{odpowiedz2[1]} << 8) |
+               (std::uint32_t{odpowiedz2[2]} << 16) | (std::uint32_t{odpowiedz2[3]} << 24);
+        procent = odpowiedz2[4];
+    }
+    return kod;
+}
+
+std::uint8_t StronaSerwisowa::CzytajPrzelicznik(std::uint16_t& przelicznik)
+{
+    std::uint8_t niski = 0;
+    std::uint8_t wysoki = 0;
+    const std::uint8_t kod = czytajDwaBajty(m_czytnik, RozkazCzytajPrzelicznik, niski, wysoki);
+    if (kod == 0) {
+        przelicznik = static_cast<std::uint16_t>(niski | (wysoki << 8));
+    }
+    return kod;
+}
+
+std::uint8_t StronaSerwisowa::CzytajKonfiguracje(std::uint8_t& bajt1, std::uint8_t& bajt2)
+{
+    return czytajDwaBajty(m_czytnik, RozkazCzytajKonfiguracje, bajt1, bajt2);
+}
+
+std::uint8_t StronaSerwisowa::CzytajRozkaz(std::uint8_t& bajt1, std::uint8_t& bajt2)
+{
+    return czytajDwaBajty(m_czytnik, RozkazCzytajRozkaz, bajt1, bajt2);
+}
+
+std::uint8_t StronaSerwisowa::ZapiszPrezent(int numer, std::uint32_t punkty)
+{
+    // Only 24 bits of points fit on the card; the rest is dropped.
+    Bufor wysylka{};
+    wysylka[0] = static_cast<std::uint8_t>(numer & 0xFF);
+    wysylka[1] = static_cast<std::uint8_t>((numer >> 8) & 0xFF);
+    wysylka[2] = static_cast<std::uint8_t>(punkty & 0xFF);
+    wysylka[3] = static_cast<std::uint8_t>((punkty >> 8) & 0xFF);
+    wysylka[4] = static_cast<std::uint8_t>((punkty >> 16) & 0xFF);
+    return wyslij(m_czytnik, RozkazZapiszPrezent, wysylka, 5);
+}
+
+std::uint8_t StronaSerwisowa::ZapiszPozycjeRabatu(int numer, std::uint32_t prog,
+                                                  std::uint8_t procent)
+{
+    Bufor wysylka{};
+    wysylka[0] = static_cast<std::uint8_t>(numer);
+    wysylka[1] = static_cast<std::uint8_t>(prog & 0xFF);
+    wysylka[2] = static_cast<std::uint8_t>((prog >> 8) & 0xFF);
+    wysylka[3] = static_cast<std::uint8_t>((prog >> 16) & 0xFF);
+    wysylka[4] = static_cast<std::uint8_t>((prog >> 24) & 0xFF);
+    wysylka[5] = procent;
+    return wyslij(m_czytnik, RozkazZapiszPozycje, wysylka, 6);
+}
+
+std::uint8_t StronaSerwisowa::ZapiszPrzelicznik(std::uint16_t przelicznik)
+{
+    Bufor wysylka{};
+    wysylka[0] = static_cast<std::uint8_t>(przelicznik & 0xFF);
+    wysylka[1] = static_cast<std::uint8_t>(przelicznik >> 8);
+    return wyslij(m_czytnik, RozkazZapiszPrzelicznik, wysylka, 2);
+}
+
+std::uint8_t StronaSerwisowa::ZapiszKonfiguracje(std::uint8_t bajt1, std::uint8_t bajt2)
+{
+    Bufor wysylka{};
+    wysylka[0] = bajt1;
+    wysylka[1] = bajt2;
+    return wyslij(m_czytnik, RozkazZapiszKonfiguracje, wysylka, 2);
+}
+
+std::uint8_t StronaSerwisowa::ZapiszRozkaz(std::uint8_t bajt1, std::uint8_t bajt2)
+{
+    Bufor wysylka{};
+    wysylka[0] = bajt1;
+    wysylka[1] = bajt2;
+    return wyslij(m_czytnik, RozkazZapiszRozkaz, wysylka, 2);
+}
+
+// ---- progress bar --------------------------------------------------------------------------
+
+void StronaSerwisowa::pokazPasek()
+{
+    if (m_okno.pb == nullptr) {
+        return;
+    }
+    m_okno.pb->setValue(m_okno.pb->minimum());
+    m_okno.pb->show();
+    przesunPasek();
+}
+
+void StronaSerwisowa::przesunPasek()
+{
+    QProgressBar* pb = m_okno.pb;
+    if (pb == nullptr) {
+        return;
+    }
+    // Like a stepping progress control: past its end it starts again from the beginning.
+    const int nowa = pb->value() + KrokPaska;
+    pb->setValue(nowa > pb->maximum() ? pb->minimum() : nowa);
+    // The reader calls block the event loop; paint now so that the operator sees it move.
+    pb->repaint();
+}
+
+void StronaSerwisowa::ukryjPasek()
+{
+    if (m_okno.pb != nullptr) {
+        m_okno.pb->hide();
+    }
+}
+
+void StronaSerwisowa::zglosBladCzytnika(std::uint8_t kod)
+{
+    ukryjPasek();
+    m_prompts.message(TytulOkna, OpisBledu(kod), Prompts::Icon::None, Prompts::Buttons::Ok);
+}
+
+// ---- whole card ----------------------------------------------------------------------------
+
+std::uint8_t StronaSerwisowa::OdczytKartySerwisowej()
+{
+    pokazPasek();
+    if (!SprawdzKarteSerwisowa(m_czytnik, m_prompts)) {
+        ukryjPasek();
+        return 0;
+    }
+
+    // Configuration and transfer selection go onto the page at once.
+    przesunPasek();
+    std::uint8_t konfig1 = 0;
+    std::uint8_t konfig2 = 0;
+    std::uint8_t kod = CzytajKonfiguracje(konfig1, konfig2);
+    if (kod != 0) {
+        zglosBladCzytnika(kod);
+        return 1;
+    }
+    ui->cb6->setChecked((konfig1 & 0x01) != 0);
+    ui->seRekord->setValue(konfig2 & 0x07);
+
+    std::uint8_t rozkaz1 = 0;
+    std::uint8_t rozkaz2 = 0;
+    kod = CzytajRozkaz(rozkaz1, rozkaz2);
+    if (kod != 0) {
+        zglosBladCzytnika(kod);
+        return 1;
+    }
+    ui->cb1->setChecked((rozkaz2 & 0x01) != 0);
+    ui->cb2->setChecked((rozkaz2 & 0x02) != 0);
+    ui->cb3->setChecked((rozkaz2 & 0x04) != 0);
+    ui->cb4->setChecked((rozkaz2 & 0x08) != 0);
+
+    // Gifts, table and point value are held back until every read has succeeded.
+    std::array<std::uint32_t, LiczbaPrezentow> prezenty{};
+    for (int k = 1; k <= LiczbaPrezentow; ++k) {
+        przesunPasek();
+        kod = CzytajPrezent(k, prezenty[k - 1]);
+        if (kod != 0) {
+            zglosBladCzytnika(kod);
+            m_czytnik.UnInitializePort();
+            return 1;
+        }
+    }
+
+    std::array<std::uint32_t, LiczbaPozycji> progi{};
+    std::array<std::uint8_t, LiczbaPozycji> procenty{};
+    for (int n = 1; n <= LiczbaPozycji; ++n) {
+        przesunPasek();
+        kod = CzytajPozycjeRabatu(n, progi[n - 1], procenty[n - 1]);
+        if (kod != 0) {
+            zglosBladCzytnika(kod);
+            return 1;
+        }
+    }
+
+    std::uint16_t przelicznik = 0;
+    kod = CzytajPrzelicznik(przelicznik);
+    if (kod != 0) {
+        zglosBladCzytnika(kod);
+        return 1;
+    }
+
+    for (int k = 0; k < LiczbaPrezentow; ++k) {
+        if (QTreeWidgetItem* pozycja = ui->lvBaza->topLevelItem(k)) {
+            pozycja->setText(KolumnaPunktow, QString::number(prezenty[k]));
+        }
+    }
+    ui->sePrzelicz->setText(QString::number(przelicznik));
+
+    // Each upper end runs the table rule, which lays out the rows after it; a 0 that stays
+    // 0 marks a row not in use (row 1's end field stays enabled all the same).
+    for (int n = 0; n < LiczbaPozycji; ++n) {
+        m_sp[n]->setEnabled(true);
+        // The card's unsigned end taken as a signed 32-bit number, as the field holds it.
+        m_sp[n]->setValue(static_cast<std::int32_t>(progi[n]));
+        if (m_sp[n]->value() == 0) {
+            m_p[n]->setText(QStringLiteral("0"));
+            m_p[n]->setEnabled(false);
+            if (n >= 1) {
+                m_sp[n]->setEnabled(false);
+            }
+        }
+    }
+    // A percent of 0 is not put in: the field keeps what the table rule left there.
+    for (int n = 0; n < LiczbaPozycji; ++n) {
+        if (procenty[n] == 0) {
+            continue;
+        }
+        SpinField* spr = m_spr[n];
+        spr->setEnabled(true);
+        spr->setFocus();
+        spr->setValue(procenty[n]);
+        spr->repaint();
+    }
+
+    ui->p0->setText(QStringLiteral("0"));
+    ukryjPasek();
+    ui->sp0->setFocus();
+    return 0;
+}
+
+std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
+{
+    pokazPasek();
+    if (!SprawdzKarteSerwisowa(m_czytnik, m_prompts)) {
+        ukryjPasek();
+        return 1;
+    }
+
+    for (int n = 1; n <= LiczbaPozycji; ++n) {
+        std::uint32_t prog = ProgZTekstu(m_sp[n - 1]->text());
+        if (n == 1 && prog == 0) {
+            // The table rule runs on this text before the later rows are taken.
+            prog = GornyKoniec;
+            m_sp[0]->setText(QString::number(GornyKoniec));
+        }
+        const std::uint8_t procent = ProcentZTekstu(m_spr[n - 1]->text());
+        przesunPasek();
+        const std::uint8_t kod = ZapiszPozycjeRabatu(n, prog, procent);
+        if (kod != 0) {
+            zglosBladCzytnika(kod);
+            return 1;
+        }
+    }
+
+    for (int k = 1; k <= LiczbaPrezentow; ++k) {
+        const QTreeWidgetItem* pozycja = ui->lvBaza->topLevelItem(k - 1);
+        const std::uint32_t punkty =
+            pozycja != nullptr ? PrezentZTekstu(pozycja->text(KolumnaPunktow)) : 0;
+        przesunPasek();
+        const std::uint8_t kod = ZapiszPrezent(k, punkty);
+        if (kod != 0) {
+            zglosBladCzytnika(kod);
+            return 1;
+        }
+    }
+
+    std::uint8_t kod =
+        ZapiszPrzelicznik(static_cast<std::uint16_t>(ui->sePrzelicz->value() & 0xFFFF));
+    if (kod != 0) {
+        zglosBladCzytnika(kod);
+        return 1;
+    }
+
+    // The configuration and transfer bytes hold bits this program does not own: read them
+    // from the card and change only ours.
+    std::uint8_t konfig1 = 0;
+    std::uint8_t konfig2 = 0;
+    kod = CzytajKonfiguracje(konfig1, konfig2);
+    if (kod != 0) {
+        zglosBladCzytnika(kod);
+        return 1;
+    }
+    konfig1 = static_cast<std::uint8_t>((konfig1 & 0xFE) | (ui->cb6->isChecked() ? 0x01 : 0));
+    konfig2 = static_cast<std::uint8_t>((konfig2 & 0xF8) | (ui->seRekord->value() & 0x07));
+    kod = ZapiszKonfiguracje(konfig1, konfig2);
+    if (kod != 0) {
+        zglosBladCzytnika(kod);
+        return 1;
+    }
+
+    std::uint8_t rozkaz1 = 0;
+    std::uint8_t rozkaz2 = 0;
+    kod = CzytajRozkaz(rozkaz1, rozkaz2);
+    if (kod != 0) {
+        zglosBladCzytnika(kod);
+        return 1;
+    }
+    int flagi = 0;
+    flagi |= ui->cb1->isChecked() ? 0x01 : 0;
+    flagi |= ui->cb2->isChecked() ? 0x02 : 0;
+    flagi |= ui->cb3->isChecked() ? 0x04 : 0;
+    flagi |= ui->cb4->isChecked() ? 0x08 : 0;
+    rozkaz2 = static_cast<std::uint8_t>((rozkaz2 & 0xF0) | flagi);
+    // The reader expects 1 in the first transfer byte whatever the card held.
+    kod = ZapiszRozkaz(1, rozkaz2);
+    if (kod != 0) {
+        zglosBladCzytnika(kod);
+        return 1;
+    }
+
+    ukryjPasek();
+    return 0;
+}

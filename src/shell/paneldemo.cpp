@@ -1,0 +1,74 @@
+#include "paneldemo.h"
+
+#include "reader/virtualreader.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+PanelDemo::PanelDemo(VirtualReader& czytnik, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_czytnik(czytnik), m_grupa(new QButtonGroup(this)),
+      m_klienta(VirtualReader::sampleCustomerCard()),
+      m_serwisowa(VirtualReader::sampleServiceCard())
+{
+    setObjectName(QStringLiteral("PanelDemo"));
+    setWindowTitle(QStringLiteral("Czytnik demonstracyjny"));
+
+    auto* uklad = new QVBoxLayout(this);
+    uklad->addWidget(new QLabel(QStringLiteral("Karta w czytniku:"), this));
+    const struct
+    {
+        Wybor wybor;
+        const char* nazwa;
+        QString tekst;
+    } przyciski[] = {
+        {KartaKlienta, "rbKartaKlienta", QStringLiteral("Karta klienta")},
+        {KartaSerwisowa, "rbKartaSerwisowa", QStringLiteral("Karta serwisowa")},
+        {BrakKarty, "rbBrakKarty", QStringLiteral("Brak karty")},
+    };
+    for (const auto& p : przyciski) {
+        auto* rb = new QRadioButton(p.tekst, this);
+        rb->setObjectName(QString::fromLatin1(p.nazwa));
+        m_grupa->addButton(rb, p.wybor);
+        uklad->addWidget(rb);
+    }
+
+    // The panel starts from what the reader holds: the demo starts with the customer card.
+    m_wybor = czytnik.hasCard() ? KartaKlienta : BrakKarty;
+    if (czytnik.hasCard())
+        m_klienta.reset();
+    m_grupa->button(m_wybor)->setChecked(true);
+    connect(m_grupa, &QButtonGroup::idClicked, this,
+            [this](int id) { wybierz(static_cast<Wybor>(id)); });
+}
+
+PanelDemo::~PanelDemo() = default;
+
+void PanelDemo::wybierz(Wybor wybor)
+{
+    m_grupa->button(wybor)->setChecked(true);
+    if (wybor == m_wybor)
+        return;
+    odlozKarte();
+    m_wybor = wybor;
+    std::optional<VirtualCard>* karta = wybor == KartaKlienta     ? &m_klienta
+                                        : wybor == KartaSerwisowa ? &m_serwisowa
+                                                                  : nullptr;
+    if (karta && *karta) {
+        m_czytnik.insertCard(**karta);
+        karta->reset();
+    }
+}
+
+void PanelDemo::odlozKarte()
+{
+    // The card taken out keeps its memory for when it is put back.
+    if (!m_czytnik.hasCard())
+        return;
+    if (m_wybor == KartaKlienta)
+        m_klienta = m_czytnik.card();
+    else if (m_wybor == KartaSerwisowa)
+        m_serwisowa = m_czytnik.card();
+    m_czytnik.removeCard();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class ReaderLink;
+class Prompts;
+
+namespace Ui {
+class StronaUstawien;
+}
+
+// The settings page "Ustawienia programu" (object name Kom): the port choice with the
+// connect command, the names of the two data files and the step of the points fields.
+// Nothing here outlives the run; the main window puts the defaults in at every start.
+class StronaUstawien : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StronaUstawien(ReaderLink& czytnik, Prompts& prompts, QWidget* parent = nullptr);
+    ~StronaUstawien() override;
+
+    // Start-up: both file name fields, then the two globals from what the fields show.
+    void ustawPlikiDanych(const QString& plikKlienta, const QString& plikSerwisowy);
+    // Start-up: "COM N" for every port 1..9 that exists, or the no-port line in mStatus.
+    void wypelnijListePortow();
+    // Start-up: the first port entry, or no text when the list is empty.
+    void wybierzPierwszyPort();
+    // The current value of seKrok (the step of every points field).
+    [[nodiscard]] int krok() const;
+
+    void CheckBox3Click();
+    void sbPlikUzClick();
+    void sbPlikSerwClick();
+    void ePlikUzExit();
+    void ePlikSerwExit();
+    void seKrokChange();
+    void SpeedButton2Click();
+
+signals:
+    // seKrokChange settled on a new step; the card pages take it over.
+    void krokZmieniony(int krok);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void dopiszStatus(const QString& line);
+
+    std::unique_ptr<Ui::StronaUstawien> ui;
+    ReaderLink& m_czytnik;
+    Prompts& m_prompts;
+};

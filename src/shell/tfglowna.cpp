@@ -1,0 +1,172 @@
+#include "tfglowna.h"
+#include "ui_tfglowna.h"
+
+#include "customer/stronaklienta.h"
+#include "platform/daty.h"
+#include "service/stronaserwisowa.h"
+#include "stronaustawien.h"
+
+#include <QDate>
+#include <QDir>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QTabBar>
+
+TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TfGlowna>()), m_prompts(prompts)
+{
+    ui->setupUi(this);
+    ui->pb->hide();
+
+    m_klient = new StronaKlienta(czytnik, prompts);
+    m_serwis = new StronaSerwisowa(czytnik, prompts);
+    m_ustawienia = new StronaUstawien(czytnik, prompts);
+    const struct
+    {
+        QWidget* strona;
+        QString nazwa;
+        QString podpowiedz;
+    } strony[] = {
+        {m_klient, QStringLiteral("Karta klienta"),
+         QStringLiteral("Edycja danych karty użytkownika")},
+        {m_serwis, QStringLiteral("Karta serwisowa"),
+         QStringLiteral("Edycja danych karty serwisowej")},
+        {m_ustawienia, QStringLiteral("Ustawienia programu"),
+         QStringLiteral("Ustawianie parametrów programu")},
+    };
+    for (const auto& s : strony) {
+        const int i = ui->TPageControl1->addTab(s.strona, s.nazwa);
+        ui->TPageControl1->setTabToolTip(i, s.podpowiedz);
+    }
+
+    const ElementyOkna okno{ui->TPageControl1, ui->pb, ui->bOdczytKarta1};
+    m_klient->podlaczOkno(okno);
+    m_serwis->podlaczOkno(okno);
+
+    connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_klient, &StronaKlienta::ustawKrok);
+    connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_serwis, &StronaSerwisowa::ustawKrok);
+
+    connect(ui->TPageControl1, &QTabWidget::currentChanged, this, &TfGlowna::zmianaStrony);
+    ui->TPageControl1->tabBar()->installEventFilter(this);
+    ui->TPageControl1->installEventFilter(this);
+
+    connect(ui->bOdczytKarta1, &QPushButton::clicked, this, &TfGlowna::bOdczytKarta1Click);
+    connect(ui->bOdczytPlik1, &QPushButton::clicked, this, &TfGlowna::bOdczytPlik1Click);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TfGlowna::BitBtn1Click);
+    connect(ui->bZapisKartaPlik1, &QPushButton::clicked, this, &TfGlowna::bZapisKartaPlik1Click);
+
+    FormCreate();
+}
+
+TfGlowna::~TfGlowna() = default;
+
+void TfGlowna::FormCreate()
+{
+    UstawKonwencjeDat();
+
+    // Page 0 comes to the front without the page change handler: the bottom row keeps its
+    // designed state, which is the page-0 state.
+    {
+        const QScopedValueRollback kod(m_zmianaOperatora, false);
+        ui->TPageControl1->setCurrentIndex(StronaKlientaIdx);
+    }
+
+    m_klient->przygotujDate(QDate::currentDate());
+
+    // The working directory at start, not the directory of the program.
+    const QString katalog = QDir::currentPath() + QDir::separator();
+    m_ustawienia->ustawPlikiDanych(katalog + QStringLiteral("klient.txt"),
+                                   katalog + QStringLiteral("serwis.txt"));
+
+    m_ustawienia->wypelnijListePortow();
+    m_serwis->przygotujTabeleRabatow(m_ustawienia->krok());
+    m_serwis->przygotujBazePrezentow();
+    m_ustawienia->wybierzPierwszyPort();
+
+    const QRect strony = ui->TPageControl1->geometry();
+    const QRect pasek = ui->pb->geometry();
+    resize(std::max(width(), strony.width() + 10),
+           std::max(height(), pasek.top() + pasek.height() + 40));
+    ui->TPageControl1->move(strony.left(), 0);
+}
+
+void TfGlowna::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+    QWidget::changeEvent(event);
+}
+
+void TfGlowna::FormActivate()
+{
+    // The card number field can take the focus only while its page is showing; on another
+    // page the focus stays where it was.
+    ustawFokus("seNumerKarty");
+}
+
+bool TfGlowna::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != ui->TPageControl1 && watched != ui->TPageControl1->tabBar())
+        return QWidget::eventFilter(watched, event);
+
+    bool operatora = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        operatora = watched == ui->TPageControl1->tabBar();
+        break;
+    case QEvent::KeyPress:
+        operatora = true;
+        break;
+    default:
+        break;
+    }
+    if (!operatora || m_zmianaOperatora)
+        return QWidget::eventFilter(watched, event);
+
+    // Deliver the operator's event here, with the flag raised, so that a page change it
+    // causes is told apart from one the program makes. Whether it was accepted stays on the
+    // event, so an unused key still travels on to the window.
+    const QScopedValueRollback operatorDziala(m_zmianaOperatora, true);
+    static_cast<QObject*>(watched)->event(event);
+    return true;
+}
+
+void TfGlowna::zmianaStrony(int)
+{
+    if (m_zmianaOperatora)
+        TPageControl1Change();
+}
+
+void TfGlowna::TPageControl1Change()
+{
+    const int strona = ui->TPageControl1->currentIndex();
+    const bool karta = strona != StronaUstawienIdx;
+    for (QWidget* b : {ui->bOdczytKarta1, ui->bOdczytPlik1, ui->bZapisKartaPlik1}) {
+        b->setEnabled(karta);
+        b->setVisible(karta);
+    }
+    ui->BitBtn1->setVisible(karta);
+
+    switch (strona) {
+    case StronaKlientaIdx:
+        ui->bZapisKartaPlik1->setText(QStringLiteral("Zapis na kartę klienta i do pliku"));
+        ustawFokus("seNumerKarty");
+        break;
+    case StronaSerwisowaIdx:
+        ui->bZapisKartaPlik1->setText(QStringLiteral("Zapis na kartę serwisową i do pliku"));
+        ustawFokus("sp0");
+        break;
+    default:
+        ustawFokus("cbPort");
+        break;
+    }
+}
+
+void TfGlowna::ustawFokus(const char* nazwa)
+{
+    if (auto* w = findChild<QWidget*>(QString::fromLatin1(nazwa)); w && w->isVisible())
+        w->setFocus(Qt::OtherFocusReason);
+}

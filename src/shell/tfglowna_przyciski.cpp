@@ -1,0 +1,91 @@
+// The bottom row: card and file operations of the page showing, and the shell's boxes that
+// report how they ended. The routines show their own reader errors and check boxes first.
+#include "tfglowna.h"
+#include "ui_tfglowna.h"
+
+#include "customer/stronaklienta.h"
+#include "klepsydra.h"
+#include "platform/prompts.h"
+#include "service/stronaserwisowa.h"
+#include "tytul.h"
+
+void TfGlowna::bOdczytKarta1Click()
+{
+    const Klepsydra klepsydra;
+    switch (ui->TPageControl1->currentIndex()) {
+    case StronaKlientaIdx:
+        if (m_klient->OdczytKartyKlienta())
+            m_prompts.message(tytulProgramu(),
+                              QStringLiteral("Odczyt danych z karty został przerwany"),
+                              Prompts::Icon::None);
+        else
+            ustawFokus("seNumerKarty");
+        break;
+    case StronaSerwisowaIdx:
+        // On success the service routine puts the focus where it wants it.
+        if (m_serwis->OdczytKartySerwisowej() != 0)
+            m_prompts.message(tytulProgramu(),
+                              QStringLiteral("Odczyt danych z karty został przerwany"),
+                              Prompts::Icon::None);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfGlowna::bZapisKartaPlik1Click()
+{
+    const Klepsydra klepsydra;
+    const bool przerwany = ui->TPageControl1->currentIndex() == StronaKlientaIdx
+                               ? m_klient->ZapisKartyKlienta()
+                               : m_serwis->ZapisKartySerwisowej() != 0;
+    if (przerwany) {
+        m_prompts.message(tytulProgramu(), QStringLiteral("Zapis na kartę został przerwany"),
+                          Prompts::Icon::None);
+        return;
+    }
+    // The card is read back into the page and the page saved, whatever the read-back gave:
+    // the file holds what the page shows afterwards.
+    bOdczytKarta1Click();
+    BitBtn1Click();
+}
+
+void TfGlowna::bOdczytPlik1Click()
+{
+    const Klepsydra klepsydra;
+    switch (ui->TPageControl1->currentIndex()) {
+    case StronaKlientaIdx:
+        pokazWynikPliku(m_klient->OdczytPlikuKlienta() > 0,
+                        QStringLiteral("Odczyt danych karty klienta: OK"),
+                        QStringLiteral("Nie odczytano danych karty klienta z pliku"));
+        break;
+    case StronaSerwisowaIdx:
+        pokazWynikPliku(m_serwis->OdczytPlikuSerwisowego() > 0,
+                        QStringLiteral("Odczyt danych karty serwisowej: OK"),
+                        QStringLiteral("Nie odczytano danych karty serwisowej z pliku"));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfGlowna::BitBtn1Click()
+{
+    const Klepsydra klepsydra;
+    if (ui->TPageControl1->currentIndex() == StronaKlientaIdx)
+        pokazWynikPliku(m_klient->ZapisPlikuKlienta() == 0,
+                        QStringLiteral("Zapis danych karty klienta: OK"),
+                        QStringLiteral("Nie zapisano danych karty klienta do pliku"));
+    else
+        pokazWynikPliku(m_serwis->ZapisPlikuSerwisowego() == 0,
+                        QStringLiteral("Zapis danych karty serwisowej: OK"),
+                        QStringLiteral("Nie zapisano danych karty serwisowej do pliku"));
+}
+
+void TfGlowna::pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu)
+{
+    if (ok)
+        m_prompts.message(QStringLiteral("Informacja"), tekstOk, Prompts::Icon::Information);
+    else
+        m_prompts.message(QStringLiteral("Błąd"), tekstBledu, Prompts::Icon::Error);
+}

@@ -1,0 +1,168 @@
+#include "platform/daty.h"
+
+#include <QTest>
+
+namespace {
+
+// Two-digit years lie in the century of the running clock, whatever year the tests run in.
+int stulecie()
+{
+    return QDate::currentDate().year() / 100 * 100;
+}
+
+} // namespace
+
+class TstDaty : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { UstawKonwencjeDat(); }
+    void cleanup() { UstawKonwencjeDat(); }
+    void strToDate_data();
+    void strToDate();
+    void strToDateTime_data();
+    void strToDateTime();
+    void dateToStr_data();
+    void dateToStr();
+    void dateTimeToStrAddsTimeOnlyOffMidnight_data();
+    void dateTimeToStrAddsTimeOnlyOffMidnight();
+    void conventionsSteerConversion();
+    void zeroDateAndMessage();
+};
+
+void TstDaty::strToDate_data()
+{
+    const int c = stulecie();
+    const int rok = QDate::currentDate().year();
+    QTest::addColumn<QString>("tekst");
+    QTest::addColumn<QDate>("data"); // invalid: no date
+    QTest::newRow("yy-mm-dd") << "26-05-14" << QDate(c + 26, 5, 14);
+    QTest::newRow("one-digit parts") << "6-5-4" << QDate(c + 6, 5, 4);
+    QTest::newRow("leading zeros count as digits") << "06-05-04" << QDate(c + 6, 5, 4);
+    QTest::newRow("99 stays in this century") << "99-12-31" << QDate(c + 99, 12, 31);
+    QTest::newRow("year 0") << "0-1-1" << QDate(c, 1, 1);
+    QTest::newRow("four-digit year as written") << "1998-07-01" << QDate(1998, 7, 1);
+    QTest::newRow("three-digit year as written") << "126-07-01" << QDate(126, 7, 1);
+    QTest::newRow("0026 is the year 26") << "0026-07-01" << QDate(26, 7, 1);
+    QTest::newRow("blanks before parts and after") << " 26 - 5 -14  " << QDate(c + 26, 5, 14);
+    QTest::newRow("two parts: this year") << "05-14" << QDate(rok, 5, 14);
+    QTest::newRow("leap day") << "2024-02-29" << QDate(2024, 2, 29);
+    QTest::newRow("2000 leap") << "2000-02-29" << QDate(2000, 2, 29);
+    QTest::newRow("2023 no leap") << "2023-02-29" << QDate();
+    QTest::newRow("1900 no leap") << "1900-02-29" << QDate();
+    QTest::newRow("month 13") << "26-13-45" << QDate();
+    QTest::newRow("day 0") << "26-05-00" << QDate();
+    QTest::newRow("day 31 in a 30-day month") << "26-04-31" << QDate();
+    QTest::newRow("year 0000") << "0000-01-01" << QDate();
+    QTest::newRow("five-digit year") << "10000-01-01" << QDate();
+    QTest::newRow("other separator") << "26/05/14" << QDate();
+    QTest::newRow("tab is no blank") << "\t26-05-14" << QDate();
+    QTest::newRow("trailing text") << "26-05-14x" << QDate();
+    QTest::newRow("time is not part of a date") << "26-05-14 12:00" << QDate();
+    QTest::newRow("one part") << "26" << QDate();
+    QTest::newRow("missing part") << "26--14" << QDate();
+    QTest::newRow("sign") << "-26-05-14" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TstDaty::strToDate()
+{
+    QFETCH(QString, tekst);
+    QFETCH(QDate, data);
+    const auto wynik = StrToDate(tekst);
+    QCOMPARE(wynik.has_value(), data.isValid());
+    if (wynik)
+        QCOMPARE(*wynik, data);
+}
+
+void TstDaty::strToDateTime_data()
+{
+    const int c = stulecie();
+    QTest::addColumn<QString>("tekst");
+    QTest::addColumn<QDateTime>("czas"); // invalid: no date and time
+    const QDate d(c + 26, 5, 14);
+    QTest::newRow("date only: midnight") << "26-05-14" << QDateTime(d, QTime(0, 0));
+    QTest::newRow("hours") << "26-05-14 7" << QDateTime(d, QTime(7, 0));
+    QTest::newRow("hours and minutes") << "26-05-14 12:30" << QDateTime(d, QTime(12, 30));
+    QTest::newRow("full") << "26-05-14 23:59:59.999" << QDateTime(d, QTime(23, 59, 59, 999));
+    QTest::newRow("long time form") << "26-5-14 01:02:03" << QDateTime(d, QTime(1, 2, 3));
+    QTest::newRow("trailing blanks") << "26-05-14 12:30  " << QDateTime(d, QTime(12, 30));
+    QTest::newRow("hour 24") << "26-05-14 24:00" << QDateTime();
+    QTest::newRow("minute 60") << "26-05-14 12:60" << QDateTime();
+    QTest::newRow("second 60") << "26-05-14 12:00:60" << QDateTime();
+    QTest::newRow("missing minutes") << "26-05-14 12:" << QDateTime();
+    QTest::newRow("trailing text") << "26-05-14 12:30 x" << QDateTime();
+    QTest::newRow("bad date") << "26-13-45 12:00" << QDateTime();
+    QTest::newRow("text") << "abc" << QDateTime();
+}
+
+void TstDaty::strToDateTime()
+{
+    QFETCH(QString, tekst);
+    QFETCH(QDateTime, czas);
+    const auto wynik = StrToDateTime(tekst);
+    QCOMPARE(wynik.has_value(), czas.isValid());
+    if (wynik)
+        QCOMPARE(*wynik, czas);
+}
+
+void TstDaty::dateToStr_data()
+{
+    QTest::addColumn<QDate>("data");
+    QTest::addColumn<QString>("tekst");
+    QTest::newRow("padded") << QDate(2026, 5, 4) << "26-05-04";
+    QTest::newRow("year 2005") << QDate(2005, 12, 31) << "05-12-31";
+    QTest::newRow("other century keeps two digits") << QDate(1899, 12, 30) << "99-12-30";
+    QTest::newRow("invalid") << QDate() << "";
+}
+
+void TstDaty::dateToStr()
+{
+    QFETCH(QDate, data);
+    QFETCH(QString, tekst);
+    QCOMPARE(DateToStr(data), tekst);
+}
+
+void TstDaty::dateTimeToStrAddsTimeOnlyOffMidnight_data()
+{
+    QTest::addColumn<QDateTime>("czas");
+    QTest::addColumn<QString>("tekst");
+    const QDate d(2026, 5, 14);
+    QTest::newRow("midnight") << QDateTime(d, QTime(0, 0)) << "26-05-14";
+    QTest::newRow("afternoon") << QDateTime(d, QTime(14, 5, 9)) << "26-05-14 14:05:09";
+    QTest::newRow("one second") << QDateTime(d, QTime(0, 0, 1)) << "26-05-14 00:00:01";
+    QTest::newRow("milliseconds only") << QDateTime(d, QTime(0, 0, 0, 500)) << "26-05-14";
+}
+
+void TstDaty::dateTimeToStrAddsTimeOnlyOffMidnight()
+{
+    QFETCH(QDateTime, czas);
+    QFETCH(QString, tekst);
+    QCOMPARE(DateTimeToStr(czas), tekst);
+    // Read back, a date of this century gives the same date and time.
+    if (czas.date().year() / 100 * 100 == stulecie() && czas.time().msec() == 0)
+        QCOMPARE(StrToDateTime(tekst).value(), czas);
+}
+
+void TstDaty::conventionsSteerConversion()
+{
+    konwencjeDat().DateSeparator = u'.';
+    konwencjeDat().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    QCOMPARE(DateToStr(QDate(2026, 5, 4)), QStringLiteral("04.05.2026"));
+    QCOMPARE(StrToDate(QStringLiteral("4.5.2026")).value(), QDate(2026, 5, 4));
+    QVERIFY(!StrToDate(QStringLiteral("26-05-04")));
+    UstawKonwencjeDat();
+    QCOMPARE(DateToStr(QDate(2026, 5, 4)), QStringLiteral("26-05-04"));
+    QCOMPARE(StrToDate(QStringLiteral("26-05-04")).value(), QDate(stulecie() + 26, 5, 4));
+}
+
+void TstDaty::zeroDateAndMessage()
+{
+    QCOMPARE(zeroDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    QCOMPARE(bladDaty(QStringLiteral("26-13-45")),
+             QStringLiteral("'26-13-45' nie jest poprawną datą"));
+}
+
+QTEST_GUILESS_MAIN(TstDaty)
+#include "tst_daty.moc"

@@ -1,0 +1,480 @@
+// One set of expectations for every ReaderLink: the in-process simulated link and the serial
+// link talking to the mervo-sim program over a pseudo-terminal.
+#include "reader/portmap.h"
+#include "reader/seriallink.h"
+#include "reader/simulatedlink.h"
+#include "reader/virtualreader.h"
+#include "testsupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The COM number the reader hangs on in every rig, and one that does not exist.
+constexpr std::uint8_t kCom = 5;
+constexpr std::uint8_t kMissingCom = 3;
+
+// A reader with a link to it, steered with the simulator's own stdin commands.
+class Rig
+{
+public:
+    virtual ~Rig() = default;
+    [[nodiscard]] virtual ReaderLink& link() = 0;
+    [[nodiscard]] virtual bool control(const QString& line) = 0;
+    [[nodiscard]] virtual bool ready() const = 0;
+};
+
+class SimulatedRig : public Rig
+{
+public:
+    SimulatedRig() { m_reader.insertCard(VirtualReader::sampleCustomerCard()); }
+    ReaderLink& link() override { return m_link; }
+    bool ready() const override { return true; }
+
+    bool control(const QString& line) override
+    {
+        const QStringList w = line.split(QLatin1Char(' '));
+        if (w[0] == QLatin1String("insert")) {
+            if (w[1] == QLatin1String("none")) {
+                m_reader.removeCard();
+                return true;
+            }
+            VirtualCard card = VirtualReader::sampleCustomerCard();
+            card.serwis = VirtualReader::sampleServiceCard().serwis;
+            card.format = w[1] == QLatin1String("service")  ? VirtualCard::Format::Serwis
+                          : w[1] == QLatin1String("master") ? VirtualCard::Format::Master
+                                                            : VirtualCard::Format::Klienta;
+            card.siecPoprawna = w[1] != QLatin1String("wrongnet");
+            m_reader.insertCard(card);
+            return true;
+        }
+        if (w[0] == QLatin1String("service-mode")) {
+            m_reader.setServiceMode(w[1] == QLatin1String("on"));
+            return true;
+        }
+        if (w[0] == QLatin1String("fault")) {
+            Fault f;
+            f.command = w[1] == QLatin1String("any") ? 0 : w[1].toInt();
+            f.nthCall = w[2].toInt();
+            f.kind = w[3] == QLatin1String("silent")    ? Fault::Kind::Silent
+                     : w[3] == QLatin1String("garbage") ? Fault::Kind::Garbage
+                     : w[3] == QLatin1String("gone")    ? Fault::Kind::PortGone
+                                                        : Fault::Kind::Code;
+            if (f.kind == Fault::Kind::Code)
+                f.code = std::uint8_t(w[4].toInt());
+            m_reader.injectFault(f);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    VirtualReader m_reader;
+    SimulatedLink m_link{m_reader, {kCom}, kCom};
+};
+
+class SerialRig : public Rig
+{
+public:
+    SerialRig()
+    {
+        m_sim.setProgram(QStringLiteral(MERVO_SIM_PATH));
+        m_sim.setArguments({QStringLiteral("--insert"), QStringLiteral("customer")});
+        m_sim.start();
+        if (!m_sim.waitForStarted(5000))
+            return;
+        const QByteArray first = readLine();
+        if (!first.startsWith("PORT "))
+            return;
+        PortMap ports;
+        ports.bind(kCom, QString::fromLocal8Bit(first.mid(5)));
+        ports.bind(kMissingCom, QStringLiteral("/nonexistent/tty-for-tests"));
+        m_link = std::make_unique<SerialLink>(ports);
+        // Short timeouts keep the fault cases quick; the simulator answers at once.
+        m_link->setTiming({150, 30, 3});
+    }
+
+    ~SerialRig() override
+    {
+        m_link.reset();
+        if (m_sim.state() != QProcess::NotRunning) {
+            m_sim.write("quit\n");
+            m_sim.closeWriteChannel();
+            if (!m_sim.waitForFinished(2000)) {
+                m_sim.kill();
+                m_sim.waitForFinished(2000);
+            }
+        }
+    }
+
+    ReaderLink& link() override { return *m_link; }
+    bool ready() const override { return m_link != nullptr; }
+
+    bool control(const QString& line) override
+    {
+        m_sim.write(line.toLocal8Bit() + '\n');
+        return readLine().startsWith("OK");
+    }
+
+private:
+    QByteArray readLine()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!m_sim.canReadLine() && t.elapsed() < 5000)
+            m_sim.waitForReadyRead(100);
+        return m_sim.readLine().trimmed();
+    }
+
+    QProcess m_sim;
+    std::unique_ptr<SerialLink> m_link;
+};
+
+std::unique_ptr<Rig> makeRig(const QString& kind)
+{
+    if (kind == QLatin1String("serial"))
+        return std::make_unique<SerialRig>();
+    return std::make_unique<SimulatedRig>();
+}
+
+template <std::size_t N> QByteArray bytesOf(const std::array<std::uint8_t, N>& a)
+{
+    return QByteArray(reinterpret_cast<const char*>(a.data()), int(N));
+}
+
+QByteArray le(std::uint64_t v, int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// One call of a command: the lengths as the program passes them.
+struct Call
+{
+    int command;
+    int replyLen;
+    int sendLen;
+    int reply2Len;
+    QByteArray sent;
+};
+
+// Buffers filled with a pattern, so that anything a failed call writes shows.
+constexpr std::uint8_t kPattern = 0xCC;
+
+struct Result
+{
+    KodBledu code;
+    QByteArray answer; // the bytes the caller takes (reply length - 1)
+    bool buffersUntouched;
+};
+
+Result run(ReaderLink& link, const Call& c)
+{
+    Bufor reply;
+    Bufor reply2;
+    reply.fill(kPattern);
+    reply2.fill(kPattern);
+    const Bufor send = buforZ(c.sent);
+    Result r;
+    r.code = link.RSSequenceMervo(std::uint8_t(c.command), std::uint8_t(c.replyLen),
+                                  std::uint8_t(c.sendLen), std::uint8_t(c.reply2Len), reply,
+                                  reply2, send);
+    const bool plain = c.replyLen > 0;
+    const int len = (plain ? c.replyLen : c.reply2Len) - 1;
+    r.answer = poczatek(plain ? reply : reply2, std::max(0, len));
+    Bufor clean;
+    clean.fill(kPattern);
+    r.buffersUntouched = reply == clean && reply2 == clean;
+    return r;
+}
+
+Call status()
+{
+    return {1, 2, 0, 0, {}};
+}
+
+const QStringList kImplementations = {QStringLiteral("simulated"), QStringLiteral("serial")};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Call)
+
+class TestReaderLinkContract : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Rig> m_rig;
+
+    // Every row of every test runs on a fresh reader behind a freshly opened port.
+    bool openRig()
+    {
+        QFETCH(QString, impl);
+        m_rig = makeRig(impl);
+        if (!m_rig->ready())
+            return false;
+        return m_rig->link().iInitializePort(kCom, 19200, 2, 2) == 0;
+    }
+
+    ReaderLink& link() { return m_rig->link(); }
+
+    static void addImplColumn() { QTest::addColumn<QString>("impl"); }
+
+private slots:
+    void cleanup() { m_rig.reset(); }
+
+    void ports_data()
+    {
+        addImplColumn();
+        for (const QString& impl : kImplementations)
+            QTest::newRow(qPrintable(impl)) << impl;
+    }
+
+    void ports()
+    {
+        QVERIFY(openRig());
+        QVERIFY(link().SerialPortPresent(kCom));
+        QVERIFY(!link().SerialPortPresent(kMissingCom));
+        QCOMPARE(link().iInitializePort(kMissingCom, 19200, 2, 2), KodBledu(20));
+        // The failed open closed the earlier port.
+        QCOMPARE(run(link(), status()).code, KodBledu(20));
+        QCOMPARE(link().iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
+        link().WylaczCTS();
+        QCOMPARE(run(link(), status()).code, KodBledu(0));
+        link().UnInitializePort();
+        link().UnInitializePort(); // harmless twice
+        const Result r = run(link(), status());
+        QCOMPARE(r.code, KodBledu(20));
+        QVERIFY(r.buffersUntouched);
+    }
+
+    void statusByte_data()
+    {
+        addImplColumn();
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("serviceMode");
+        QTest::addColumn<int>("status");
+        const struct
+        {
+            const char* card;
+            bool serviceMode;
+            int status;
+        } rows[] = {{"customer", false, 0x43}, {"service", false, 0x45}, {"master", false, 0x49},
+                    {"wrongnet", false, 0x03}, {"none", false, 0x00},    {"customer", true, 0xC3}};
+        for (const QString& impl : kImplementations)
+            for (const auto& r : rows)
+                QTest::addRow("%s %s%s", qPrintable(impl), r.card, r.serviceMode ? " service-mode" : "")
+                    << impl << QString::fromLatin1(r.card) << r.serviceMode << r.status;
+    }
+
+    void statusByte()
+    {
+        QFETCH(QString, card);
+        QFETCH(bool, serviceMode);
+        QFETCH(int, status);
+        QVERIFY(openRig());
+        QVERIFY(m_rig->control(QStringLiteral("insert ") + card));
+        if (serviceMode)
+            QVERIFY(m_rig->control(QStringLiteral("service-mode on")));
+        const Result r = run(link(), ::status());
+        QCOMPARE(r.code, KodBledu(0));
+        QCOMPARE(r.answer, QByteArray(1, char(status)));
+    }
+
+    void reads_data()
+    {
+        addImplColumn();
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QByteArray>("expected");
+        const VirtualCard c = VirtualReader::sampleCustomerCard();
+        const PamiecKartySerwisowej s = VirtualReader::sampleServiceCard().serwis;
+        for (const QString& impl : kImplementations) {
+            const auto row = [&](const char* name, const char* card, const Call& call,
+                                 const QByteArray& expected) {
+                QTest::addRow("%s %s", qPrintable(impl), name)
+                    << impl << QString::fromLatin1(card) << call << expected;
+            };
+            row("2 number", "customer", {2, 6, 0, 0, {}}, bytesOf(c.klient.numer));
+            row("3 date", "customer", {3, 7, 0, 0, {}}, bytesOf(c.klient.data));
+            row("4 name", "customer", {4, 33, 0, 0, {}}, bytesOf(c.klient.nazwa));
+            row("20 nip", "customer", {20, 14, 0, 0, {}}, bytesOf(c.klient.nip));
+            row("5 record 1", "customer", {5, 0, 1, 5, bajty({1})}, le(c.klient.punkty[0], 4));
+            row("5 record 8", "customer", {5, 0, 1, 5, bajty({8})}, le(c.klient.punkty[7], 4));
+            row("10 gift 1", "service", {10, 0, 2, 4, bajty({1, 0})}, le(s.prezenty[0], 3));
+            row("10 gift 150", "service", {10, 0, 2, 4, bajty({150, 0})}, le(s.prezenty[149], 3));
+            row("10 gift 300", "service", {10, 0, 2, 4, bajty({0x2C, 1})}, le(s.prezenty[299], 3));
+            row("11 row 1", "service", {11, 0, 1, 6, bajty({1})},
+                le(s.prog[0], 4) + char(s.procent[0]));
+            row("11 row 10", "service", {11, 0, 1, 6, bajty({10})},
+                le(s.prog[9], 4) + char(s.procent[9]));
+            row("12 point value", "service", {12, 3, 0, 0, {}}, le(s.przelicznik, 2));
+            row("13 configuration", "service", {13, 3, 0, 0, {}}, bytesOf(s.konfiguracja));
+            row("14 transfer", "service", {14, 3, 0, 0, {}}, bytesOf(s.rozkaz));
+        }
+    }
+
+    void reads()
+    {
+        QFETCH(QString, card);
+        QFETCH(Call, call);
+        QFETCH(QByteArray, expected);
+        QVERIFY(openRig());
+        QVERIFY(m_rig->control(QStringLiteral("insert ") + card));
+        const Result r = run(link(), call);
+        QCOMPARE(r.code, KodBledu(0));
+        QCOMPARE(r.answer, expected);
+    }
+
+    // What a write command sends comes back, byte for byte, from its read command.
+    void writeThenRead_data()
+    {
+        addImplColumn();
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<Call>("write");
+        QTest::addColumn<Call>("read");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray name = QByteArray("ZO\xAF\xA3\xE0W ") + QByteArray(25, ' ');
+        for (const QString& impl : kImplementations) {
+            const auto row = [&](const char* rowName, const char* card, const Call& write,
+                                 const Call& read, const QByteArray& expected) {
+                QTest::addRow("%s %s", qPrintable(impl), rowName)
+                    << impl << QString::fromLatin1(card) << write << read << expected;
+            };
+            row("6 number", "customer", {6, 0, 5, 1, bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
+                {2, 6, 0, 0, {}}, bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+            row("7 date", "customer", {7, 0, 6, 1, "271231"}, {3, 7, 0, 0, {}}, "271231");
+            row("8 name", "customer", {8, 0, 32, 1, name}, {4, 33, 0, 0, {}}, name);
+            row("21 nip", "customer", {21, 0, 13, 1, "987-654-32-10"}, {20, 14, 0, 0, {}},
+                "987-654-32-10");
+            row("9 record 3", "customer", {9, 0, 5, 1, bajty({3, 0xFF, 0xFF, 0xFF, 0xFF})},
+                {5, 0, 1, 5, bajty({3})}, bajty({0xFF, 0xFF, 0xFF, 0xFF}));
+            row("15 gift 300", "service", {15, 0, 5, 1, bajty({0x2C, 1, 0x15, 0x06, 0xA5})},
+                {10, 0, 2, 4, bajty({0x2C, 1})}, bajty({0x15, 0x06, 0xA5}));
+            row("16 row 10", "service", {16, 0, 6, 1, bajty({10, 0xFF, 0xC9, 0x9A, 0x3B, 99})},
+                {11, 0, 1, 6, bajty({10})}, bajty({0xFF, 0xC9, 0x9A, 0x3B, 99}));
+            row("17 point value", "service", {17, 0, 2, 1, bajty({0x5A, 0xA5})}, {12, 3, 0, 0, {}},
+                bajty({0x5A, 0xA5}));
+            row("18 configuration", "service", {18, 0, 2, 1, bajty({0xFE, 0x07})},
+                {13, 3, 0, 0, {}}, bajty({0xFE, 0x07}));
+            row("19 transfer", "service", {19, 0, 2, 1, bajty({1, 0x0F})}, {14, 3, 0, 0, {}},
+                bajty({1, 0x0F}));
+        }
+    }
+
+    void writeThenRead()
+    {
+        QFETCH(QString, card);
+        QFETCH(Call, write);
+        QFETCH(Call, read);
+        QFETCH(QByteArray, expected);
+        QVERIFY(openRig());
+        QVERIFY(m_rig->control(QStringLiteral("insert ") + card));
+        QCOMPARE(run(link(), write).code, KodBledu(0));
+        const Result r = run(link(), read);
+        QCOMPARE(r.code, KodBledu(0));
+        QCOMPARE(r.answer, expected);
+    }
+
+    // The reader's own codes, and the codes of the link's failures; a failed call leaves
+    // both reply buffers as they were.
+    void failures_data()
+    {
+        addImplColumn();
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<int>("code");
+        const Call number{2, 6, 0, 0, {}};
+        const Call gift{10, 0, 2, 4, bajty({1, 0})};
+        for (const QString& impl : kImplementations) {
+            const auto row = [&](const char* name, const char* card, const char* fault,
+                                 const Call& call, int code) {
+                QTest::addRow("%s %s", qPrintable(impl), name)
+                    << impl << QString::fromLatin1(card) << QString::fromLatin1(fault) << call
+                    << code;
+            };
+            row("50 no card", "none", "", number, 50);
+            row("51 service card, customer command", "service", "", number, 51);
+            row("51 customer card, service command", "customer", "", gift, 51);
+            row("51 master card", "master", "", number, 51);
+            row("52 wrong network", "wrongnet", "", number, 52);
+            row("1 record 0", "customer", "", {5, 0, 1, 5, bajty({0})}, 1);
+            row("1 record 9", "customer", "", {5, 0, 1, 5, bajty({9})}, 1);
+            row("1 gift 301", "service", "", {10, 0, 2, 4, bajty({0x2D, 1})}, 1);
+            row("1 write row 11", "service", "", {16, 0, 6, 1, bajty({11, 1, 0, 0, 0, 5})}, 1);
+            row("1 unknown command", "customer", "", {22, 2, 0, 0, {}}, 1);
+            row("2 reader's receive timeout", "customer", "fault 2 1 code 2", number, 2);
+            row("52 injected", "service", "fault any 0 code 52", gift, 52);
+            row("20 silent reader", "customer", "fault 2 1 silent", number, 20);
+            row("23 garbled answer", "customer", "fault 2 1 garbage", number, 23);
+            row("23 garbled status", "customer", "fault 1 1 garbage", status(), 23);
+            row("23 answer shorter than asked", "customer", "", {2, 7, 0, 0, {}}, 23);
+            row("23 answer longer than asked", "customer", "", {4, 20, 0, 0, {}}, 23);
+            row("23 no room for an answer", "customer", "", {5, 0, 1, 0, bajty({1})}, 23);
+            row("20 port gone", "customer", "fault 2 1 gone", number, 20);
+        }
+    }
+
+    void failures()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, fault);
+        QFETCH(Call, call);
+        QFETCH(int, code);
+        QVERIFY(openRig());
+        QVERIFY(m_rig->control(QStringLiteral("insert ") + card));
+        if (!fault.isEmpty())
+            QVERIFY(m_rig->control(fault));
+        QElapsedTimer timer;
+        timer.start();
+        const Result r = run(link(), call);
+        QCOMPARE(int(r.code), code);
+        QVERIFY(r.buffersUntouched);
+        // Bounded by the link's own timeouts and retries, far from a hang.
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // After a fault on one call the next call goes through, except when the port is gone.
+    void afterFault_data()
+    {
+        addImplColumn();
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("nextCode");
+        for (const QString& impl : kImplementations) {
+            QTest::addRow("%s silent", qPrintable(impl)) << impl << "silent" << 0;
+            QTest::addRow("%s garbage", qPrintable(impl)) << impl << "garbage" << 0;
+            QTest::addRow("%s code 50", qPrintable(impl)) << impl << "code 50" << 0;
+            QTest::addRow("%s gone", qPrintable(impl)) << impl << "gone" << 20;
+        }
+    }
+
+    void afterFault()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, nextCode);
+        QVERIFY(openRig());
+        QVERIFY(m_rig->control(QStringLiteral("insert service")));
+        QVERIFY(m_rig->control(QStringLiteral("fault 10 2 ") + fault));
+        const auto gift = [](int k) {
+            return Call{10, 0, 2, 4, bajty({k & 0xFF, k >> 8})};
+        };
+        QCOMPARE(run(link(), gift(1)).code, KodBledu(0));
+        QVERIFY(run(link(), gift(2)).code != 0);
+        const Result next = run(link(), gift(10));
+        QCOMPARE(int(next.code), nextCode);
+        if (nextCode == 0)
+            QCOMPARE(next.answer, le(VirtualReader::sampleServiceCard().serwis.prezenty[9], 3));
+        // Gone for good: the status command fails the same way.
+        if (nextCode == 20)
+            QCOMPARE(run(link(), status()).code, KodBledu(20));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReaderLinkContract)
+#include "tst_contract.moc"

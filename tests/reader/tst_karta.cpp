@@ -1,0 +1,258 @@
+#include "czytniktestowy.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const QString kBrakKarty = QStringLiteral("BRAK KARTY W CZYTNIKU");
+const QString kRabat = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT RABAT)");
+const QString kSerwis = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)");
+const QString kMaster = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT MASTER)");
+const QString kNierozpoznana = QStringLiteral("W CZYTNIKU KARTA NIEROZPOZNANEGO TYPU");
+const QString kSiec = QStringLiteral("BŁĘDNY NUMER SIECI NA KARCIE");
+const QString kTimeout = QStringLiteral("BRAK KOMUNIKACJI Z CZYTNIKIEM (TIMEOUT NADAWANIA)");
+
+// A link whose status command throws, as a foreign library might.
+class ThrowingLink : public ReaderLink
+{
+public:
+    bool SerialPortPresent(std::uint8_t) override { return true; }
+    KodBledu iInitializePort(std::uint8_t, int, int, int) override { return 0; }
+    void WylaczCTS() override {}
+    void UnInitializePort() override {}
+    KodBledu RSSequenceMervo(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, Bufor& reply,
+                             Bufor&, const Bufor&) override
+    {
+        reply[0] = 0x43;
+        throw std::runtime_error("access violation");
+    }
+};
+
+} // namespace
+
+class TestKarta : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Status byte -> kind -> what each check shows (empty: no box).
+    void kinds_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("klientOk");
+        QTest::addColumn<QString>("klientBox");
+        QTest::addColumn<bool>("serwisOk");
+        QTest::addColumn<QString>("serwisBox");
+        const QString none;
+        QTest::newRow("0x43 customer") << 0x43 << 1 << true << none << false << kRabat;
+        QTest::newRow("0xC3 customer, service mode")
+            << 0xC3 << 1 << true << none << false << kRabat;
+        QTest::newRow("0x47 customer wins") << 0x47 << 1 << true << none << false << kRabat;
+        QTest::newRow("0x4F customer wins") << 0x4F << 1 << true << none << false << kRabat;
+        QTest::newRow("0x45 serwis") << 0x45 << 2 << false << kSerwis << true << none;
+        QTest::newRow("0x4D serwis over master") << 0x4D << 2 << false << kSerwis << true << none;
+        QTest::newRow("0x49 master") << 0x49 << 3 << false << kMaster << false << kMaster;
+        QTest::newRow("0x01 unrecognised")
+            << 0x01 << 4 << false << kNierozpoznana << false << kNierozpoznana;
+        QTest::newRow("0x00 empty") << 0x00 << 0 << false << kBrakKarty << false << kBrakKarty;
+        QTest::newRow("0x80 empty, service mode")
+            << 0x80 << 0 << false << kBrakKarty << false << kBrakKarty;
+        QTest::newRow("0x41 no format") << 0x41 << 0 << false << kBrakKarty << false << kBrakKarty;
+        QTest::newRow("0x42 format w/o card")
+            << 0x42 << 0 << false << kBrakKarty << false << kBrakKarty;
+        QTest::newRow("0x06 formats w/o card")
+            << 0x06 << 0 << false << kBrakKarty << false << kBrakKarty;
+        QTest::newRow("0x03 customer, net") << 0x03 << 129 << false << kSiec << false << kRabat;
+        QTest::newRow("0x05 serwis, net") << 0x05 << 130 << false << kSerwis << false << kSiec;
+        QTest::newRow("0x09 master, net") << 0x09 << 131 << false << kMaster << false << kMaster;
+        QTest::newRow("0x81 no format, net") << 0x81 << 128 << false << none << false << none;
+        QTest::newRow("0x31 no format, net") << 0x31 << 128 << false << none << false << none;
+    }
+    void kinds()
+    {
+        QFETCH(int, status);
+        QFETCH(int, kind);
+        QFETCH(bool, klientOk);
+        QFETCH(QString, klientBox);
+        QFETCH(bool, serwisOk);
+        QFETCH(QString, serwisBox);
+
+        CzytnikTestowy t;
+        t.reader.statusOverride = std::uint8_t(status);
+        TRodzajKarty k = rkMaster;
+        QCOMPARE(BadajKarte(t.link, k), KodBledu(0));
+        QCOMPARE(int(k), kind);
+        QCOMPARE(NumerPortu, std::uint8_t(1));
+
+        const auto check = [&](bool (*fn)(ReaderLink&, Prompts&), bool ok, const QString& box) {
+            t.prompts.clear();
+            QCOMPARE(fn(t.link, t.prompts), ok);
+            if (box.isEmpty()) {
+                QVERIFY(t.prompts.boxes.isEmpty());
+                return;
+            }
+            QCOMPARE(t.prompts.boxes.size(), 1);
+            const RecordingPrompts::Box& b = t.prompts.boxes.front();
+            QCOMPARE(b.caption, QStringLiteral("BŁĄD"));
+            QCOMPARE(b.text, box);
+            QCOMPARE(b.icon, Prompts::Icon::Error);
+            QCOMPARE(b.buttons, Prompts::Buttons::Ok);
+        };
+        check(SprawdzKarteKlienta, klientOk, klientBox);
+        check(SprawdzKarteSerwisowa, serwisOk, serwisBox);
+    }
+
+    void opisBledu_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << QString();
+        QTest::newRow("1") << 1 << "DANA PRZESŁANA DO CZYTNIKA POZA ZAKRESEM";
+        QTest::newRow("2") << 2 << "TIMEOUT ODBIERANIA";
+        QTest::newRow("20") << 20 << kTimeout;
+        QTest::newRow("21") << 21 << "TIMEOUT ODBIERANIA";
+        QTest::newRow("22") << 22 << "NIEZNANY BŁĄD";
+        QTest::newRow("23") << 23 << "NIEPOPRAWNA ODPOWIEDŹ Z CZYTNIKA";
+        QTest::newRow("24") << 24 << "NAK NA SEKWENCJĘ STERUJĄCĄ";
+        QTest::newRow("50") << 50 << "BRAK KARTY W CZYTNIKU";
+        QTest::newRow("51") << 51 << "W CZYTNIKU KARTA NIEWŁAŚCIWEGO TYPU";
+        QTest::newRow("52") << 52 << "BLEDNY NUMER SIECI";
+        QTest::newRow("3") << 3 << "NIEZNANY BŁĄD";
+        QTest::newRow("255") << 255 << "NIEZNANY BŁĄD";
+        QTest::newRow("-1") << -1 << "NIEZNANY BŁĄD";
+        QTest::newRow("-20") << -20 << "NIEZNANY BŁĄD";
+    }
+    void opisBledu()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(OpisBledu(code), text);
+        QString out = QStringLiteral("previous");
+        OpisBledu(code, out);
+        QCOMPARE(out, text);
+    }
+
+    void otworzPortOrder()
+    {
+        CzytnikTestowy t(VirtualReader::sampleCustomerCard());
+        t.link.setPorts({1, 3});
+        StatusCzytnika s = 0x77;
+        // Open fails: CTS still switched off, status not written, no command sent.
+        QCOMPARE(OtworzPort(t.link, 2, s), KodBledu(20));
+        QCOMPARE(s, StatusCzytnika(0x77));
+        // Open works but the reader is elsewhere: the status command's code.
+        QCOMPARE(OtworzPort(t.link, 3, s), KodBledu(20));
+        QCOMPARE(s, StatusCzytnika(0x77));
+        QCOMPARE(OtworzPort(t.link, 1, s), KodBledu(0));
+        QCOMPARE(s, StatusCzytnika(0x43));
+        QCOMPARE(t.link.openPort(), 1); // left open for the commands that follow
+        const Calls expected{"close", "open 2", "cts",    "close", "open 3", "cts",
+                             "seq 1", "close",  "open 1", "cts",   "seq 1"};
+        QCOMPARE(t.link.calls, expected);
+        QCOMPARE(NumerPortu, std::uint8_t(0)); // only the search remembers a port
+    }
+
+    void statusCommandFailure()
+    {
+        CzytnikTestowy t(VirtualReader::sampleCustomerCard());
+        t.reader.injectFault({Fault::Kind::Code, 1, 1, 24});
+        StatusCzytnika s = 0x77;
+        QCOMPARE(OtworzPort(t.link, 1, s), KodBledu(24));
+        QCOMPARE(s, StatusCzytnika(0x77));
+    }
+
+    void thrownFaultIsCaught()
+    {
+        ThrowingLink link;
+        StatusCzytnika s = 0x77;
+        QCOMPARE(OtworzPort(link, 4, s), KodWyjatkuStatusu);
+        QCOMPARE(s, StatusCzytnika(0x77));
+
+        NumerPortu = 0;
+        RecordingPrompts prompts;
+        QVERIFY(!SprawdzKarteKlienta(link, prompts));
+        QCOMPARE(prompts.texts(), QStringList{kTimeout}); // search found nothing
+        QCOMPARE(NumerPortu, std::uint8_t(0));
+    }
+
+    void noPorts()
+    {
+        CzytnikTestowy t(VirtualReader::sampleCustomerCard());
+        t.link.setPorts({});
+        TRodzajKarty k = rkMaster;
+        QCOMPARE(BadajKarte(t.link, k), KodBledu(20));
+        QCOMPARE(k, rkBrakKarty);
+        QCOMPARE(NumerPortu, std::uint8_t(0));
+        QVERIFY(!SprawdzKarteKlienta(t.link, t.prompts));
+        QVERIFY(!SprawdzKarteSerwisowa(t.link, t.prompts));
+        QCOMPARE(t.prompts.texts(), (QStringList{kTimeout, kTimeout}));
+        QCOMPARE(t.prompts.boxes.front().caption, QStringLiteral("BŁĄD"));
+        QVERIFY(t.reader.log.empty());
+    }
+
+    void searchOrderAndMemory()
+    {
+        CzytnikTestowy t(VirtualReader::sampleCustomerCard());
+        t.link.setPorts({2, 5, 7});
+        t.link.setReaderPort(5);
+        TRodzajKarty k = rkBrakKarty;
+        QCOMPARE(BadajKarte(t.link, k), KodBledu(0));
+        QCOMPARE(k, rkKlienta);
+        QCOMPARE(NumerPortu, std::uint8_t(5));
+        QCOMPARE(t.link.openPort(), 5);
+        const Calls search{"close", "present 1", "present 2", "close",     "open 2",
+                           "cts",   "seq 1",     "present 3", "present 4", "present 5",
+                           "close", "open 5",    "cts",       "seq 1"};
+        QCOMPARE(t.link.calls, search);
+
+        // Remembered port: straight there, no search.
+        t.link.calls.clear();
+        QVERIFY(SprawdzKarteKlienta(t.link, t.prompts));
+        QCOMPARE(t.link.calls, (Calls{"close", "open 5", "cts", "seq 1"}));
+
+        // The reader moves to 7: the remembered port fails and nothing is searched.
+        t.link.setReaderPort(7);
+        t.link.calls.clear();
+        QCOMPARE(BadajKarte(t.link, k), KodBledu(20));
+        QCOMPARE(k, rkBrakKarty);
+        QCOMPARE(t.link.calls, (Calls{"close", "open 5", "cts", "seq 1"}));
+        QCOMPARE(NumerPortu, std::uint8_t(5));
+
+        // The port itself vanishes: the failed open keeps NumerPortu too.
+        t.link.setPorts({2, 7});
+        QVERIFY(!SprawdzKarteSerwisowa(t.link, t.prompts));
+        QCOMPARE(t.prompts.texts(), QStringList{kTimeout});
+        QCOMPARE(NumerPortu, std::uint8_t(5));
+    }
+
+    void searchFailureKeepsPort()
+    {
+        CzytnikTestowy t;
+        t.link.setReaderPort(0);
+        bool found = true;
+        StatusCzytnika s = 0x77;
+        NumerPortu = 3;
+        SzukajCzytnika(t.link, found, s);
+        QVERIFY(!found);
+        QCOMPARE(s, StatusCzytnika(0x77));
+        QCOMPARE(NumerPortu, std::uint8_t(3));
+    }
+
+    void readerCodeFromStatus()
+    {
+        // A garbled answer to the status command: the check shows that code's text.
+        CzytnikTestowy t;
+        NumerPortu = 1;
+        t.reader.injectFault({Fault::Kind::Garbage, 1, 0, 0});
+        QVERIFY(!SprawdzKarteKlienta(t.link, t.prompts));
+        QCOMPARE(t.prompts.texts(), QStringList{"NIEPOPRAWNA ODPOWIEDŹ Z CZYTNIKA"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKarta)
+#include "tst_karta.moc"

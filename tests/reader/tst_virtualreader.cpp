@@ -1,0 +1,270 @@
+#include "reader/virtualreader.h"
+#include "testsupport.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(VirtualCard::Format)
+
+namespace {
+
+VirtualCard karta(VirtualCard::Format format, bool siec = true)
+{
+    VirtualCard c = format == VirtualCard::Format::Serwis ? VirtualReader::sampleServiceCard()
+                                                          : VirtualReader::sampleCustomerCard();
+    c.format = format;
+    c.siecPoprawna = siec;
+    return c;
+}
+
+} // namespace
+
+class TestVirtualReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statusBits_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<VirtualCard::Format>("format");
+        QTest::addColumn<bool>("siec");
+        QTest::addColumn<bool>("serwisowy");
+        QTest::addColumn<int>("status");
+        using F = VirtualCard::Format;
+        QTest::newRow("no card") << false << F::Klienta << true << false << 0x00;
+        QTest::newRow("no card, service mode") << false << F::Klienta << true << true << 0x80;
+        QTest::newRow("customer") << true << F::Klienta << true << false << 0x43;
+        QTest::newRow("customer, wrong net") << true << F::Klienta << false << false << 0x03;
+        QTest::newRow("customer, service mode") << true << F::Klienta << true << true << 0xC3;
+        QTest::newRow("serwis") << true << F::Serwis << true << false << 0x45;
+        QTest::newRow("master, wrong net") << true << F::Master << false << false << 0x09;
+        QTest::newRow("unrecognised") << true << F::Nierozpoznany << false << false << 0x01;
+        QTest::newRow("unrecognised, net ok") << true << F::Nierozpoznany << true << false << 0x41;
+    }
+    void statusBits()
+    {
+        QFETCH(bool, card);
+        QFETCH(VirtualCard::Format, format);
+        QFETCH(bool, siec);
+        QFETCH(bool, serwisowy);
+        QFETCH(int, status);
+        VirtualReader r;
+        if (card)
+            r.insertCard(karta(format, siec));
+        r.setServiceMode(serwisowy);
+        QCOMPARE(int(r.status()), status);
+        const auto a = r.execute(1, {});
+        QCOMPARE(a.code, KodBledu(0));
+        QCOMPARE(a.data, QByteArray(1, char(status)));
+
+        r.statusOverride = 0x42;
+        QCOMPARE(r.execute(1, {}).data, bajty({0x42}));
+    }
+
+    // The reader's own codes: what is in the slot decides before the command is looked at.
+    void readerCodes_data()
+    {
+        QTest::addColumn<int>("slot"); // -1 no card, else a VirtualCard::Format
+        QTest::addColumn<bool>("siec");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("code");
+        const int K = int(VirtualCard::Format::Klienta), S = int(VirtualCard::Format::Serwis),
+                  M = int(VirtualCard::Format::Master), N = int(VirtualCard::Format::Nierozpoznany);
+        QTest::newRow("no card, customer read") << -1 << true << 2 << QByteArray() << 50;
+        QTest::newRow("no card, service write") << -1 << true << 17 << bajty({1, 0}) << 50;
+        QTest::newRow("service cmd on customer") << K << true << 12 << QByteArray() << 51;
+        QTest::newRow("customer cmd on service") << S << true << 2 << QByteArray() << 51;
+        QTest::newRow("customer cmd on master") << M << true << 4 << QByteArray() << 51;
+        QTest::newRow("service cmd on master") << M << true << 13 << QByteArray() << 51;
+        QTest::newRow("customer cmd on unrecognised") << N << true << 20 << QByteArray() << 51;
+        QTest::newRow("wrong net customer") << K << false << 2 << QByteArray() << 52;
+        QTest::newRow("wrong net service") << S << false << 11 << bajty({1}) << 52;
+        QTest::newRow("status on wrong net") << K << false << 1 << QByteArray() << 0;
+        QTest::newRow("record 0") << K << true << 5 << bajty({0}) << 1;
+        QTest::newRow("record 9") << K << true << 5 << bajty({9}) << 1;
+        QTest::newRow("write record 9") << K << true << 9 << bajty({9, 1, 0, 0, 0}) << 1;
+        QTest::newRow("gift 0") << S << true << 10 << bajty({0, 0}) << 1;
+        QTest::newRow("gift 301") << S << true << 10 << bajty({0x2D, 0x01}) << 1;
+        QTest::newRow("write gift 301") << S << true << 15 << bajty({0x2D, 1, 1, 0, 0}) << 1;
+        QTest::newRow("row 11") << S << true << 11 << bajty({11}) << 1;
+        QTest::newRow("write row 0") << S << true << 16 << bajty({0, 1, 0, 0, 0, 5}) << 1;
+        QTest::newRow("short name") << K << true << 8 << QByteArray(31, ' ') << 1;
+        QTest::newRow("bytes with a read") << K << true << 2 << bajty({1}) << 1;
+        QTest::newRow("unknown command 0") << K << true << 0 << QByteArray() << 1;
+        QTest::newRow("unknown command 22") << S << true << 22 << QByteArray() << 1;
+        QTest::newRow("gift 300") << S << true << 10 << bajty({0x2C, 0x01}) << 0;
+    }
+    void readerCodes()
+    {
+        QFETCH(int, slot);
+        QFETCH(bool, siec);
+        QFETCH(int, command);
+        QFETCH(QByteArray, sent);
+        QFETCH(int, code);
+        VirtualReader r;
+        if (slot >= 0)
+            r.insertCard(karta(VirtualCard::Format(slot), siec));
+        const VirtualCard before = r.hasCard() ? r.card() : VirtualCard{};
+        const auto a = r.execute(std::uint8_t(command), sent);
+        QCOMPARE(int(a.code), code);
+        QVERIFY(!a.transportFault);
+        if (code != 0) {
+            QVERIFY(a.data.isEmpty());
+            if (r.hasCard()) // a refused write leaves the card alone
+                QCOMPARE(r.card().klient.punkty, before.klient.punkty);
+        }
+        QCOMPARE(r.log.size(), std::size_t(1));
+        QCOMPARE(int(r.log[0].command), command);
+        QCOMPARE(r.log[0].sent, sent);
+    }
+
+    void customerLayouts()
+    {
+        VirtualReader r;
+        r.insertCard(VirtualReader::sampleCustomerCard());
+        // Sample card as the reads deliver it.
+        QCOMPARE(r.execute(2, {}).data, bajty({0x14, 0x1A, 0x99, 0xBE, 0x1C}));
+        const QByteArray name = r.execute(4, {}).data;
+        QCOMPARE(name.size(), 32);
+        QCOMPARE(name.left(17), QByteArray("JAN KOWALSKI \x9D\xE0\x44\x8D"));
+        QCOMPARE(name.mid(17), QByteArray(15, ' '));
+        QCOMPARE(r.execute(20, {}).data, QByteArray("123-456-78-90"));
+        QCOMPARE(r.execute(3, {}).data.size(), 6);
+        QCOMPARE(r.execute(5, bajty({2})).data, bajty({0xC4, 0x09, 0, 0}));
+
+        // Writes answer with no data and land where the reads find them.
+        const QByteArray nazwa = QByteArray("\x9D\xE0\x44\x8D") + QByteArray(28, ' ');
+        const struct
+        {
+            int cmd;
+            QByteArray sent;
+        } writes[] = {
+            {6, bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
+            {7, QByteArray("260514")},
+            {8, nazwa},
+            {21, QByteArray("1234567890   ")},
+            {9, bajty({8, 0xFF, 0xC9, 0x9A, 0x3B})},
+        };
+        for (const auto& w : writes) {
+            const auto a = r.execute(std::uint8_t(w.cmd), w.sent);
+            QCOMPARE(a.code, KodBledu(0));
+            QVERIFY(a.data.isEmpty());
+        }
+        QCOMPARE(r.execute(2, {}).data, bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        QCOMPARE(r.execute(3, {}).data, QByteArray("260514"));
+        QCOMPARE(r.execute(4, {}).data, nazwa);
+        QCOMPARE(r.execute(20, {}).data, QByteArray("1234567890   "));
+        QCOMPARE(r.execute(5, bajty({8})).data, bajty({0xFF, 0xC9, 0x9A, 0x3B}));
+        QCOMPARE(r.card().klient.punkty[7], 999999999u);
+        QCOMPARE(r.card().klient.punkty[0], 100u); // other records untouched
+    }
+
+    void serviceLayouts()
+    {
+        VirtualReader r;
+        r.insertCard(VirtualReader::sampleServiceCard());
+        QCOMPARE(r.execute(11, bajty({2})).data, bajty({0xF4, 0x01, 0, 0, 10}));
+        QCOMPARE(r.execute(10, bajty({150, 0})).data, bajty({0xFF, 0xFF, 0xFF}));
+        QCOMPARE(r.execute(12, {}).data, bajty({10, 0}));
+        QCOMPARE(r.execute(13, {}).data, bajty({0xA1, 0x52}));
+        QCOMPARE(r.execute(14, {}).data, bajty({0x00, 0xAF}));
+
+        const struct
+        {
+            int cmd;
+            QByteArray sent;
+        } writes[] = {
+            {15, bajty({0x2C, 0x01, 0x56, 0x34, 0x12})},    // gift 300
+            {16, bajty({10, 0xFF, 0xC9, 0x9A, 0x3B, 150})}, // row 10
+            {17, bajty({0x34, 0x12})},
+            {18, bajty({0xFE, 0x07})},
+            {19, bajty({0x01, 0xF0})},
+        };
+        for (const auto& w : writes) {
+            const auto a = r.execute(std::uint8_t(w.cmd), w.sent);
+            QCOMPARE(a.code, KodBledu(0));
+            QVERIFY(a.data.isEmpty());
+        }
+        const PamiecKartySerwisowej& m = r.card().serwis;
+        QCOMPARE(m.prezenty[299], 0x123456u);
+        QCOMPARE(m.prog[9], 999999999u);
+        QCOMPARE(int(m.procent[9]), 150);
+        QCOMPARE(int(m.przelicznik), 0x1234);
+        QCOMPARE(r.execute(10, bajty({0x2C, 0x01})).data, bajty({0x56, 0x34, 0x12}));
+        QCOMPARE(r.execute(11, bajty({10})).data, bajty({0xFF, 0xC9, 0x9A, 0x3B, 150}));
+        QCOMPARE(r.execute(12, {}).data, bajty({0x34, 0x12}));
+        QCOMPARE(r.execute(13, {}).data, bajty({0xFE, 0x07}));
+        QCOMPARE(r.execute(14, {}).data, bajty({0x01, 0xF0}));
+        QCOMPARE(m.prog[0], 100u); // other rows untouched
+    }
+
+    void sampleCardsAreConsistent()
+    {
+        const VirtualCard k = VirtualReader::sampleCustomerCard();
+        const QDate today = QDate::currentDate();
+        const QByteArray digits(reinterpret_cast<const char*>(k.klient.data.data()), 6);
+        const QDate d = QDate::fromString(QString::number(today.year() / 100) + digits,
+                                          QStringLiteral("yyyyMMdd"));
+        QVERIFY2(d.isValid() && d > today, digits.constData());
+        QVERIFY(d <= today.addDays(366));
+
+        const PamiecKartySerwisowej& s = VirtualReader::sampleServiceCard().serwis;
+        // Ascending ends up to one open-ended row, zero rows after it.
+        int n = 0;
+        for (; s.prog[n] < 999999998; ++n)
+            QVERIFY(s.prog[n] < s.prog[n + 1]);
+        for (int i = n + 1; i < 10; ++i)
+            QVERIFY(s.prog[i] == 0 && s.procent[i] == 0);
+        QCOMPARE(s.rozkaz[1] & 0x0F, 0x0F);
+        QVERIFY(s.konfiguracja[0] & 0xFE);
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<QList<bool>>("hit"); // for the calls 1, 2, 1, 2, 2
+        QTest::newRow("any, every call") << 0 << 0 << QList<bool>{1, 1, 1, 1, 1};
+        QTest::newRow("any, 2nd call") << 0 << 2 << QList<bool>{0, 1, 0, 0, 0};
+        QTest::newRow("cmd 2, every") << 2 << 0 << QList<bool>{0, 1, 0, 1, 1};
+        QTest::newRow("cmd 2, 3rd") << 2 << 3 << QList<bool>{0, 0, 0, 0, 1};
+        QTest::newRow("cmd 1, 1st") << 1 << 1 << QList<bool>{1, 0, 0, 0, 0};
+    }
+    void faults()
+    {
+        QFETCH(int, command);
+        QFETCH(int, nth);
+        QFETCH(QList<bool>, hit);
+        VirtualReader r;
+        r.insertCard(VirtualReader::sampleCustomerCard());
+        r.injectFault({Fault::Kind::Code, command, nth, 24});
+        const std::uint8_t calls[] = {1, 2, 1, 2, 2};
+        for (int i = 0; i < 5; ++i) {
+            const auto a = r.execute(calls[i], {});
+            QCOMPARE(a.code, KodBledu(hit[i] ? 24 : 0));
+            QCOMPARE(a.data.isEmpty(), hit[i]);
+        }
+        QCOMPARE(r.log.size(), std::size_t(5));
+
+        r.clearFaults();
+        QCOMPARE(r.execute(2, {}).code, KodBledu(0));
+    }
+
+    void transportFaultsCarryNoCode()
+    {
+        VirtualReader r;
+        r.insertCard(VirtualReader::sampleCustomerCard());
+        for (Fault::Kind k : {Fault::Kind::Silent, Fault::Kind::Garbage, Fault::Kind::PortGone}) {
+            r.clearFaults();
+            r.injectFault({k, 6, 1, 0});
+            const auto a = r.execute(6, bajty({1, 0, 0, 0, 0}));
+            QCOMPARE(a.transportFault, std::optional<Fault::Kind>(k));
+            // The faulty call never reached the card.
+            QCOMPARE(int(r.card().klient.numer[0]), 0x14);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVirtualReader)
+#include "tst_virtualreader.moc"

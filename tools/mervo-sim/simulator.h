@@ -1,0 +1,52 @@
+#pragma once
+
+#include "reader/protocolserver.h"
+#include "reader/pty.h"
+#include "reader/virtualreader.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The card reader simulator: a virtual reader behind a pseudo-terminal, driven by line
+// commands on standard input (each answered with one "OK ..." or "ERR ..." line).
+class Simulator
+{
+public:
+    struct Options
+    {
+        QString cardFile;                // empty: the card is not kept between runs
+        QString insert = QStringLiteral("customer");
+        int paceBaud = 0;                // 0: bytes go out as fast as the pty takes them
+        int interByteMs = 40;            // the reader's own receive timeout inside a frame
+        bool serviceMode = false;
+    };
+
+    explicit Simulator(Options options);
+
+    // Opens the pseudo-terminal and puts the first card in; false with a message on error.
+    [[nodiscard]] bool start(QString& error);
+    [[nodiscard]] QString portPath() const { return m_pty.slavePath(); }
+    // Serves the port and standard input until "quit" or the end of input; the exit code.
+    [[nodiscard]] int run();
+
+    // One stdin command; sets `quit` for "quit".
+    [[nodiscard]] QString command(const QString& line, bool& quit);
+
+private:
+    [[nodiscard]] bool insert(const QString& kind);
+    void readPort();
+    void act(const ProtocolServer::Output& out);
+    void sendPaced(const QByteArray& bytes);
+    void waitForIncoming(int count);
+    void keepCard();
+
+    Options m_options;
+    VirtualReader m_reader;
+    ProtocolServer m_server;
+    PseudoTerminal m_pty;
+    VirtualCard m_wallet; // the memories of the user's cards, whichever is inserted
+    std::int64_t m_byteNs = 0;
+    std::int64_t m_txFreeNs = 0;
+    std::int64_t m_rxFreeNs = 0;
+};
