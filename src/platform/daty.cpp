@@ -2,17 +2,26 @@
 
 namespace {
 
-enum class Kolejnosc { MDY, DMY, YMD };
+enum class Kolejnosc
+{
+    MDY,
+    DMY,
+    YMD
+};
 
 // The order of year, month and day follows the first of those letters in the short format.
 Kolejnosc kolejnoscDat(const QString& format)
 {
     for (const QChar c : format) {
         switch (c.toUpper().unicode()) {
-        case u'Y': return Kolejnosc::YMD;
-        case u'M': return Kolejnosc::MDY;
-        case u'D': return Kolejnosc::DMY;
-        default: break;
+        case u'Y':
+            return Kolejnosc::YMD;
+        case u'M':
+            return Kolejnosc::MDY;
+        case u'D':
+            return Kolejnosc::DMY;
+        default:
+            break;
         }
     }
     return Kolejnosc::MDY;
@@ -71,9 +80,15 @@ std::optional<QDate> skanujDate(Skaner& sk)
             return std::nullopt;
         int dlugoscRoku = 0;
         switch (kolejnoscDat(k.ShortDateFormat)) {
-        case Kolejnosc::MDY: y = n3, dlugoscRoku = l3, m = n1, d = n2; break;
-        case Kolejnosc::DMY: y = n3, dlugoscRoku = l3, d = n1, m = n2; break;
-        case Kolejnosc::YMD: y = n1, dlugoscRoku = l1, m = n2, d = n3; break;
+        case Kolejnosc::MDY:
+            y = n3, dlugoscRoku = l3, m = n1, d = n2;
+            break;
+        case Kolejnosc::DMY:
+            y = n3, dlugoscRoku = l3, d = n1, m = n2;
+            break;
+        case Kolejnosc::YMD:
+            y = n1, dlugoscRoku = l1, m = n2, d = n3;
+            break;
         }
         if (dlugoscRoku <= 2) {
             const int podstawa = biezacyRok - k.TwoDigitYearCenturyWindow;

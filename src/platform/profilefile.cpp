@@ -91,7 +91,12 @@ struct Linia
     QByteArray koniec; // "\r\n", "\n", "\r" or nothing for a last line without a break
 };
 
-enum class Rodzaj { Inna, Sekcja, Wpis };
+enum class Rodzaj
+{
+    Inna,
+    Sekcja,
+    Wpis
+};
 
 struct Rozbior
 {
@@ -125,7 +130,7 @@ Rozbior rozbierz(const QByteArray& linia)
 
 struct Sekcja
 {
-    std::vector<Linia> linie; // line 0 is the header, except in the block before any section
+    std::vector<Linia> linie;      // line 0 is the header, except in the block before any section
     QHash<QByteArray, int> klucze; // folded key -> line of its first occurrence
     int ostatniWpis = 0;           // line of the last entry; 0 (the header) when none
     bool maNazwanyWpis = false;
@@ -136,7 +141,7 @@ struct Sekcja
 struct ProfileFile::Impl
 {
     QString sciezka;
-    std::vector<Sekcja> bloki; // block 0: the lines before the first section
+    std::vector<Sekcja> bloki;     // block 0: the lines before the first section
     QHash<QByteArray, int> sekcje; // folded name -> block of the first such section
     bool zmieniony = false;
     bool nieczytelny = false; // the file exists but could not be read: never overwrite it
@@ -161,7 +166,8 @@ void ProfileFile::Impl::wczytaj(const QByteArray& dane)
             ++j;
         Linia l{dane.mid(i, j - i), {}};
         if (j < n) {
-            const qsizetype dl = (dane.at(j) == '\r' && j + 1 < n && dane.at(j + 1) == '\n') ? 2 : 1;
+            const qsizetype dl =
+                (dane.at(j) == '\r' && j + 1 < n && dane.at(j + 1) == '\n') ? 2 : 1;
             l.koniec = dane.mid(j, dl);
             j += dl;
         }
@@ -202,8 +208,7 @@ const Sekcja* ProfileFile::Impl::sekcja(const QString& nazwa) const
     return it == sekcje.cend() ? nullptr : &bloki[static_cast<size_t>(*it)];
 }
 
-const QByteArray* ProfileFile::Impl::wartosc(const QString& nazwaSekcji,
-                                             const QString& klucz) const
+const QByteArray* ProfileFile::Impl::wartosc(const QString& nazwaSekcji, const QString& klucz) const
 {
     const Sekcja* s = sekcja(nazwaSekcji);
     if (!s)
@@ -258,9 +263,8 @@ void ProfileFile::Impl::zapisz(const QString& nazwaSekcji, const QString& klucz,
         // Replaced where it stands, keeping the key as the file spells it.
         Linia& l = s.linie[static_cast<size_t>(*k)];
         const QByteArray nowa = rozbierz(l.tekst).nazwa + '=' + bWartosc;
-        if (nowa != l.tekst || l.koniec != kCrLf) {
+        if (nowa != l.tekst) {
             l.tekst = nowa;
-            l.koniec = kCrLf;
             zmieniony = true;
         }
         return;
@@ -412,8 +416,7 @@ void ProfileFile::writeBool(const QString& section, const QString& key, bool val
     d->zapisz(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
 }
 
-void ProfileFile::writeDateTime(const QString& section, const QString& key,
-                                const QDateTime& value)
+void ProfileFile::writeDateTime(const QString& section, const QString& key, const QDateTime& value)
 {
     d->zapisz(section, key, naCp1250(DateTimeToStr(value)));
 }
@@ -424,16 +427,15 @@ bool ProfileFile::save()
         return true;
     if (d->nieczytelny)
         return false; // writing would replace contents that were never read
+    // A file or folder that nobody may write counts as write-protected, also for root, who
+    // would otherwise pass every permission check.
+    const auto chroniony = [](const QFileInfo& fi) {
+        return fi.exists() &&
+               !(fi.permissions() &
+                 (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    };
     const QFileInfo cel(d->sciezka);
-    // A file without any write permission counts as write-protected, also for root.
-    if (cel.exists() &&
-        !(cel.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteUser)))
-        return false;
-
-    // Likewise a folder without write permission: no file is made or replaced in it.
-    const QFileInfo folder(cel.absolutePath());
-    if (folder.isDir() &&
-        !(folder.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteUser)))
+    if (chroniony(cel) || chroniony(QFileInfo(cel.absolutePath())))
         return false;
 
     QSaveFile plik(d->sciezka);

@@ -7,9 +7,24 @@
 class Prompts
 {
 public:
-    enum class Icon { None, Error, Information, Question };
-    enum class Buttons { Ok, YesNo }; // YesNo: Yes is the default button
-    enum class Answer { Ok, Yes, No };
+    enum class Icon
+    {
+        None,
+        Error,
+        Information,
+        Question
+    };
+    enum class Buttons
+    {
+        Ok,
+        YesNo
+    }; // YesNo: Yes is the default button
+    enum class Answer
+    {
+        Ok,
+        Yes,
+        No
+    };
 
     virtual ~Prompts() = default;
 

@@ -10,10 +10,18 @@ Prompts::Answer QtPrompts::message(const QString& caption, const QString& text, 
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -28,8 +36,7 @@ Prompts::Answer QtPrompts::message(const QString& caption, const QString& text, 
     return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
-QString QtPrompts::openFile(const QString& title, const QString& filter,
-                            const QString& startFolder)
+QString QtPrompts::openFile(const QString& title, const QString& filter, const QString& startFolder)
 {
     return QFileDialog::getOpenFileName(m_parent, title, startFolder, filter);
 }

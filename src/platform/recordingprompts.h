@@ -24,7 +24,7 @@ public:
     };
 
     Answer message(const QString& caption, const QString& text, Icon icon,
-                   Buttons buttons) override;
+                   Buttons buttons = Buttons::Ok) override;
     QString openFile(const QString& title, const QString& filter,
                      const QString& startFolder) override;
 

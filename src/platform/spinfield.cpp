@@ -137,8 +137,8 @@ void SpinField::fixup(QString&) const {}
 QSize SpinField::sizeHint() const
 {
     ensurePolished();
-    const qsizetype znaki = std::max({QString::number(m_min).size(),
-                                      QString::number(m_max).size(), qsizetype(m_maxLength)});
+    const qsizetype znaki = std::max(
+        {QString::number(m_min).size(), QString::number(m_max).size(), qsizetype(m_maxLength)});
     const QFontMetrics fm(fontMetrics());
     // Room for the widest text plus a blank for the cursor, as Qt's own spin boxes do.
     const int w = fm.horizontalAdvance(QString(znaki, u'9') + u' ') + 2;

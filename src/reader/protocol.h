@@ -46,7 +46,8 @@ struct Frame
 class FrameDecoder
 {
 public:
-    enum class Status {
+    enum class Status
+    {
         Ignored,  // not the start byte, no frame open: the caller decides what it means
         Partial,  // a frame is open and needs more bytes
         Complete, // a valid frame: see frame()
@@ -77,7 +78,6 @@ private:
 
 // Decodes one buffer holding exactly one frame: Complete, Corrupt or Partial (too short,
 // or bytes left over count as Corrupt).
-[[nodiscard]] FrameDecoder::Status decode(const QByteArray& bytes, std::uint8_t start,
-                                          Frame& out);
+[[nodiscard]] FrameDecoder::Status decode(const QByteArray& bytes, std::uint8_t start, Frame& out);
 
 } // namespace protocol

@@ -22,8 +22,8 @@ public:
     };
     struct Output
     {
-        QByteArray bytes;        // to send to the host, in order
-        bool portGone = false;   // the port must vanish now (an injected PortGone fault)
+        QByteArray bytes;               // to send to the host, in order
+        bool portGone = false;          // the port must vanish now (an injected PortGone fault)
         std::vector<Executed> executed; // commands run on the reader by this call
     };
 
@@ -39,7 +39,14 @@ public:
     static constexpr KodBledu kOwnReceiveTimeout = 2;
 
 private:
-    enum class Kept { None, Frame, Silent, Garbage, Gone };
+    enum class Kept
+    {
+        None,
+        Frame,
+        Silent,
+        Garbage,
+        Gone
+    };
 
     void onFrame(const protocol::Frame& frame, const QByteArray& raw, Output& out);
     void sendKept(Output& out);

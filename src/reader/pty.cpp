@@ -17,7 +17,8 @@ bool PseudoTerminal::open()
 {
     close();
     const auto fail = [this](const char* what) {
-        m_error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                               QString::fromLocal8Bit(std::strerror(errno)));
         close();
         return false;
     };

@@ -22,7 +22,8 @@ constexpr KodBledu kGarbled = 23;
 constexpr KodBledu kNakked = 24;
 
 // How one try of a command ended.
-enum class Outcome {
+enum class Outcome
+{
     Ok,      // a valid answer frame with our sequence number
     Silent,  // not a byte before the response timeout
     AckOnly, // the reader took the command but no answer followed
@@ -54,7 +55,8 @@ KodBledu codeOf(Outcome outcome)
 // A device that opens as a terminal. A terminal someone holds exclusively still exists.
 bool opensAsTty(const QString& path)
 {
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == EBUSY;
     const bool tty = ::isatty(fd) == 1;
@@ -65,7 +67,8 @@ bool opensAsTty(const QString& path)
 // /dev/ttyS* nodes exist whether or not a UART stands behind them; the driver knows.
 bool uartPresent(const QString& path)
 {
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == EBUSY;
     serial_struct info{};
@@ -176,8 +179,8 @@ struct SerialLink::Impl
         bool acked = false;
         bool noise = false;
         for (;;) {
-            const int b = readByte(decoder.inFrame() ? QDeadlineTimer(timing.interByteMs)
-                                                     : deadline);
+            const int b =
+                readByte(decoder.inFrame() ? QDeadlineTimer(timing.interByteMs) : deadline);
             if (b == kGone)
                 return Outcome::Gone;
             if (b == kTimeout) {

@@ -1,7 +1,5 @@
 #include "paneldemo.h"
 
-#include "reader/virtualreader.h"
-
 #include <QButtonGroup>
 #include <QLabel>
 #include <QRadioButton>

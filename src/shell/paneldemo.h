@@ -1,11 +1,11 @@
 #pragma once
 
+#include "reader/virtualreader.h"
+
 #include <QWidget>
 
 #include <optional>
 
-class VirtualReader;
-struct VirtualCard;
 class QButtonGroup;
 
 // A small window of the demo mode: the operator chooses which card lies in the demo reader.

@@ -19,15 +19,15 @@ void TstCp1250::bothWays_data()
 {
     QTest::addColumn<QString>("tekst");
     QTest::addColumn<QByteArray>("bajty");
-    QTest::newRow("polish capitals") << QStringLiteral("ĄĆĘŁŃÓŚŹŻ")
-                                     << QByteArray("\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
+    QTest::newRow("polish capitals")
+        << QStringLiteral("ĄĆĘŁŃÓŚŹŻ") << QByteArray("\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
     QTest::newRow("polish small") << QStringLiteral("ąćęłńóśźż")
                                   << QByteArray("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF");
-    QTest::newRow("ascii and controls") << QStringLiteral("Ab 1=;\t\r\n")
-                                        << QByteArray("Ab 1=;\t\r\n");
+    QTest::newRow("ascii and controls")
+        << QStringLiteral("Ab 1=;\t\r\n") << QByteArray("Ab 1=;\t\r\n");
     QTest::newRow("nul kept") << QString(QChar(0)) << QByteArray(1, '\0');
-    QTest::newRow("euro, quotes, dashes") << QStringLiteral("€„”–—")
-                                          << QByteArray("\x80\x84\x94\x96\x97");
+    QTest::newRow("euro, quotes, dashes")
+        << QStringLiteral("€„”–—") << QByteArray("\x80\x84\x94\x96\x97");
     QTest::newRow("other central european") << QStringLiteral("ŠšŤťŽžĽľŔŕĂăŐőŰűŢţ˙")
                                             << QByteArray("\x8A\x9A\x8D\x9D\x8E\x9E\xBC\xBE"
                                                           "\xC0\xE0\xC3\xE3\xD5\xF5\xDB\xFB"
@@ -35,8 +35,8 @@ void TstCp1250::bothWays_data()
     QTest::newRow("latin-1 letters in the page") << QStringLiteral("ÁÄÉÍÖÜßáäéíöü×÷")
                                                  << QByteArray("\xC1\xC4\xC9\xCD\xD6\xDC\xDF"
                                                                "\xE1\xE4\xE9\xED\xF6\xFC\xD7\xF7");
-    QTest::newRow("unassigned bytes") << QStringLiteral("\u0081\u0083\u0088\u0090\u0098")
-                                      << QByteArray("\x81\x83\x88\x90\x98");
+    QTest::newRow("unassigned bytes")
+        << QStringLiteral("\u0081\u0083\u0088\u0090\u0098") << QByteArray("\x81\x83\x88\x90\x98");
     QTest::newRow("no-break space") << QStringLiteral("\u00A0") << QByteArray("\xA0");
 }
 
@@ -65,8 +65,7 @@ void TstCp1250::missingCharactersBecomeQuestionMarks_data()
     QTest::addColumn<QByteArray>("bajty");
     QTest::newRow("cyrillic and cjk") << QStringLiteral("aЖ中b") << QByteArray("a??b");
     QTest::newRow("latin-1 letters missing here") << QStringLiteral("ÀÈñ") << QByteArray("???");
-    QTest::newRow("outside the BMP is one character") << QStringLiteral("x😀y")
-                                                      << QByteArray("x?y");
+    QTest::newRow("outside the BMP is one character") << QStringLiteral("x😀y") << QByteArray("x?y");
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("?");
 }
 

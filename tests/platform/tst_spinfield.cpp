@@ -155,13 +155,19 @@ void TstSpinField::typingFilter_data()
 {
     QTest::addColumn<QString>("wpisane");
     QTest::addColumn<QString>("tekst");
-    QTest::newRow("digits") << "0123456789" << "0123456789";
-    QTest::newRow("signs") << "+-12" << "+-12";
-    QTest::newRow("decimal separator of the locale") << "1,5" << "1,5";
-    QTest::newRow("other separator refused") << "1.5" << "15";
-    QTest::newRow("letters and blanks refused") << "1a b2" << "12";
+    QTest::newRow("digits") << "0123456789"
+                            << "0123456789";
+    QTest::newRow("signs") << "+-12"
+                           << "+-12";
+    QTest::newRow("decimal separator of the locale") << "1,5"
+                                                     << "1,5";
+    QTest::newRow("other separator refused") << "1.5"
+                                             << "15";
+    QTest::newRow("letters and blanks refused") << "1a b2"
+                                                << "12";
     QTest::newRow("polish letter refused") << QStringLiteral("ą9") << "9";
-    QTest::newRow("symbols refused") << "#$%=/9" << "9";
+    QTest::newRow("symbols refused") << "#$%=/9"
+                                     << "9";
 }
 
 void TstSpinField::typingFilter()
@@ -253,8 +259,7 @@ void TstSpinField::arrowKeysStepThroughClampingSetter_data()
     QTest::newRow("up stops at max") << "990" << 50 << int(Qt::Key_Up) << "1000" << 1;
     QTest::newRow("at max: no change event") << "1000" << 1 << int(Qt::Key_Up) << "1000" << 0;
     QTest::newRow("non-number counts as min") << "" << 5 << int(Qt::Key_Up) << "5" << 1;
-    QTest::newRow("out of range text clamps") << "5000" << 1 << int(Qt::Key_Down) << "1000"
-                                              << 1;
+    QTest::newRow("out of range text clamps") << "5000" << 1 << int(Qt::Key_Down) << "1000" << 1;
 }
 
 void TstSpinField::arrowKeysStepThroughClampingSetter()
@@ -288,10 +293,10 @@ void TstSpinField::spinButtonsStep()
     opt.subControls = QStyle::SC_All;
     opt.buttonSymbols = QAbstractSpinBox::UpDownArrows;
     opt.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-    const QRect gora = o.pole->style()->subControlRect(QStyle::CC_SpinBox, &opt,
-                                                       QStyle::SC_SpinBoxUp, o.pole);
-    const QRect dol = o.pole->style()->subControlRect(QStyle::CC_SpinBox, &opt,
-                                                      QStyle::SC_SpinBoxDown, o.pole);
+    const QRect gora =
+        o.pole->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxUp, o.pole);
+    const QRect dol =
+        o.pole->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxDown, o.pole);
     QVERIFY(gora.isValid() && dol.isValid());
     QTest::mouseClick(o.pole, Qt::LeftButton, {}, gora.center());
     QCOMPARE(o.pole->text(), QStringLiteral("100"));
@@ -311,8 +316,8 @@ void TstSpinField::pageKeysAndWheelDoNothing()
     QTest::keyClick(o.pole, Qt::Key_PageUp);
     QTest::keyClick(o.pole, Qt::Key_PageDown);
     const QPointF srodek = o.pole->rect().center();
-    QWheelEvent kolko(srodek, o.pole->mapToGlobal(srodek), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent kolko(srodek, o.pole->mapToGlobal(srodek), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(o.pole, &kolko);
     QCOMPARE(o.pole->text(), QStringLiteral("500"));
     QCOMPARE(spy.count(), 0);
@@ -324,11 +329,16 @@ void TstSpinField::leavingClampsOutOfRangeValue_data()
     QTest::addColumn<QString>("poWyjsciu");
     QTest::addColumn<int>("zmianyPrzyWyjsciu");
     // Limits 1002..999999999.
-    QTest::newRow("below min") << "100" << "1002" << 1;
-    QTest::newRow("inside") << "5000" << "5000" << 0;
-    QTest::newRow("emptied reads as min: stays empty") << "" << "" << 0;
-    QTest::newRow("minus only stays") << "-" << "-" << 0;
-    QTest::newRow("negative") << "-5" << "1002" << 1;
+    QTest::newRow("below min") << "100"
+                               << "1002" << 1;
+    QTest::newRow("inside") << "5000"
+                            << "5000" << 0;
+    QTest::newRow("emptied reads as min: stays empty") << ""
+                                                       << "" << 0;
+    QTest::newRow("minus only stays") << "-"
+                                      << "-" << 0;
+    QTest::newRow("negative") << "-5"
+                              << "1002" << 1;
 }
 
 void TstSpinField::leavingClampsOutOfRangeValue()

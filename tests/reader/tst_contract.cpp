@@ -183,8 +183,8 @@ Result run(ReaderLink& link, const Call& c)
     const Bufor send = buforZ(c.sent);
     Result r;
     r.code = link.RSSequenceMervo(std::uint8_t(c.command), std::uint8_t(c.replyLen),
-                                  std::uint8_t(c.sendLen), std::uint8_t(c.reply2Len), reply,
-                                  reply2, send);
+                                  std::uint8_t(c.sendLen), std::uint8_t(c.reply2Len), reply, reply2,
+                                  send);
     const bool plain = c.replyLen > 0;
     const int len = (plain ? c.replyLen : c.reply2Len) - 1;
     r.answer = poczatek(plain ? reply : reply2, std::max(0, len));
@@ -268,7 +268,8 @@ private slots:
                     {"wrongnet", false, 0x03}, {"none", false, 0x00},    {"customer", true, 0xC3}};
         for (const QString& impl : kImplementations)
             for (const auto& r : rows)
-                QTest::addRow("%s %s%s", qPrintable(impl), r.card, r.serviceMode ? " service-mode" : "")
+                QTest::addRow("%s %s%s", qPrintable(impl), r.card,
+                              r.serviceMode ? " service-mode" : "")
                     << impl << QString::fromLatin1(r.card) << r.serviceMode << r.status;
     }
 
@@ -461,9 +462,7 @@ private slots:
         QVERIFY(openRig());
         QVERIFY(m_rig->control(QStringLiteral("insert service")));
         QVERIFY(m_rig->control(QStringLiteral("fault 10 2 ") + fault));
-        const auto gift = [](int k) {
-            return Call{10, 0, 2, 4, bajty({k & 0xFF, k >> 8})};
-        };
+        const auto gift = [](int k) { return Call{10, 0, 2, 4, bajty({k & 0xFF, k >> 8})}; };
         QCOMPARE(run(link(), gift(1)).code, KodBledu(0));
         QVERIFY(run(link(), gift(2)).code != 0);
         const Result next = run(link(), gift(10));

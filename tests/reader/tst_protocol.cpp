@@ -214,7 +214,8 @@ private slots:
         const auto garbled = server.feed(cmd2, 20);
         QVERIFY(garbled.bytes.startsWith(ack()));
         Frame out;
-        QCOMPARE(protocol::decode(garbled.bytes.mid(1), protocol::kReaderStart, out), Status::Corrupt);
+        QCOMPARE(protocol::decode(garbled.bytes.mid(1), protocol::kReaderStart, out),
+                 Status::Corrupt);
         const auto again = server.feed(nak(), 30);
         QCOMPARE(protocol::decode(again.bytes, protocol::kReaderStart, out), Status::Corrupt);
 

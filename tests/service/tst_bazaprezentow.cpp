@@ -73,7 +73,7 @@ void TestBazaPrezentow::enterOtwieraIZapisujePrezent()
     QCOMPARE(s.fokus(), edytor(s));
     QCOMPARE(numer(s), QStringLiteral("1"));
     QCOMPARE(edytor(s)->text(), QStringLiteral("0"));
-    QCOMPARE(edytor(s)->lineEdit()->selectedText(), QStringLiteral("0"));
+    QCOMPARE(edytor(s)->findChild<QLineEdit*>()->selectedText(), QStringLiteral("0"));
     zapisz(s, QStringLiteral("250"));
     QCOMPARE(wiersz(s, 1)->text(1), QStringLiteral("250"));
     QCOMPARE(s.lista()->selectedItems(), QList<QTreeWidgetItem*>{wiersz(s, 2)});
@@ -157,7 +157,7 @@ void TestBazaPrezentow::otwieranaCena()
     wiersz(s, 1)->setText(1, wLiscie);
     enterWLiscie(s);
     QCOMPARE(edytor(s)->text(), wEdytorze);
-    QCOMPARE(edytor(s)->lineEdit()->selectedText(), wEdytorze);
+    QCOMPARE(edytor(s)->findChild<QLineEdit*>()->selectedText(), wEdytorze);
     // Storing without typing writes the opened, clamped value.
     QTest::keyClick(edytor(s), Qt::Key_Return);
     QCOMPARE(wiersz(s, 1)->text(1), wEdytorze);

@@ -92,8 +92,6 @@ void TestStronaSerwisowa::napisy()
     auto* grupa = qobject_cast<QGroupBox*>(s.pole<QCheckBox>(QStringLiteral("cb2"))->parent());
     QVERIFY(grupa);
     QCOMPARE(grupa->title(), QStringLiteral("Dane do przepisania "));
-    QVERIFY(s.pole<QCheckBox>(QStringLiteral("cb2"))->y() <
-            s.pole<QCheckBox>(QStringLiteral("cb1"))->y());
 }
 
 void TestStronaSerwisowa::stanPoStarcie()
@@ -146,6 +144,11 @@ void TestStronaSerwisowa::rozmieszczenie()
             QVERIFY2(!r.intersects(r2), qPrintable(w->objectName() + " / " + inny->objectName()));
         }
     }
+    // "Tabela rabatów" heads the transfer group.
+    QVERIFY(s.pole<QCheckBox>(QStringLiteral("cb2"))->y() <
+            s.pole<QCheckBox>(QStringLiteral("cb1"))->y());
+    s.strona.grab().save(qEnvironmentVariable("MERVO_ZRZUT_STRONY", QStringLiteral("/dev/null")),
+                         "PNG");
     for (const QGroupBox* g : s.strona.findChildren<QGroupBox*>()) {
         const QFontMetrics fm(g->font());
         QVERIFY2(g->width() > fm.horizontalAdvance(g->title()) + 16, qPrintable(g->title()));

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/prctl.h>
+
 namespace {
 
 void usage()
@@ -48,6 +50,11 @@ int main(int argc, char** argv)
         usage();
         return 2;
     }
+
+    // Pacing sleeps to absolute deadlines; the default 50 us timer slack would show as
+    // line time that is not there.
+    if (options.paceBaud > 0)
+        (void)::prctl(PR_SET_TIMERSLACK, 1000UL);
 
     Simulator sim(options);
     QString error;

@@ -118,7 +118,8 @@ QString Simulator::command(const QString& line, bool& quit)
         return QStringLiteral("OK faults cleared");
     }
     if (verb == QLatin1String("port") && w.size() == 1)
-        return QStringLiteral("OK ") + (m_pty.isOpen() ? m_pty.slavePath() : QStringLiteral("gone"));
+        return QStringLiteral("OK ") +
+               (m_pty.isOpen() ? m_pty.slavePath() : QStringLiteral("gone"));
     if (verb == QLatin1String("fault") && (w.size() == 4 || w.size() == 5)) {
         // fault CMD|any NTH code N|silent|garbage|gone
         Fault f;
@@ -194,17 +195,18 @@ void Simulator::readPort()
     const ssize_t n = ::read(m_pty.masterFd(), buf, sizeof buf);
     if (n <= 0)
         return;
-    waitForIncoming(int(n));
+    noteIncoming(int(n));
     act(m_server.feed(QByteArray(buf, int(n)), nowNs() / 1'000'000));
 }
 
-// With pacing, bytes count as received only once they would have crossed the line.
-void Simulator::waitForIncoming(int count)
+// With pacing, the host's bytes take their time on the line too: nothing goes back before
+// the last of them would have arrived. The wait is folded into the next send, so a busy
+// machine's late wake-ups do not pile up.
+void Simulator::noteIncoming(int count)
 {
     if (m_byteNs == 0)
         return;
     m_rxFreeNs = std::max(nowNs(), m_rxFreeNs) + count * m_byteNs;
-    sleepUntilNs(m_rxFreeNs);
 }
 
 void Simulator::act(const ProtocolServer::Output& out)
@@ -228,13 +230,11 @@ void Simulator::sendPaced(const QByteArray& bytes)
         (void)::write(m_pty.masterFd(), bytes.constData(), std::size_t(bytes.size()));
         return;
     }
-    // Each byte is handed over when its last bit would have arrived.
-    m_txFreeNs = std::max(nowNs(), m_txFreeNs);
-    for (char c : bytes) {
-        m_txFreeNs += m_byteNs;
-        sleepUntilNs(m_txFreeNs);
-        (void)::write(m_pty.masterFd(), &c, 1);
-    }
+    // The bytes of one answer are handed over together once the last of them would have
+    // arrived, as a USB adapter delivers them in bursts; fewer wake-ups keep the clock honest.
+    m_txFreeNs = std::max({nowNs(), m_txFreeNs, m_rxFreeNs}) + bytes.size() * m_byteNs;
+    sleepUntilNs(m_txFreeNs);
+    (void)::write(m_pty.masterFd(), bytes.constData(), std::size_t(bytes.size()));
 }
 
 // The inserted card's memory goes back to the wallet (and its file) after a write.

@@ -15,10 +15,10 @@ class Simulator
 public:
     struct Options
     {
-        QString cardFile;                // empty: the card is not kept between runs
+        QString cardFile; // empty: the card is not kept between runs
         QString insert = QStringLiteral("customer");
-        int paceBaud = 0;                // 0: bytes go out as fast as the pty takes them
-        int interByteMs = 40;            // the reader's own receive timeout inside a frame
+        int paceBaud = 0;     // 0: bytes go out as fast as the pty takes them
+        int interByteMs = 40; // the reader's own receive timeout inside a frame
         bool serviceMode = false;
     };
 
@@ -38,7 +38,7 @@ private:
     void readPort();
     void act(const ProtocolServer::Output& out);
     void sendPaced(const QByteArray& bytes);
-    void waitForIncoming(int count);
+    void noteIncoming(int count);
     void keepCard();
 
     Options m_options;

@@ -1,0 +1,365 @@
+// The serial link against a scripted reader on a pseudo-terminal: line faults the simulator
+// cannot produce (NAK, partial frames, noise, late or stale answers), the port vanishing,
+// port naming, and the simulator's card file.
+#include "reader/portmap.h"
+#include "reader/protocol.h"
+#include "reader/pty.h"
+#include "reader/seriallink.h"
+#include "testsupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint8_t kCom = 4;
+
+// What the scripted reader sends: bytes after a pause.
+struct Step
+{
+    int delayMs = 0;
+    QByteArray bytes;
+};
+// Called for every complete command frame (nak = false) and every NAK byte (nak = true);
+// `index` counts the calls. An empty list sends nothing.
+using Script = std::function<std::vector<Step>(const protocol::Frame& frame, bool nak, int index)>;
+
+class ScriptedReader
+{
+public:
+    explicit ScriptedReader(Script script) : m_script(std::move(script))
+    {
+        if (m_pty.open())
+            m_thread = std::thread([this] { serve(); });
+    }
+    ~ScriptedReader()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    [[nodiscard]] QString path() const { return m_pty.slavePath(); }
+    [[nodiscard]] int frames() const { return m_frames; }
+    // Makes the port vanish at the next event instead of answering.
+    std::atomic<bool> vanish{false};
+
+private:
+    void serve()
+    {
+        protocol::FrameDecoder decoder(protocol::kHostStart);
+        protocol::Frame last;
+        int index = 0;
+        while (!m_stop && m_pty.isOpen()) {
+            pollfd p{m_pty.masterFd(), POLLIN, 0};
+            if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN))
+                continue;
+            char buf[512];
+            const ssize_t n = ::read(m_pty.masterFd(), buf, sizeof buf);
+            for (ssize_t i = 0; i < n && m_pty.isOpen(); ++i) {
+                const auto status = decoder.push(std::uint8_t(buf[i]));
+                const bool nak = status == protocol::FrameDecoder::Status::Ignored &&
+                                 std::uint8_t(buf[i]) == protocol::kNak;
+                if (status != protocol::FrameDecoder::Status::Complete && !nak)
+                    continue;
+                if (!nak) {
+                    last = decoder.frame();
+                    ++m_frames;
+                }
+                if (vanish) {
+                    m_pty.close();
+                    break;
+                }
+                for (const Step& s : m_script(last, nak, index++)) {
+                    if (s.delayMs > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(s.delayMs));
+                    (void)::write(m_pty.masterFd(), s.bytes.constData(),
+                                  std::size_t(s.bytes.size()));
+                }
+            }
+        }
+    }
+
+    Script m_script;
+    PseudoTerminal m_pty;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_frames{0};
+};
+
+QByteArray ack()
+{
+    return QByteArray(1, char(protocol::kAck));
+}
+
+QByteArray nakByte()
+{
+    return QByteArray(1, char(protocol::kNak));
+}
+
+QByteArray answer(const protocol::Frame& to, const QByteArray& data, std::uint8_t code = 0,
+                  int seqOffset = 0)
+{
+    return protocol::encode({protocol::kReaderStart, std::uint8_t(to.seq + seqOffset), code, data});
+}
+
+QByteArray spoilt(QByteArray frame)
+{
+    frame[4] = char(~frame.at(4));
+    return frame;
+}
+
+SerialLink linkTo(const QString& device)
+{
+    PortMap ports;
+    ports.bind(kCom, device);
+    return SerialLink(ports);
+}
+
+enum class Kind
+{
+    NakAlways,
+    AckOnly,
+    PartialAnswer,
+    CorruptAlways,
+    CorruptOnce,
+    NoiseFirst,
+    StaleFirst,
+    WrongLength,
+    SlowAnswer,
+    LostFirstCommand,
+    ByteByByte,
+    ReaderCode
+};
+
+Script scriptFor(Kind kind)
+{
+    const QByteArray status = bajty({0x43});
+    return [kind, status](const protocol::Frame& f, bool nak, int index) -> std::vector<Step> {
+        switch (kind) {
+        case Kind::NakAlways:
+            return {{0, nakByte()}};
+        case Kind::AckOnly:
+            return {{0, ack()}};
+        case Kind::PartialAnswer:
+            return {{0, ack() + answer(f, status).left(4)}};
+        case Kind::CorruptAlways:
+            return {{0, (nak ? QByteArray() : ack()) + spoilt(answer(f, status))}};
+        case Kind::CorruptOnce:
+            return {{0, nak ? answer(f, status) : ack() + spoilt(answer(f, status))}};
+        case Kind::NoiseFirst:
+            return {{0, bajty({0x00, 0xFF, 0x42}) + ack() + answer(f, status)}};
+        case Kind::StaleFirst:
+            return {{0, ack() + answer(f, bajty({0x01}), 0, -1) + answer(f, status)}};
+        case Kind::WrongLength:
+            return {{0, ack() + answer(f, bajty({0x43, 0x00}))}};
+        case Kind::SlowAnswer:
+            return {{0, ack()}, {100, answer(f, status)}};
+        case Kind::LostFirstCommand:
+            if (index == 0)
+                return {};
+            return {{0, ack() + answer(f, status)}};
+        case Kind::ByteByByte: {
+            std::vector<Step> steps{{0, ack()}};
+            for (char c : answer(f, status))
+                steps.push_back({10, QByteArray(1, c)});
+            return steps;
+        }
+        case Kind::ReaderCode:
+            return {{0, ack() + answer(f, {}, 52)}};
+        }
+        return {};
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestSerialLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void portBinding_data()
+    {
+        QTest::addColumn<QString>("arg");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("com");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("pty") << "5=/dev/pts/7" << true << 5 << "/dev/pts/7";
+        QTest::newRow("com 1") << "1=/dev/ttyUSB0" << true << 1 << "/dev/ttyUSB0";
+        QTest::newRow("com 9") << "9=x" << true << 9 << "x";
+        QTest::newRow("com 0") << "0=/dev/pts/1" << false << 0 << "";
+        QTest::newRow("com 10") << "10=/dev/pts/1" << false << 0 << "";
+        QTest::newRow("no device") << "3=" << false << 0 << "";
+        QTest::newRow("no equals") << "3/dev/pts/1" << false << 0 << "";
+        QTest::newRow("letter") << "a=/dev/pts/1" << false << 0 << "";
+        QTest::newRow("empty") << "" << false << 0 << "";
+    }
+
+    void portBinding()
+    {
+        QFETCH(QString, arg);
+        QFETCH(bool, ok);
+        QFETCH(int, com);
+        QFETCH(QString, device);
+        std::uint8_t gotCom = 0;
+        QString gotDevice;
+        QCOMPARE(parsePortBinding(arg, gotCom, gotDevice), ok);
+        if (ok) {
+            QCOMPARE(int(gotCom), com);
+            QCOMPARE(gotDevice, device);
+        }
+    }
+
+    void portMap()
+    {
+        PortMap map;
+        QCOMPARE(map.device(1), QStringLiteral("/dev/ttyS0"));
+        QCOMPARE(map.device(9), QStringLiteral("/dev/ttyS8"));
+        map.bind(1, QStringLiteral("/dev/pts/3"));
+        QCOMPARE(map.device(1), QStringLiteral("/dev/pts/3"));
+        QVERIFY(map.isBound(1));
+        QVERIFY(!map.isBound(2));
+    }
+
+    void presence()
+    {
+        ScriptedReader reader(scriptFor(Kind::ReaderCode));
+        QTemporaryDir dir;
+        const QString plainFile = dir.filePath(QStringLiteral("not-a-tty"));
+        QFile f(plainFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        PortMap ports;
+        ports.bind(1, reader.path());
+        ports.bind(2, plainFile);
+        ports.bind(3, dir.filePath(QStringLiteral("missing")));
+        SerialLink link(ports);
+        QVERIFY(link.SerialPortPresent(1));
+        QVERIFY(!link.SerialPortPresent(2));
+        QVERIFY(!link.SerialPortPresent(3));
+        QVERIFY(!link.SerialPortPresent(0));
+        QCOMPARE(link.iInitializePort(2, 19200, 2, 2), KodBledu(20));
+        // Our own open port stays present although it is held exclusively.
+        QCOMPARE(link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
+        QVERIFY(link.SerialPortPresent(1));
+    }
+
+    void lineFaults_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("framesSent");
+        QTest::newRow("reader NAKs every try") << Kind::NakAlways << 24 << 3;
+        QTest::newRow("ACK, then no answer") << Kind::AckOnly << 21 << 3;
+        QTest::newRow("answer stops halfway") << Kind::PartialAnswer << 21 << 1;
+        QTest::newRow("answer always corrupt") << Kind::CorruptAlways << 23 << 1;
+        QTest::newRow("answer corrupt once, NAK recovers") << Kind::CorruptOnce << 0 << 1;
+        QTest::newRow("noise before the answer") << Kind::NoiseFirst << 0 << 1;
+        QTest::newRow("stale answer skipped") << Kind::StaleFirst << 0 << 1;
+        QTest::newRow("answer of the wrong length") << Kind::WrongLength << 23 << 1;
+        QTest::newRow("answer late but in time") << Kind::SlowAnswer << 0 << 1;
+        QTest::newRow("first command lost") << Kind::LostFirstCommand << 0 << 2;
+        QTest::newRow("bytes trickle in") << Kind::ByteByByte << 0 << 1;
+        QTest::newRow("reader's own code") << Kind::ReaderCode << 52 << 1;
+    }
+
+    void lineFaults()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, code);
+        QFETCH(int, framesSent);
+        ScriptedReader reader(scriptFor(kind));
+        SerialLink link = linkTo(reader.path());
+        link.setTiming({150, 30, 3});
+        QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
+
+        Bufor reply;
+        Bufor reply2;
+        reply.fill(0xCC);
+        reply2.fill(0xCC);
+        const Bufor before = reply;
+        QElapsedTimer timer;
+        timer.start();
+        const KodBledu got = link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, Bufor{});
+        QCOMPARE(int(got), code);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(reader.frames(), framesSent);
+        QVERIFY(reply2 == before);
+        if (code == 0)
+            QCOMPARE(poczatek(reply, 2), bajty({0x43, 0xCC}));
+        else
+            QVERIFY(reply == before);
+    }
+
+    void portVanishes()
+    {
+        ScriptedReader reader(scriptFor(Kind::ReaderCode));
+        SerialLink link = linkTo(reader.path());
+        link.setTiming({150, 30, 3});
+        QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
+        reader.vanish = true;
+        Bufor reply{};
+        Bufor reply2{};
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, Bufor{}), KodBledu(20));
+        QCOMPARE(link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, Bufor{}), KodBledu(20));
+        QVERIFY(timer.elapsed() < 3000);
+        QVERIFY(!link.SerialPortPresent(kCom));
+        QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(20));
+    }
+
+    // A card written through the simulator keeps its data in its card file between runs.
+    void simulatorKeepsCardFile()
+    {
+        QTemporaryDir dir;
+        const QString cardFile = dir.filePath(QStringLiteral("card.txt"));
+        const QByteArray number = bajty({0x11, 0x22, 0x33, 0x44, 0x55});
+        for (int run = 0; run < 2; ++run) {
+            QProcess sim;
+            sim.start(QStringLiteral(MERVO_SIM_PATH),
+                      {QStringLiteral("--card"), cardFile, QStringLiteral("--insert"),
+                       QStringLiteral("customer")});
+            QVERIFY(sim.waitForStarted(5000));
+            QElapsedTimer t;
+            t.start();
+            while (!sim.canReadLine() && t.elapsed() < 5000)
+                sim.waitForReadyRead(100);
+            const QByteArray first = sim.readLine().trimmed();
+            QVERIFY2(first.startsWith("PORT "), first.constData());
+            SerialLink link = linkTo(QString::fromLocal8Bit(first.mid(5)));
+            link.setTiming({150, 30, 3});
+            QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
+            Bufor reply{};
+            Bufor reply2{};
+            if (run == 0)
+                QCOMPARE(link.RSSequenceMervo(6, 0, 5, 1, reply, reply2, buforZ(number)),
+                         KodBledu(0));
+            QCOMPARE(link.RSSequenceMervo(2, 6, 0, 0, reply, reply2, Bufor{}), KodBledu(0));
+            QCOMPARE(poczatek(reply, 5), number);
+            link.UnInitializePort();
+            sim.write("quit\n");
+            sim.closeWriteChannel();
+            if (!sim.waitForFinished(2000)) {
+                sim.kill();
+                sim.waitForFinished(2000);
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialLink)
+#include "tst_seriallink.moc"
