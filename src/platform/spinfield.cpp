@@ -193,9 +193,10 @@ void SpinField::keyPressEvent(QKeyEvent* e)
         break;
     }
     const QString t = e->text();
-    // Shortcuts such as Ctrl+V carry control characters and pass; a printable character is
-    // filtered whatever the modifiers (AltGr letters arrive with Ctrl+Alt on some systems).
-    if (!t.isEmpty()) {
+    // Ctrl shortcuts (copy, paste, undo) pass; typed characters are filtered, also those
+    // that arrive with Ctrl+Alt, as AltGr letters do on some systems.
+    const auto mod = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (!t.isEmpty() && mod != Qt::ControlModifier) {
         if (!mozeWpisac(t)) {
             e->accept(); // refused
             return;

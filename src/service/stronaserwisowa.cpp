@@ -79,10 +79,15 @@ bool StronaSerwisowa::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     }
-    case QEvent::FocusIn:
-        if (watched == ui->sePunkt)
+    case QEvent::FocusIn: {
+        // The editor is entered when the focus comes from another control; the window
+        // becoming active again, or a popup closing, keeps what the operator has typed.
+        const Qt::FocusReason powod = static_cast<QFocusEvent*>(event)->reason();
+        if (watched == ui->sePunkt && powod != Qt::ActiveWindowFocusReason &&
+            powod != Qt::PopupFocusReason)
             sePunktEnter();
         break;
+    }
     default:
         break;
     }

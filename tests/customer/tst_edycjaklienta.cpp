@@ -31,8 +31,8 @@ struct Okno
     CzytnikTestowy rig;
     QWidget okno;
     QLineEdit* zewnatrz = new QLineEdit(&okno);
-    QPushButton* przycisk = new QPushButton(QStringLiteral("Odczyt z karty"), &okno);
     StronaKlienta strona{rig.link, rig.prompts, &okno};
+    QPushButton* przycisk = new QPushButton(QStringLiteral("Odczyt z karty"), &okno);
     KontrolkiKlienta k;
 };
 
@@ -204,7 +204,7 @@ void TestEdycjaKlienta::zapamietanieRekorduIDalej()
     QCOMPARE(QApplication::focusWidget(), o.k.rekPkt);
     QCOMPARE(o.k.lNr->text(), QStringLiteral("Rekord 0"));
     QCOMPARE(o.k.rekPkt->text(), QStringLiteral("25"));
-    QCOMPARE(o.k.rekPkt->lineEdit()->selectedText(), QStringLiteral("25"));
+    QCOMPARE(o.k.rekPkt->findChild<QLineEdit*>()->selectedText(), QStringLiteral("25"));
 
     QTest::keyClicks(nullptr, "1500");
     klawisz(Qt::Key_Return);

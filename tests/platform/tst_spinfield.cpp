@@ -1,6 +1,7 @@
 #include "platform/spinfield.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -184,6 +185,10 @@ void TstSpinField::typingFilter()
     // Control characters pass: Backspace deletes.
     QTest::keyClick(o.pole, Qt::Key_Backspace);
     QCOMPARE(o.pole->text(), tekst.chopped(1));
+    // A letter typed with AltGr (Ctrl+Alt) is filtered like any other.
+    QTest::sendKeyEvent(QTest::Click, o.pole, Qt::Key_unknown, QStringLiteral("ą"),
+                        Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(o.pole->text(), tekst.chopped(1));
 }
 
 void TstSpinField::enterIsNeverInsertedAndReachesFilters()
@@ -240,6 +245,16 @@ void TstSpinField::maxLengthBindsTypingOnly()
     QCOMPARE(o.pole->text(), QStringLiteral("123456"));
     QTest::keyClick(o.pole, Qt::Key_Backspace);
     QCOMPARE(o.pole->text(), QStringLiteral("12345"));
+    // A paste that would overflow the limit is refused; one that fits goes in.
+    o.pole->setText(QStringLiteral("1"));
+    QTest::keyClick(o.pole, Qt::Key_End);
+    QGuiApplication::clipboard()->setText(QStringLiteral("2345"));
+    QTest::keyClick(o.pole, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(o.pole->text(), QStringLiteral("1"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("23"));
+    QTest::keyClick(o.pole, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(o.pole->text(), QStringLiteral("123"));
+
     // The setter writes the whole number whatever the length.
     o.pole->setValue(123456789);
     QCOMPARE(o.pole->text(), QStringLiteral("123456789"));

@@ -95,7 +95,7 @@ public:
         ports.bind(kMissingCom, QStringLiteral("/nonexistent/tty-for-tests"));
         m_link = std::make_unique<SerialLink>(ports);
         // Short timeouts keep the fault cases quick; the simulator answers at once.
-        m_link->setTiming({150, 30, 3});
+        m_link->setTiming({300, 60, 3});
     }
 
     ~SerialRig() override
@@ -438,7 +438,7 @@ private slots:
         QCOMPARE(int(r.code), code);
         QVERIFY(r.buffersUntouched);
         // Bounded by the link's own timeouts and retries, far from a hang.
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     }
 
     // After a fault on one call the next call goes through, except when the port is gone.

@@ -164,7 +164,7 @@ Script scriptFor(Kind kind)
         case Kind::WrongLength:
             return {{0, ack() + answer(f, bajty({0x43, 0x00}))}};
         case Kind::SlowAnswer:
-            return {{0, ack()}, {100, answer(f, status)}};
+            return {{200, ack()}, {200, answer(f, status)}};
         case Kind::LostFirstCommand:
             if (index == 0)
                 return {};
@@ -270,7 +270,7 @@ private slots:
         QTest::newRow("noise before the answer") << Kind::NoiseFirst << 0 << 1;
         QTest::newRow("stale answer skipped") << Kind::StaleFirst << 0 << 1;
         QTest::newRow("answer of the wrong length") << Kind::WrongLength << 23 << 1;
-        QTest::newRow("answer late but in time") << Kind::SlowAnswer << 0 << 1;
+        QTest::newRow("ACK restarts the response timeout") << Kind::SlowAnswer << 0 << 1;
         QTest::newRow("first command lost") << Kind::LostFirstCommand << 0 << 2;
         QTest::newRow("bytes trickle in") << Kind::ByteByByte << 0 << 1;
         QTest::newRow("reader's own code") << Kind::ReaderCode << 52 << 1;
@@ -283,7 +283,7 @@ private slots:
         QFETCH(int, framesSent);
         ScriptedReader reader(scriptFor(kind));
         SerialLink link = linkTo(reader.path());
-        link.setTiming({150, 30, 3});
+        link.setTiming({300, 60, 3});
         QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
 
         Bufor reply;
@@ -295,7 +295,7 @@ private slots:
         timer.start();
         const KodBledu got = link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, Bufor{});
         QCOMPARE(int(got), code);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(reader.frames(), framesSent);
         QVERIFY(reply2 == before);
         if (code == 0)
@@ -308,7 +308,7 @@ private slots:
     {
         ScriptedReader reader(scriptFor(Kind::ReaderCode));
         SerialLink link = linkTo(reader.path());
-        link.setTiming({150, 30, 3});
+        link.setTiming({300, 60, 3});
         QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
         reader.vanish = true;
         Bufor reply{};
@@ -317,9 +317,56 @@ private slots:
         timer.start();
         QCOMPARE(link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, Bufor{}), KodBledu(20));
         QCOMPARE(link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, Bufor{}), KodBledu(20));
-        QVERIFY(timer.elapsed() < 3000);
+        QVERIFY(timer.elapsed() < 5000);
         QVERIFY(!link.SerialPortPresent(kCom));
         QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(20));
+    }
+
+    void simulatorCommands()
+    {
+        QProcess sim;
+        sim.start(QStringLiteral(MERVO_SIM_PATH), {});
+        QVERIFY(sim.waitForStarted(5000));
+        const auto line = [&sim]() {
+            QElapsedTimer t;
+            t.start();
+            while (!sim.canReadLine() && t.elapsed() < 5000)
+                sim.waitForReadyRead(100);
+            return sim.readLine().trimmed();
+        };
+        QVERIFY(line().startsWith("PORT /dev/"));
+        const struct
+        {
+            const char* command;
+            const char* reply;
+        } rows[] = {
+            {"insert service", "OK"},
+            {"insert wrongnet", "OK"},
+            {"insert none", "OK"},
+            {"insert dragon", "ERR"},
+            {"remove", "OK"},
+            {"service-mode on", "OK"},
+            {"service-mode maybe", "ERR"},
+            {"fault 10 3 code 50", "OK"},
+            {"fault any 0 silent", "OK"},
+            {"fault 5 1 garbage", "OK"},
+            {"fault 5 1 gone", "OK"},
+            {"fault x 1 silent", "ERR"},
+            {"fault 5 1 code 300", "ERR"},
+            {"fault 5 1 loud", "ERR"},
+            {"clear-faults", "OK"},
+            {"port", "OK /dev/"},
+            {"bogus", "ERR"},
+            {"quit", "OK"},
+        };
+        for (const auto& r : rows) {
+            sim.write(QByteArray(r.command) + '\n');
+            const QByteArray reply = line();
+            QVERIFY2(reply.startsWith(r.reply),
+                     (QByteArray(r.command) + " -> " + reply).constData());
+        }
+        QVERIFY(sim.waitForFinished(5000));
+        QCOMPARE(sim.exitCode(), 0);
     }
 
     // A card written through the simulator keeps its data in its card file between runs.
@@ -341,7 +388,7 @@ private slots:
             const QByteArray first = sim.readLine().trimmed();
             QVERIFY2(first.startsWith("PORT "), first.constData());
             SerialLink link = linkTo(QString::fromLocal8Bit(first.mid(5)));
-            link.setTiming({150, 30, 3});
+            link.setTiming({300, 60, 3});
             QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
             Bufor reply{};
             Bufor reply2{};

@@ -17,6 +17,7 @@ private slots:
     void pokazanieWierszaBezZmian();
     void strzalkiPorzucajaWpisanaCene();
     void bezZaznaczeniaOtwieraOstatniPokazany();
+    void powrotDoOknaZachowujeWpisanaCene();
     void enterWUstawieniach();
 };
 
@@ -209,6 +210,23 @@ void TestBazaPrezentow::bezZaznaczeniaOtwieraOstatniPokazany()
     zapisz(s, QStringLiteral("99"));
     QCOMPARE(wiersz(s, 4)->text(1), QStringLiteral("99"));
     QCOMPARE(s.lista()->selectedItems(), QList<QTreeWidgetItem*>{wiersz(s, 5)});
+}
+
+void TestBazaPrezentow::powrotDoOknaZachowujeWpisanaCene()
+{
+    StronaTestowa s;
+    QVERIFY(s.pokaz());
+    enterWLiscie(s);
+    QTest::keyClicks(edytor(s), QStringLiteral("77"));
+    QWidget inneOkno;
+    inneOkno.show();
+    inneOkno.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&inneOkno));
+    QVERIFY(s.pokaz());
+    QCOMPARE(s.fokus(), edytor(s));
+    QCOMPARE(edytor(s)->text(), QStringLiteral("77"));
+    QTest::keyClick(edytor(s), Qt::Key_Return);
+    QCOMPARE(wiersz(s, 1)->text(1), QStringLiteral("77"));
 }
 
 void TestBazaPrezentow::enterWUstawieniach()

@@ -2,6 +2,7 @@
 
 #include "cardfile.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -50,8 +51,10 @@ Simulator::Simulator(Options options)
 
 bool Simulator::start(QString& error)
 {
-    if (!m_options.cardFile.isEmpty())
-        (void)cardfile::load(m_options.cardFile, m_wallet);
+    if (!m_options.cardFile.isEmpty() && QFile::exists(m_options.cardFile) &&
+        !cardfile::load(m_options.cardFile, m_wallet))
+        std::fprintf(stderr, "mervo-sim: %s is no card file; starting from the sample cards\n",
+                     qPrintable(m_options.cardFile));
     if (!insert(m_options.insert)) {
         error = QStringLiteral("unknown card kind: ") + m_options.insert;
         return false;
