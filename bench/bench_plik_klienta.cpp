@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int Powtorzen = 300;
+constexpr int Powtorzen = 100;
 
 // Microseconds per call, the median of five rounds.
 double zmierz(const std::function<void(int)>& krok)

@@ -91,7 +91,8 @@ VirtualCard pelnaKarta()
     return karta;
 }
 
-void karta(StronaSerwisowa& strona, VirtualReader& czytnik, LiczacyCzytnik& licznik)
+void karta(StronaSerwisowa& strona, QProgressBar* pb, VirtualReader& czytnik,
+           LiczacyCzytnik& licznik)
 {
     constexpr int Razy = 15;
     const auto linia = [](long long bajty) { return bajty * BitowNaBajt / Bodow; };
@@ -121,6 +122,16 @@ void karta(StronaSerwisowa& strona, VirtualReader& czytnik, LiczacyCzytnik& licz
     const long long wywolaniaZapisu = licznik.wywolania;
     const double czasZapisu = mediana(Razy, zapis);
 
+    // The operator's only sign of progress, measured on its own.
+    pb->show();
+    const double czasPaska = mediana(Razy, [&] {
+        for (int i = 0; i < 312; ++i) {
+            pb->setValue((i % 11) * 10);
+            pb->repaint();
+        }
+    });
+    pb->hide();
+
     std::printf("service card at 19200 baud, %d runs each (median)\n", Razy);
     std::printf("  read : %lld calls, %lld wire bytes = %.3f s on the line; own cost %.2f ms"
                 " = %.3f %% (goal <= 1 %%)\n",
@@ -130,6 +141,7 @@ void karta(StronaSerwisowa& strona, VirtualReader& czytnik, LiczacyCzytnik& licz
                 " = %.3f %% (goal <= 1 %%)\n",
                 wywolaniaZapisu, bajtyZapisu, linia(bajtyZapisu), czasZapisu * 1e3,
                 100.0 * czasZapisu / linia(bajtyZapisu));
+    std::printf("  of which 312 progress bar steps with repaint: %.2f ms\n", czasPaska * 1e3);
 }
 
 void plik(StronaSerwisowa& strona, const QTemporaryDir& katalog)
@@ -201,6 +213,7 @@ int main(int argc, char** argv)
     auto* strona = new StronaSerwisowa(licznik, prompts);
     auto* pb = new QProgressBar;
     pb->setRange(0, 100);
+    pb->setFixedSize(97, 25); // the window's designed size of the bar
     uklad->addWidget(strona);
     uklad->addWidget(pb);
     strona->przygotujTabeleRabatow(1);
@@ -209,7 +222,7 @@ int main(int argc, char** argv)
     okno.show();
     QApplication::processEvents();
 
-    karta(*strona, czytnik, licznik);
+    karta(*strona, pb, czytnik, licznik);
 
     QTemporaryDir katalog;
     if (!katalog.isValid())

@@ -2,7 +2,7 @@
 # Installs what the build needs from Debian's packages, when it is missing.
 set -euo pipefail
 packages=(cmake make g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
-          qt6-translations-l10n libgl-dev fonts-dejavu-core)
+          qt6-translations-l10n libgl-dev fonts-dejavu-core fonts-dejavu-extra)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

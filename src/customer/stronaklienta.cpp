@@ -70,10 +70,6 @@ void StronaKlienta::przygotujListe()
     naglowek->setSectionResizeMode(QHeaderView::Fixed);
     naglowek->resizeSection(0, 70);
     naglowek->resizeSection(1, 90);
-    lista->setStyleSheet(
-        QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
-                       "border-bottom: 1px solid palette(midlight); }"));
-
     // The selected row stays marked while the focus is elsewhere (in the editor beside it).
     QPalette paleta = lista->palette();
     for (QPalette::ColorRole rola : {QPalette::Highlight, QPalette::HighlightedText})

@@ -10,6 +10,8 @@
 
 #include <QProgressBar>
 
+#include <algorithm>
+
 KodBledu StronaKlienta::wyslij(std::uint8_t komenda, const QByteArray& dane)
 {
     Bufor odpowiedz{};

@@ -14,31 +14,62 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+struct Opcje
+{
+    QCommandLineParser parser;
+    QCommandLineOption demo{QStringLiteral("demo"),
+                            QStringLiteral("Czytnik demonstracyjny zamiast portu szeregowego "
+                                           "(czytnik na COM1).")};
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("Przypisuje port COM N do urządzenia, np. "
+                                           "3=/dev/ttyUSB0 (można podać wiele razy)."),
+                            QStringLiteral("N=URZĄDZENIE")};
+
+    Opcje()
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("Edycja kart w systemie MERVO: karty klienta i karty serwisowe."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(demo);
+        parser.addOption(port);
+    }
+};
+
+void nazwijProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("mervo-edytor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.32"));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // --help and --version answer before any window system is reached, so that they work
+    // on a machine without a display too.
+    {
+        QCoreApplication wstepna(argc, argv);
+        nazwijProgram();
+        Opcje wstepne;
+        wstepne.parser.parse(QCoreApplication::arguments());
+        if (wstepne.parser.isSet(QStringLiteral("help")))
+            wstepne.parser.showHelp(0);
+        if (wstepne.parser.isSet(QStringLiteral("version")))
+            wstepne.parser.showVersion();
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("mervo-edytor"));
-    QApplication::setApplicationVersion(QStringLiteral("1.32"));
+    nazwijProgram();
     zainstalujTlumaczeniaQt(app);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Edycja kart w systemie MERVO: karty klienta i karty serwisowe."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Czytnik demonstracyjny zamiast portu "
-                                                 "szeregowego (czytnik na COM1)."));
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("Przypisuje port COM N do urządzenia, np. "
-                                                 "3=/dev/ttyUSB0 (można podać wiele razy)."),
-                                  QStringLiteral("N=URZĄDZENIE"));
-    parser.addOption(demo);
-    parser.addOption(port);
-    parser.process(app);
+    Opcje opcje;
+    opcje.parser.process(app);
 
     PortMap porty;
-    for (const QString& wpis : parser.values(port)) {
+    for (const QString& wpis : opcje.parser.values(opcje.port)) {
         std::uint8_t com = 0;
         QString urzadzenie;
         if (!parsePortBinding(wpis, com, urzadzenie)) {
@@ -50,11 +81,12 @@ int main(int argc, char* argv[])
         }
         porty.bind(com, urzadzenie);
     }
+    const bool demo = opcje.parser.isSet(opcje.demo);
 
     // The window only ever sees a ReaderLink: the demo reader or the serial link.
     VirtualReader czytnikDemo;
     std::unique_ptr<ReaderLink> lacze;
-    if (parser.isSet(demo)) {
+    if (demo) {
         czytnikDemo.insertCard(VirtualReader::sampleCustomerCard());
         lacze = std::make_unique<SimulatedLink>(czytnikDemo, std::set<std::uint8_t>{1}, 1);
     } else {
@@ -70,7 +102,7 @@ int main(int argc, char* argv[])
     okno.show();
 
     std::unique_ptr<PanelDemo> panel;
-    if (parser.isSet(demo)) {
+    if (demo) {
         panel = std::make_unique<PanelDemo>(czytnikDemo);
         panel->move(okno.frameGeometry().topRight() + QPoint(8, 0));
         panel->show();

@@ -2,6 +2,7 @@
 #include "ui_stronaustawien.h"
 
 #include "customer/plikklienta.h"
+#include "czcionki.h"
 #include "platform/prompts.h"
 #include "reader/readerlink.h"
 #include "service/plikserwisowy.h"
@@ -27,12 +28,15 @@ StronaUstawien::StronaUstawien(ReaderLink& czytnik, Prompts& prompts, QWidget* p
     ui->setupUi(this);
 
     // The labels size themselves to their caption, as the designed auto-size labels do.
-    for (QLabel* l : {ui->Label6, ui->Label29, ui->Label38, ui->Label31, ui->Label32})
+    for (QLabel* l : {ui->Label6, ui->Label29, ui->Label38, ui->Label31, ui->Label32}) {
+        l->setFont(czcionkaEtykietUstawien());
         l->adjustSize();
+    }
 
     ui->mStatus->setReadOnly(true);
     ui->mStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ui->mStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ui->mStatus->setTabChangesFocus(true);
 
     // Speed buttons never take the focus, so pressing "Zmień" does not end editing of the
     // file name beside it.

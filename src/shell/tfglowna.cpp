@@ -6,6 +6,8 @@
 #include "service/stronaserwisowa.h"
 #include "stronaustawien.h"
 
+#include "czcionki.h"
+
 #include <QDate>
 #include <QDir>
 #include <QEvent>
@@ -18,6 +20,7 @@ TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
 {
     ui->setupUi(this);
     ui->pb->hide();
+    setFont(czcionkaOkna());
 
     m_klient = new StronaKlienta(czytnik, prompts);
     m_serwis = new StronaSerwisowa(czytnik, prompts);

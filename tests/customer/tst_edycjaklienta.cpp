@@ -356,6 +356,7 @@ void TestEdycjaKlienta::wygladStrony()
     Okno o;
     QVERIFY(QTest::qWaitForWindowActive(&o.okno));
     QCOMPARE(o.strona.objectName(), QStringLiteral("tsKartauz"));
+    o.strona.setParent(nullptr); o.strona.resize(761, 325); o.strona.show(); o.k.numer->setText("1099511627775"); o.k.nazwa->setText(QString(32, u'W')); o.k.nip->setText("123-456-78-90"); o.k.ustawPunkty(7, "4294967295"); o.k.lista->setCurrentItem(o.k.lista->topLevelItem(2)); o.strona.grab().save("/tmp/strona.png"); //TMP
     QVERIFY2(o.strona.minimumSizeHint().width() <= 761 &&
                  o.strona.minimumSizeHint().height() <= 325,
              qPrintable(QStringLiteral("%1 x %2").arg(o.strona.minimumSizeHint().width())

@@ -147,20 +147,17 @@ void TestStronaSerwisowa::rozmieszczenie()
     // "Tabela rabatów" heads the transfer group.
     QVERIFY(s.pole<QCheckBox>(QStringLiteral("cb2"))->y() <
             s.pole<QCheckBox>(QStringLiteral("cb1"))->y());
-                         "PNG");
-                         // Every field shows its longest text whole.
-                         for (const SpinField* f : s.strona.findChildren<SpinField*>()) {
-                             const QLineEdit* e = f->findChild<QLineEdit*>();
-                             const QString najdluzszy(f->maxLength(), u'9');
-                             QVERIFY2(e->width() >=
-                                          e->fontMetrics().horizontalAdvance(najdluzszy) + 4,
-                                      qPrintable(f->objectName()));
-                         }
-                         for (const QGroupBox* g : s.strona.findChildren<QGroupBox*>()) {
-                             const QFontMetrics fm(g->font());
-                             QVERIFY2(g->width() > fm.horizontalAdvance(g->title()) + 16,
-                                      qPrintable(g->title()));
-                         }
+    // Every field shows its longest text whole.
+    for (const SpinField* f : s.strona.findChildren<SpinField*>()) {
+        const QLineEdit* e = f->findChild<QLineEdit*>();
+        const QString najdluzszy(f->maxLength(), u'9');
+        QVERIFY2(e->width() >= e->fontMetrics().horizontalAdvance(najdluzszy) + 4,
+                 qPrintable(f->objectName()));
+    }
+    for (const QGroupBox* g : s.strona.findChildren<QGroupBox*>()) {
+        const QFontMetrics fm(g->font());
+        QVERIFY2(g->width() > fm.horizontalAdvance(g->title()) + 16, qPrintable(g->title()));
+    }
 }
 
 QTEST_MAIN(TestStronaSerwisowa)

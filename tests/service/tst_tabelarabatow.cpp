@@ -150,33 +150,36 @@ void TestTabelaRabatow::losoweEdycjeZachowujaKsztaltTabeli()
     StronaTestowa s;
     QVERIFY(s.pokaz());
     QRandomGenerator los(20261215);
-    for (int krok = 0; krok < 200; ++krok) {
+    for (int krok = 0; krok < 300; ++krok) {
         int uzywane = 1;
         while (uzywane < 10 && s.sp(uzywane)->isEnabled())
             ++uzywane;
-        const int k = los.bounded(uzywane);
+        // Half of the edits go to the last row in use, so that the table grows to all ten rows.
+        const int k = los.bounded(2) != 0 ? uzywane - 1 : los.bounded(uzywane);
         const int dol = k == 0 ? 0 : s.sp(k - 1)->value();
         QString tekst;
-        switch (los.bounded(8)) {
+        switch (los.bounded(10)) {
         case 0:
+        case 1:
+        case 2:
             tekst = QString::number(dol + 1 + los.bounded(2000));
             break;
-        case 1:
+        case 3:
             tekst = QString::number(los.bounded(1000000));
             break;
-        case 2:
+        case 4:
             tekst = QStringLiteral("999999998");
             break;
-        case 3:
+        case 5:
             tekst = QStringLiteral("999999999");
             break;
-        case 4:
+        case 6:
             tekst = QString();
             break;
-        case 5:
+        case 7:
             tekst = QStringLiteral("-");
             break;
-        case 6:
+        case 8:
             tekst = QString::number(999999990 + los.bounded(10));
             break;
         default:

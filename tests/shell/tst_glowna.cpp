@@ -90,6 +90,34 @@ private slots:
         QCOMPARE(fokus(), QStringLiteral("seNumerKarty"));
     }
 
+    void fokusPrzyKazdejAktywacji()
+    {
+        OknoTestowe o;
+        QVERIFY(o.pokaz());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(fokus() != QStringLiteral("seNumerKarty"));
+        QWidget inne;
+        inne.show();
+        inne.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&inne));
+        QVERIFY(o.pokaz());
+        QCOMPARE(fokus(), QStringLiteral("seNumerKarty"));
+    }
+
+    void kolejnoscTabulacjiUstawien()
+    {
+        OknoTestowe o;
+        QVERIFY(o.pokaz());
+        kliknijZakladke(o, 2);
+        QCOMPARE(fokus(), QStringLiteral("cbPort"));
+        QStringList kolejne;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            kolejne << fokus();
+        }
+        QCOMPARE(kolejne, (QStringList{"CheckBox3", "mStatus", "ePlikUz", "ePlikSerw", "seKrok"}));
+    }
+
     void listaPortow_data()
     {
         QTest::addColumn<QList<int>>("porty");

@@ -1,0 +1,44 @@
+// The demo panel: which card lies in the demo reader, and that a card keeps what was written
+// on it while it is out of the reader.
+#include "shell/paneldemo.h"
+
+#include <QRadioButton>
+#include <QTest>
+
+class TestPanelDemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wyborKarty()
+    {
+        VirtualReader czytnik;
+        czytnik.insertCard(VirtualReader::sampleCustomerCard());
+        PanelDemo panel(czytnik);
+        panel.show();
+        auto klik = [&](const char* nazwa) {
+            auto* rb = panel.findChild<QRadioButton*>(QString::fromLatin1(nazwa));
+            QVERIFY(rb);
+            QTest::mouseClick(rb, Qt::LeftButton);
+            QVERIFY(rb->isChecked());
+        };
+        QVERIFY(panel.findChild<QRadioButton*>("rbKartaKlienta")->isChecked());
+        czytnik.card().klient.punkty[0] = 77;
+
+        klik("rbKartaSerwisowa");
+        QVERIFY(czytnik.hasCard());
+        QCOMPARE(czytnik.card().format, VirtualCard::Format::Serwis);
+
+        klik("rbBrakKarty");
+        QVERIFY(!czytnik.hasCard());
+
+        klik("rbKartaKlienta");
+        QVERIFY(czytnik.hasCard());
+        QCOMPARE(czytnik.card().format, VirtualCard::Format::Klienta);
+        QCOMPARE(czytnik.card().klient.punkty[0], 77u);
+        panel.close();
+    }
+};
+
+QTEST_MAIN(TestPanelDemo)
+#include "tst_paneldemo.moc"
