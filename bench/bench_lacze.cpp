@@ -156,7 +156,10 @@ void inProcess(const std::vector<Call>& calls)
         reader.log.clear(); // the log would grow without bound
         link.calls.clear();
         const auto start = std::chrono::steady_clock::now();
-        runAll(link, calls);
+        if (!runAll(link, calls)) {
+            std::printf("(b) failed\n");
+            return;
+        }
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count();

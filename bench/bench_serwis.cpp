@@ -6,7 +6,9 @@
 // File: saving and loading the page against writing and reading the same bytes with plain
 // file calls. Goal: 2x or less.
 
+#include "platform/profilefile.h"
 #include "platform/recordingprompts.h"
+#include "platform/spinfield.h"
 #include "reader/karta.h"
 #include "reader/simulatedlink.h"
 #include "reader/virtualreader.h"
@@ -26,6 +28,7 @@
 #include <functional>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -161,9 +164,15 @@ void plik(StronaSerwisowa& strona, const QTemporaryDir& katalog)
             tresc = f.readAll();
     }
 
-    const double zapis = mediana(Razy, [&] { (void)strona.ZapisPlikuSerwisowego(); });
-    // The save replaces the file atomically and durably; the plain baseline does the same
-    // with the fewest calls, and also without the flush to disk.
+    // A save with nothing changed writes nothing: change the point value every time.
+    auto* przelicznik = strona.findChild<SpinField*>(QStringLiteral("sePrzelicz"));
+    int licznik = 0;
+    const double zapis = mediana(Razy, [&] {
+        przelicznik->setValue(++licznik % 2 == 0 ? 10 : 11);
+        (void)strona.ZapisPlikuSerwisowego();
+    });
+    // The save replaces the file atomically and durably (file and folder flushed to disk); the
+    // plain baseline does the same with the fewest calls, and once more without any flush.
     const double zwyklyZapisTrwaly = mediana(Razy, [&] {
         QSaveFile f(kopia);
         if (f.open(QIODevice::WriteOnly)) {
@@ -171,6 +180,11 @@ void plik(StronaSerwisowa& strona, const QTemporaryDir& katalog)
             f.flush();
             ::fsync(f.handle());
             (void)f.commit();
+        }
+        const int folder = ::open(QFile::encodeName(katalog.path()).constData(), O_RDONLY);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
         }
     });
     const double zwyklyZapis = mediana(Razy, [&] {
@@ -185,13 +199,27 @@ void plik(StronaSerwisowa& strona, const QTemporaryDir& katalog)
             (void)f.readAll();
     });
 
+    // The profile file's own part of the load: parsing and reading every key.
+    const double parsowanie = mediana(Razy, [&] {
+        const ProfileFile plik(NazwaPlikuSerwisowego);
+        int suma = 0;
+        for (int n = 0; n < 10; ++n)
+            suma += plik.readInteger(QStringLiteral("rabaty"), "poz" + QString::number(n), 0);
+        for (int i = 0; i < 300; ++i)
+            suma +=
+                plik.readString(QStringLiteral("prezenty"), "prez" + QString::number(i), {}).size();
+        if (suma == 0)
+            std::fprintf(stderr, "empty file\n");
+    });
+
     std::printf("service data file, %lld bytes, %d runs each (median)\n",
                 static_cast<long long>(tresc.size()), Razy);
-    std::printf("  save: %.3f ms; plain atomic write with fsync %.3f ms = %.2fx (goal <= 2x);"
-                " plain write without fsync %.3f ms\n",
+    std::printf("  save: %.3f ms; plain atomic write with flushes %.3f ms = %.2fx (goal <= 2x);"
+                " plain write without flush %.3f ms\n",
                 zapis * 1e3, zwyklyZapisTrwaly * 1e3, zapis / zwyklyZapisTrwaly, zwyklyZapis * 1e3);
-    std::printf("  load: %.3f ms; plain read %.3f ms = %.2fx (goal <= 2x)\n", odczyt * 1e3,
-                zwyklyOdczyt * 1e3, odczyt / zwyklyOdczyt);
+    std::printf("  load: %.3f ms; plain read %.3f ms = %.2fx (goal <= 2x); of which parsing"
+                " and reading the keys %.3f ms, the rest is the page\n",
+                odczyt * 1e3, zwyklyOdczyt * 1e3, odczyt / zwyklyOdczyt, parsowanie * 1e3);
 }
 
 } // namespace

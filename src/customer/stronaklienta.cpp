@@ -28,11 +28,11 @@ StronaKlienta::StronaKlienta(ReaderLink& czytnik, Prompts& prompts, QWidget* par
     przygotujListe();
     przygotujDate(QDate::currentDate());
 
-    for (QWidget* w : {static_cast<QWidget*>(ui->seNumerKarty), static_cast<QWidget*>(ui->eNazwaUz),
-                       static_cast<QWidget*>(ui->eNIP), static_cast<QWidget*>(ui->dtData),
-                       static_cast<QWidget*>(ui->lvRekordyPunktowe),
-                       static_cast<QWidget*>(ui->seRekPkt),
-                       static_cast<QWidget*>(ui->cbNadpisywanie)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->seNumerKarty), static_cast<QWidget*>(ui->eNazwaUz),
+          static_cast<QWidget*>(ui->eNIP), static_cast<QWidget*>(ui->dtData),
+          static_cast<QWidget*>(ui->lvRekordyPunktowe), static_cast<QWidget*>(ui->seRekPkt),
+          static_cast<QWidget*>(ui->cbNadpisywanie)})
         w->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &StronaKlienta::zmianaFokusu);
 }

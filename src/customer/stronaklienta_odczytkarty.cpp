@@ -71,8 +71,7 @@ KodBledu StronaKlienta::CzytajRekordPunktow(std::uint8_t rekord, std::uint32_t& 
     Bufor drugaOdpowiedz{};
     Bufor nadawane{};
     nadawane[0] = rekord;
-    const KodBledu kod =
-        m_czytnik.RSSequenceMervo(5, 0, 1, 5, odpowiedz, drugaOdpowiedz, nadawane);
+    const KodBledu kod = m_czytnik.RSSequenceMervo(5, 0, 1, 5, odpowiedz, drugaOdpowiedz, nadawane);
     if (kod == 0)
         punkty = punktyZBajtow(drugaOdpowiedz.data());
     return kod;
@@ -87,10 +86,10 @@ bool StronaKlienta::sprawdzDateKarty(const QString& tekst, QDate& data)
         return false;
     }
     if (*d < ui->dtData->minimumDate() || *d > ui->dtData->maximumDate()) {
-        m_prompts.message(QStringLiteral("Błąd"),
-                          QStringLiteral("Data ważności %1 wykracza poza dopuszczalny zakres")
-                              .arg(tekst),
-                          Prompts::Icon::None);
+        m_prompts.message(
+            QStringLiteral("Błąd"),
+            QStringLiteral("Data ważności %1 wykracza poza dopuszczalny zakres").arg(tekst),
+            Prompts::Icon::None);
         return false;
     }
     data = *d;

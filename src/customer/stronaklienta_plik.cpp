@@ -25,9 +25,9 @@ int StronaKlienta::ZapisPlikuKlienta()
     if (plik.isEmpty())
         return -1;
     if (ProfileFile::fileExists(plik)) {
-        const Prompts::Answer odp =
-            m_prompts.message(QStringLiteral("Uwaga"), QStringLiteral(" Czy nadpisać istniejący plik?"),
-                              Prompts::Icon::Question, Prompts::Buttons::YesNo);
+        const Prompts::Answer odp = m_prompts.message(
+            QStringLiteral("Uwaga"), QStringLiteral(" Czy nadpisać istniejący plik?"),
+            Prompts::Icon::Question, Prompts::Buttons::YesNo);
         if (odp != Prompts::Answer::Yes)
             return -1;
     } else if (!ProfileFile::createEmpty(plik)) {
@@ -56,8 +56,8 @@ int StronaKlienta::OdczytPlikuKlienta()
     if (!ini.sectionExists(SekcjaNumery) || !ini.sectionExists(SekcjaUzytkownik))
         return -1;
 
-    const QString numer = ini.readString(SekcjaNumery, QStringLiteral("numer_karty"),
-                                         QStringLiteral("0"));
+    const QString numer =
+        ini.readString(SekcjaNumery, QStringLiteral("numer_karty"), QStringLiteral("0"));
     const std::optional<QDateTime> data =
         StrToDateTime(ini.readString(SekcjaNumery, QStringLiteral("data_wazn"), QString()));
     const QString nazwa = ini.readString(SekcjaUzytkownik, QStringLiteral("nazwa"), QString());

@@ -1,8 +1,8 @@
 // The service data file: an INI-style profile file holding one service page.
 
-#include "plikserwisowy.h"
+#include "service/plikserwisowy.h"
 
-#include "stronaserwisowa.h"
+#include "service/stronaserwisowa.h"
 #include "ui_stronaserwisowa.h"
 
 #include "platform/profilefile.h"

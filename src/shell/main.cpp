@@ -6,6 +6,7 @@
 #include "reader/simulatedlink.h"
 #include "reader/virtualreader.h"
 #include "tfglowna.h"
+#include "zwyklykursor.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -93,9 +94,10 @@ int main(int argc, char* argv[])
         lacze = std::make_unique<SerialLink>(porty);
     }
 
-    QtPrompts prompts;
+    QtPrompts qtPrompts;
+    ZwyklyKursor prompts(qtPrompts);
     TfGlowna okno(*lacze, prompts);
-    prompts.setParent(&okno);
+    qtPrompts.setParent(&okno);
 
     if (const QScreen* ekran = okno.screen())
         okno.move(ekran->availableGeometry().center() - okno.rect().center());

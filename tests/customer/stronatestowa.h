@@ -56,7 +56,11 @@ struct ObrazStrony
 
     static ObrazStrony z(const KontrolkiKlienta& k)
     {
-        ObrazStrony o{k.numer->text(), k.nazwa->text(), k.nip->text(), k.data->date(), {},
+        ObrazStrony o{k.numer->text(),
+                      k.nazwa->text(),
+                      k.nip->text(),
+                      k.data->date(),
+                      {},
                       k.nadpisywanie->isChecked()};
         for (int i = 0; i < 8; ++i)
             o.punkty << k.punkty(i);

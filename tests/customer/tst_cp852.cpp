@@ -77,10 +77,10 @@ void TestCp852::lodz()
 void TestCp852::kodyKtoreNieWracaja()
 {
     // Windows-1250 codes that are code page 852 letters come back as those letters.
-    const std::vector<std::pair<int, int>> tabela{
-        {134, 230}, {136, 179}, {141, 143}, {151, 140}, {152, 156}, {157, 163},
-        {162, 243}, {164, 165}, {168, 202}, {169, 234}, {171, 159}, {189, 175},
-        {190, 191}, {224, 211}, {227, 209}, {228, 241}};
+    const std::vector<std::pair<int, int>> tabela{{134, 230}, {136, 179}, {141, 143}, {151, 140},
+                                                  {152, 156}, {157, 163}, {162, 243}, {164, 165},
+                                                  {168, 202}, {169, 234}, {171, 159}, {189, 175},
+                                                  {190, 191}, {224, 211}, {227, 209}, {228, 241}};
     int niewracajacych = 0;
     for (int c = 0; c < 256; ++c) {
         if (ZCP852(DoCP852(bajty({c}))) != bajty({c}))

@@ -88,14 +88,26 @@ void TestEdycjaKlienta::filtry_data()
     QTest::addColumn<QString>("pisane");
     QTest::addColumn<QString>("wynik");
 
-    QTest::newRow("numer: cyfry bez liter") << "seNumerKarty" << "12a4" << "124";
-    QTest::newRow("numer: bez blanku, znakow i liter spoza ASCII")
-        << "seNumerKarty" << "1 -+2ą.é3" << "123";
-    QTest::newRow("numer: 12 znakow") << "seNumerKarty" << "12345678901234" << "123456789012";
-    QTest::newRow("NIP z kreskami") << "eNIP" << "123-456-78-90" << "123-456-78-90";
-    QTest::newRow("NIP: bez liter i blankow") << "eNIP" << "12 ab-3x" << "12-3";
-    QTest::newRow("NIP: 13 znakow") << "eNIP" << "1234567890123456" << "1234567890123";
-    QTest::newRow("nazwa: wszystko") << "eNazwaUz" << "Łódź, ul. Żółta 5/7 - ĄĘ"
+    QTest::newRow("numer: cyfry bez liter") << "seNumerKarty"
+                                            << "12a4"
+                                            << "124";
+    QTest::newRow("numer: bez blanku, znakow i liter spoza ASCII") << "seNumerKarty"
+                                                                   << "1 -+2ą.é3"
+                                                                   << "123";
+    QTest::newRow("numer: 12 znakow") << "seNumerKarty"
+                                      << "12345678901234"
+                                      << "123456789012";
+    QTest::newRow("NIP z kreskami") << "eNIP"
+                                    << "123-456-78-90"
+                                    << "123-456-78-90";
+    QTest::newRow("NIP: bez liter i blankow") << "eNIP"
+                                              << "12 ab-3x"
+                                              << "12-3";
+    QTest::newRow("NIP: 13 znakow") << "eNIP"
+                                    << "1234567890123456"
+                                    << "1234567890123";
+    QTest::newRow("nazwa: wszystko") << "eNazwaUz"
+                                     << "Łódź, ul. Żółta 5/7 - ĄĘ"
                                      << "Łódź, ul. Żółta 5/7 - ĄĘ";
     QTest::newRow("nazwa: 32 znaki") << "eNazwaUz" << QString(40, u'ż') << QString(32, u'ż');
 }
@@ -356,13 +368,13 @@ void TestEdycjaKlienta::wygladStrony()
     Okno o;
     QVERIFY(QTest::qWaitForWindowActive(&o.okno));
     QCOMPARE(o.strona.objectName(), QStringLiteral("tsKartauz"));
-    o.strona.setParent(nullptr); o.strona.resize(761, 325); o.strona.show(); o.k.numer->setText("1099511627775"); o.k.nazwa->setText(QString(32, u'W')); o.k.nip->setText("123-456-78-90"); o.k.ustawPunkty(7, "4294967295"); o.k.lista->setCurrentItem(o.k.lista->topLevelItem(2)); o.strona.grab().save("/tmp/strona.png"); //TMP
     QVERIFY2(o.strona.minimumSizeHint().width() <= 761 &&
                  o.strona.minimumSizeHint().height() <= 325,
-             qPrintable(QStringLiteral("%1 x %2").arg(o.strona.minimumSizeHint().width())
+             qPrintable(QStringLiteral("%1 x %2")
+                            .arg(o.strona.minimumSizeHint().width())
                             .arg(o.strona.minimumSizeHint().height())));
     QWidget* w = o.k.numer;
-    const QList<QWidget*> kolejnosc{o.k.nazwa, o.k.nip,   o.k.data,
+    const QList<QWidget*> kolejnosc{o.k.nazwa, o.k.nip,    o.k.data,
                                     o.k.lista, o.k.rekPkt, o.k.nadpisywanie};
     for (QWidget* nastepny : kolejnosc) {
         w = w->nextInFocusChain();

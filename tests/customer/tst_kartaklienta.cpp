@@ -36,7 +36,9 @@ VirtualCard kartaWzorcowa()
     c.format = VirtualCard::Format::Klienta;
     wpisz(c.klient.numer, bajty({0xD2, 0x04, 0, 0, 0}));
     wpisz(c.klient.data, "261231");
-    wpisz(c.klient.nazwa, QByteArray("\x9D\xA2" "DZ") + blanki(28));
+    wpisz(c.klient.nazwa, QByteArray("\x9D\xA2"
+                                     "DZ") +
+                              blanki(28));
     wpisz(c.klient.nip, "123-456-78-90");
     c.klient.punkty = {10, 20, 30, 40, 50, 60, 70, 4294967295u};
     return c;
@@ -109,7 +111,9 @@ void TestKartaKlienta::odczytPol_data()
 
     QTest::newRow("jedynka, 12 liter i blanki")
         << bajty({1, 0, 0, 0, 0}) << QByteArray("JAN KOWALSKI") + blanki(20) << blanki(13)
-        << QByteArray("260102") << "1" << "JAN KOWALSKI" << "" << QDate(2026, 1, 2);
+        << QByteArray("260102") << "1"
+        << "JAN KOWALSKI"
+        << "" << QDate(2026, 1, 2);
     QTest::newRow("40 bitow, 13 cyfr")
         << bajty({255, 255, 255, 255, 255}) << QByteArray(32, 'A') << QByteArray("1234567890123")
         << QByteArray("000229") << "1099511627775" << QString(32, u'A') << "1234567890123"
@@ -117,18 +121,21 @@ void TestKartaKlienta::odczytPol_data()
     QTest::newRow("zera na koncu jak blanki")
         << bajty({0, 1, 0, 0, 0}) << QByteArray("AB CD") + QByteArray(27, '\0')
         << QByteArray("1234567890") + QByteArray(3, '\0') << QByteArray("310105") << "256"
-        << "AB CD" << "1234567890" << QDate(2031, 1, 5);
+        << "AB CD"
+        << "1234567890" << QDate(2031, 1, 5);
     QTest::newRow("zero w srodku ucina")
         << bajty({0, 0, 0, 0, 0}) << QByteArray("AB") + QByteArray(1, '\0') + "CD" + blanki(27)
         << QByteArray("12") + QByteArray(1, '\0') + "3456789012" << QByteArray("260514") << "0"
-        << "AB" << "12" << QDate(2026, 5, 14);
+        << "AB"
+        << "12" << QDate(2026, 5, 14);
     QTest::newRow("wszystkie litery 852")
         << bajty({0, 0, 0, 0, 0})
-        << bajty({164, 143, 168, 157, 227, 224, 151, 141, 189, 165, 134, 169, 136, 228, 162,
-                  152, 171, 190, 233})
+        << bajty({164, 143, 168, 157, 227, 224, 151, 141, 189, 165, 134, 169, 136, 228, 162, 152,
+                  171, 190, 233})
                .append(blanki(13))
-        << blanki(13) << QByteArray("260514") << "0" << "ĄĆĘŁŃÓŚŹŻąćęłńóśźżé" << ""
-        << QDate(2026, 5, 14);
+        << blanki(13) << QByteArray("260514") << "0"
+        << "ĄĆĘŁŃÓŚŹŻąćęłńóśźżé"
+        << "" << QDate(2026, 5, 14);
 }
 
 void TestKartaKlienta::odczytPol()
@@ -159,7 +166,8 @@ void TestKartaKlienta::odczytPrzerwany_data()
     QTest::addColumn<int>("komenda");
     QTest::addColumn<int>("ktore");
     QTest::addColumn<int>("kod");
-    QTest::addColumn<int>("wyslanych"); // commands that reached the reader, the failing one included
+    QTest::addColumn<int>(
+        "wyslanych"); // commands that reached the reader, the failing one included
 
     QTest::newRow("numer") << 2 << 1 << 2 << 2;
     QTest::newRow("data") << 3 << 1 << 21 << 3;
@@ -264,31 +272,31 @@ void TestKartaKlienta::zapisBajtow_data()
     QTest::addColumn<QByteArray>("bajtyNIP");
     QTest::addColumn<QString>("numerPo"); // seNumerKarty after the write
 
-    QTest::newRow("1234, ŁÓDŹ")
-        << "1234" << QDate(2026, 5, 14) << "ŁÓDŹ" << "123-456-78-90"
-        << bajty({0xD2, 0x04, 0, 0, 0}) << QByteArray("260514")
-        << bajty({157, 224, 68, 141}) + blanki(28) << QByteArray("123-456-78-90") << "1234";
+    QTest::newRow("1234, ŁÓDŹ") << "1234" << QDate(2026, 5, 14) << "ŁÓDŹ"
+                                << "123-456-78-90" << bajty({0xD2, 0x04, 0, 0, 0})
+                                << QByteArray("260514") << bajty({157, 224, 68, 141}) + blanki(28)
+                                << QByteArray("123-456-78-90") << "1234";
     QTest::newRow("2^40-1, 13 cyfr")
-        << "1099511627775" << QDate(2031, 1, 5) << "" << "1234567890"
-        << bajty({255, 255, 255, 255, 255}) << QByteArray("310105") << blanki(32)
+        << "1099511627775" << QDate(2031, 1, 5) << ""
+        << "1234567890" << bajty({255, 255, 255, 255, 255}) << QByteArray("310105") << blanki(32)
         << QByteArray("1234567890   ") << "1099511627775";
-    QTest::newRow("2^40 traci bity")
-        << "1099511627776" << QDate(2000, 2, 29) << QString(32, u'x') << ""
-        << bajty({0, 0, 0, 0, 0}) << QByteArray("000229") << QByteArray(32, 'x') << blanki(13)
-        << "1099511627776";
+    QTest::newRow("2^40 traci bity") << "1099511627776" << QDate(2000, 2, 29) << QString(32, u'x')
+                                     << "" << bajty({0, 0, 0, 0, 0}) << QByteArray("000229")
+                                     << QByteArray(32, 'x') << blanki(13) << "1099511627776";
     QTest::newRow("pusty numer, inne stulecie, 40 znakow")
-        << "" << QDate(1999, 5, 1) << QString(32, u'a') + "12345678" << "12345678901234"
-        << bajty({0, 0, 0, 0, 0}) << QByteArray("990501") << QByteArray(32, 'a')
+        << "" << QDate(1999, 5, 1) << QString(32, u'a') + "12345678"
+        << "12345678901234" << bajty({0, 0, 0, 0, 0}) << QByteArray("990501") << QByteArray(32, 'a')
         << QByteArray("1234567890123") << "0";
-    QTest::newRow("litery w numerze")
-        << "12a" << QDate(2026, 5, 14) << "é" << "" << bajty({0, 0, 0, 0, 0})
-        << QByteArray("260514") << bajty({233}) + blanki(31) << blanki(13) << "0";
+    QTest::newRow("litery w numerze") << "12a" << QDate(2026, 5, 14) << "é"
+                                      << "" << bajty({0, 0, 0, 0, 0}) << QByteArray("260514")
+                                      << bajty({233}) + blanki(31) << blanki(13) << "0";
     QTest::newRow("znak i blanki przed numerem")
-        << "  -1" << QDate(2026, 5, 14) << "" << "" << bajty({255, 255, 255, 255, 255})
-        << QByteArray("260514") << blanki(32) << blanki(13) << "  -1";
+        << "  -1" << QDate(2026, 5, 14) << ""
+        << "" << bajty({255, 255, 255, 255, 255}) << QByteArray("260514") << blanki(32)
+        << blanki(13) << "  -1";
     QTest::newRow("poza 64 bitami")
-        << "99999999999999999999" << QDate(2026, 5, 14) << "" << "" << bajty({0, 0, 0, 0, 0})
-        << QByteArray("260514") << blanki(32) << blanki(13) << "0";
+        << "99999999999999999999" << QDate(2026, 5, 14) << ""
+        << "" << bajty({0, 0, 0, 0, 0}) << QByteArray("260514") << blanki(32) << blanki(13) << "0";
 }
 
 void TestKartaKlienta::zapisBajtow()

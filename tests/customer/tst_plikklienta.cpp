@@ -27,8 +27,7 @@ void zapisz(const QString& sciezka, const QByteArray& bajty)
 
 const QByteArray PlikWzorcowy = "[dane karty klienta]\r\n=\r\n[numery]\r\nnumer_karty=1234\r\n"
                                 "data_wazn=26-05-14\r\n[uzytkownik]\r\nnazwa=" +
-                                naCp1250(QStringLiteral("ŁUKASZ")) +
-                                "\r\nnip=123-456-78-90\r\n";
+                                naCp1250(QStringLiteral("ŁUKASZ")) + "\r\nnip=123-456-78-90\r\n";
 
 } // namespace
 
@@ -70,8 +69,8 @@ void TestPlikKlienta::init()
 void TestPlikKlienta::cleanup()
 {
     // Give back write permission to whatever a test took it from, so that the folder goes.
-    QFile::setPermissions(m_katalog.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner);
+    QFile::setPermissions(m_katalog.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(m_plik, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     NazwaPlikuKlienta.clear();
 }
@@ -153,8 +152,9 @@ void TestPlikKlienta::zapisZachowujeInneSekcje()
     k.data->setDate(QDate(2026, 5, 14));
 
     QCOMPARE(strona.ZapisPlikuKlienta(), 0);
-    QCOMPARE(zawartosc(m_plik), serwis + "[dane karty klienta]\r\n=\r\n[numery]\r\nnumer_karty=7\r\n"
-                                         "data_wazn=26-05-14\r\n[uzytkownik]\r\nnazwa=\r\nnip=\r\n");
+    QCOMPARE(zawartosc(m_plik), serwis +
+                                    "[dane karty klienta]\r\n=\r\n[numery]\r\nnumer_karty=7\r\n"
+                                    "data_wazn=26-05-14\r\n[uzytkownik]\r\nnazwa=\r\nnip=\r\n");
 }
 
 void TestPlikKlienta::zapisNieudany_data()
@@ -204,27 +204,34 @@ void TestPlikKlienta::odczyt_data()
     QTest::newRow("wielkie litery w kluczach")
         << QByteArray("[NUMERY]\nNUMER_KARTY=12\nDATA_WAZN=30-01-02\n[Uzytkownik]\nNAZWA=EWA\n"
                       "NIP=1-2\n")
-        << "12" << QDate(2030, 1, 2) << "EWA" << "1-2";
+        << "12" << QDate(2030, 1, 2) << "EWA"
+        << "1-2";
     QTest::newRow("cudzyslowy i blanki")
         << QByteArray("[numery]\r\nnumer_karty=  34 \r\n[uzytkownik]\r\nnazwa=\"JAN  KOWAL \"\r\n"
                       "nip=  'x'\r\n")
-        << "34" << QDate(1899, 12, 30) << "JAN  KOWAL " << "x";
+        << "34" << QDate(1899, 12, 30) << "JAN  KOWAL "
+        << "x";
     QTest::newRow("pusty numer, brak kluczy")
         << QByteArray("[numery]\r\nnumer_karty=\r\n[uzytkownik]\r\ninne=1\r\n") << ""
-        << QDate(1899, 12, 30) << "" << "";
+        << QDate(1899, 12, 30) << ""
+        << "";
     QTest::newRow("brak numeru, zla data")
         << QByteArray("[numery]\r\ndata_wazn=26-02-30\r\n[uzytkownik]\r\nnazwa=A\r\n") << "0"
-        << QDate(1899, 12, 30) << "A" << "";
+        << QDate(1899, 12, 30) << "A"
+        << "";
     QTest::newRow("data z godzina")
-        << QByteArray("[numery]\r\ndata_wazn=26-05-14 10:20:30\r\n[uzytkownik]\r\nnip=1\r\n")
-        << "0" << QDate(2026, 5, 14) << "" << "1";
+        << QByteArray("[numery]\r\ndata_wazn=26-05-14 10:20:30\r\n[uzytkownik]\r\nnip=1\r\n") << "0"
+        << QDate(2026, 5, 14) << ""
+        << "1";
     QTest::newRow("rok czterocyfrowy")
         << QByteArray("[numery]\r\ndata_wazn=1999-05-01\r\n[uzytkownik]\r\nnip=1\r\n") << "0"
-        << QDate(1999, 5, 1) << "" << "1";
+        << QDate(1999, 5, 1) << ""
+        << "1";
     // Beyond the picker's latest date (2026-12-15 + 18250 days): shown as that date.
     QTest::newRow("data poza zakresem")
         << QByteArray("[numery]\r\ndata_wazn=99-12-31\r\n[uzytkownik]\r\nnip=1\r\n") << "0"
-        << QDate(2026, 12, 15).addDays(18250) << "" << "1";
+        << QDate(2026, 12, 15).addDays(18250) << ""
+        << "1";
     QTest::newRow("bez kontroli wartosci")
         << QByteArray("[numery]\r\nnumer_karty=12ab\r\n[uzytkownik]\r\nnazwa=" +
                       QByteArray(40, 'N') + "\r\nnip=12345678901234567\r\n")

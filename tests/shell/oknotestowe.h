@@ -13,13 +13,16 @@
 // made, because the port list is filled while the window is created.
 struct OknoTestowe
 {
+    // `prompts`: what the window shows its boxes through; the test reader's recording
+    // prompts when none is given.
     explicit OknoTestowe(std::set<std::uint8_t> porty = {1}, std::uint8_t portCzytnika = 1,
-                         const std::optional<VirtualCard>& karta = std::nullopt)
+                         const std::optional<VirtualCard>& karta = std::nullopt,
+                         Prompts* prompts = nullptr)
         : czytnik(karta)
     {
         czytnik.link.setPorts(std::move(porty));
         czytnik.link.setReaderPort(portCzytnika);
-        okno = std::make_unique<TfGlowna>(czytnik.link, czytnik.prompts);
+        okno = std::make_unique<TfGlowna>(czytnik.link, prompts ? *prompts : czytnik.prompts);
     }
     ~OknoTestowe() { okno->close(); }
 

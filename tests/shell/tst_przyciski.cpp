@@ -4,6 +4,7 @@
 
 #include "customer/plikklienta.h"
 #include "service/plikserwisowy.h"
+#include "shell/zwyklykursor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -249,6 +250,36 @@ private slots:
         porownajOkno(s.okna().last(), podpis, tekst,
                      podpis == "Błąd" ? Icon::Error : Icon::Information);
         QVERIFY(s.o.czytnik.reader.log.empty()); // files only: the reader is not touched
+    }
+
+    void kursorPodczasOkien()
+    {
+        // What the operator sees over a box: the arrow, although the operation beneath
+        // holds the hourglass until it ends.
+        struct Kursory : RecordingPrompts
+        {
+            Answer message(const QString& c, const QString& t, Icon i, Buttons b) override
+            {
+                const QCursor* k = QApplication::overrideCursor();
+                ksztalty << (k ? int(k->shape()) : -1);
+                return RecordingPrompts::message(c, t, i, b);
+            }
+            QList<int> ksztalty;
+        } kursory;
+        ZwyklyKursor prompts(kursory);
+        QTemporaryDir katalog;
+        OknoTestowe o({1}, 1, std::nullopt, &prompts);
+        QVERIFY(o.pokaz());
+        NazwaPlikuKlienta = katalog.filePath("klient.txt");
+        QTest::mouseClick(o.el<QPushButton>("bOdczytKarta1"), Qt::LeftButton);
+        QTest::mouseClick(o.el<QPushButton>("BitBtn1"), Qt::LeftButton);
+        QCOMPARE(kursory.texts(),
+                 (QStringList{"BRAK KARTY W CZYTNIKU", "Zapis danych karty klienta: OK"}));
+        QCOMPARE(kursory.ksztalty, (QList<int>{Qt::ArrowCursor, Qt::ArrowCursor}));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        // Without an operation running, a box leaves the cursor alone.
+        prompts.message("x", "y", Icon::None);
+        QCOMPARE(kursory.ksztalty.last(), -1);
     }
 
     void plikTamIZPowrotem_data()
