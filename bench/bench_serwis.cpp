@@ -144,7 +144,13 @@ void karta(StronaSerwisowa& strona, QProgressBar* pb, VirtualReader& czytnik,
                 " = %.3f %% (goal <= 1 %%)\n",
                 wywolaniaZapisu, bajtyZapisu, linia(bajtyZapisu), czasZapisu * 1e3,
                 100.0 * czasZapisu / linia(bajtyZapisu));
-    std::printf("  of which 312 progress bar steps with repaint: %.2f ms\n", czasPaska * 1e3);
+    // The same read with no bar to paint: what the routines and the page cost by themselves.
+    strona.podlaczOkno({nullptr, nullptr, nullptr});
+    const double bezPaska = mediana(Razy, odczyt);
+    strona.podlaczOkno({nullptr, pb, nullptr});
+    std::printf("  312 progress bar steps with repaint alone: %.2f ms; the read without the bar:"
+                " %.2f ms = %.3f %%\n",
+                czasPaska * 1e3, bezPaska * 1e3, 100.0 * bezPaska / linia(bajtyOdczytu));
 }
 
 void plik(StronaSerwisowa& strona, const QTemporaryDir& katalog)

@@ -33,6 +33,9 @@ StronaUstawien::StronaUstawien(ReaderLink& czytnik, Prompts& prompts, QWidget* p
         l->adjustSize();
     }
 
+    // The list holds the ports that existed at start; a typed name is tried, never added.
+    //MUT ui->cbPort->setInsertPolicy(QComboBox::NoInsert);
+
     ui->mStatus->setReadOnly(true);
     ui->mStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ui->mStatus->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -34,10 +35,13 @@ void polacz(OknoTestowe& o, bool automatycznie, const QString& tekstPortu = {})
     if (!tekstPortu.isNull()) {
         auto* cb = o.el<QComboBox>("cbPort");
         const int i = cb->findText(tekstPortu);
-        if (i >= 0)
+        if (i >= 0) {
             cb->setCurrentIndex(i);
-        else
-            cb->setEditText(tekstPortu);
+        } else {
+            cb->setFocus();
+            cb->lineEdit()->selectAll();
+            QTest::keyClicks(cb->lineEdit(), tekstPortu);
+        }
     }
     QTest::mouseClick(o.el<QPushButton>("SpeedButton2"), Qt::LeftButton);
 }
@@ -108,8 +112,8 @@ private slots:
             << QList<int>{1, 3} << 1 << false << "COM 3"
             << QStringList{"NA PORCIE COM 3 BRAK PODŁACZONEGO CZYTNIKA"} << 0 << "COM 3";
         QTest::newRow("ręcznie, za krótki tekst")
-            << QList<int>{1} << 1 << false << "COM"
-            << QStringList{"NA PORCIE COM BRAK PODŁACZONEGO CZYTNIKA"} << 0 << "COM";
+            << QList<int>{1} << 1 << false << "C1"
+            << QStringList{"NA PORCIE C1 BRAK PODŁACZONEGO CZYTNIKA"} << 0 << "C1";
         QTest::newRow("ręcznie, piąty znak nie cyfrą")
             << QList<int>{1} << 1 << false << "COM x1"
             << QStringList{"NA PORCIE COM x1 BRAK PODŁACZONEGO CZYTNIKA"} << 0 << "COM x1";
@@ -150,6 +154,10 @@ private slots:
         QCOMPARE(linie(o),
                  (QStringList{"Czytnik wykryty na porcie COM6", "W czytniku karta klienta"}));
         QCOMPARE(NumerPortu, std::uint8_t(0));
+        auto* cb = o.el<QComboBox>("cbPort");
+        QTest::keyClick(cb->lineEdit(), Qt::Key_Return);
+        QCOMPARE(cb->count(), 1); // typed, tried, not added to the list
+        QCOMPARE(cb->currentText(), QStringLiteral("COM 6"));
     }
 
     void automatyczniePortSpozaListyNieZaznaczaWpisu()
