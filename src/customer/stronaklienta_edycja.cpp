@@ -217,6 +217,11 @@ void StronaKlienta::zmianaFokusu(QWidget* stary, QWidget* nowy)
     m_ostatniFokus = nowy;
     const bool wStronie = nowy == this || isAncestorOf(nowy);
     const bool bylWStronie = poprzedni && (poprzedni == this || isAncestorOf(poprzedni));
-    if (wStronie && !bylWStronie)
+    if (wStronie && !bylWStronie) {
         tsKartauzEnter();
+        // The page is entered before the control inside it: Qt has already delivered the
+        // editor's focus-in, so the editor opens again on the row the page now selected.
+        if (nowy == ui->seRekPkt)
+            seRekPktEnter();
+    }
 }

@@ -24,6 +24,7 @@ constexpr int LiczbaPrezentow = 300;
 constexpr int LiczbaPozycji = 10;
 constexpr int KolumnaPunktow = 1;
 constexpr int KrokPaska = 10;
+constexpr qint64 OdstepOdswiezaniaMs = 40;
 // Row 1 never goes onto a card with an upper end of 0: it stands for "open upwards".
 constexpr std::uint32_t GornyKoniec = 999999999;
 
@@ -38,6 +39,7 @@ void StronaSerwisowa::pokazPasek()
     }
     m_okno.pb->setValue(m_okno.pb->minimum());
     m_okno.pb->show();
+    m_odswiezeniePaska.invalidate();
     przesunPasek();
 }
 
@@ -50,8 +52,12 @@ void StronaSerwisowa::przesunPasek()
     // Like a stepping progress control: past its end it starts again from the beginning.
     const int nowa = pb->value() + KrokPaska;
     pb->setValue(nowa > pb->maximum() ? pb->minimum() : nowa);
-    // The reader calls block the event loop; paint now so that the operator sees it move.
-    pb->repaint();
+    // The reader calls block the event loop, so paint by hand; about 25 frames a second are
+    // enough to see it move, and painting every step would cost more than the reader calls.
+    if (!m_odswiezeniePaska.isValid() || m_odswiezeniePaska.elapsed() >= OdstepOdswiezaniaMs) {
+        pb->repaint();
+        m_odswiezeniePaska.restart();
+    }
 }
 
 void StronaSerwisowa::ukryjPasek()

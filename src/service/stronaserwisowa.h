@@ -2,6 +2,7 @@
 
 #include "platform/elementyokna.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -102,6 +103,7 @@ private:
     void pokazPasek();
     void przesunPasek();
     void ukryjPasek();
+    QElapsedTimer m_odswiezeniePaska;
     // Ends a card routine on a reader code: bar hidden, the code's text in a plain box.
     void zglosBladCzytnika(std::uint8_t kod);
     // Makes the service page the active page of the window (when it sits in one).

@@ -34,7 +34,7 @@ StronaUstawien::StronaUstawien(ReaderLink& czytnik, Prompts& prompts, QWidget* p
     }
 
     // The list holds the ports that existed at start; a typed name is tried, never added.
-    //MUT ui->cbPort->setInsertPolicy(QComboBox::NoInsert);
+    ui->cbPort->setInsertPolicy(QComboBox::NoInsert);
 
     ui->mStatus->setReadOnly(true);
     ui->mStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

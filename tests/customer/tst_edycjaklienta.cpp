@@ -351,6 +351,14 @@ void TestEdycjaKlienta::wejscieDoStrony()
     QCOMPARE(o.k.lNr->text(), QStringLiteral("Rekord 0"));
     QCOMPARE(o.k.rekPkt->text(), QStringLiteral("10"));
 
+    // Arriving straight in the editor (a mouse click) opens "Rekord 0" there.
+    o.k.lista->setCurrentItem(o.k.lista->topLevelItem(4));
+    o.zewnatrz->setFocus();
+    o.k.rekPkt->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(wybranyWiersz(o.k), 0);
+    QCOMPARE(o.k.lNr->text(), QStringLiteral("Rekord 0"));
+    QCOMPARE(o.k.rekPkt->findChild<QLineEdit*>()->selectedText(), QStringLiteral("10"));
+
     // The window losing and regaining the front is no arrival.
     o.k.lista->setCurrentItem(o.k.lista->topLevelItem(2));
     QWidget inne;
