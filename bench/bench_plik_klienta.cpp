@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +96,17 @@ int main(int argc, char** argv)
         (void)ini.save();
     });
 
+    const double odczytProfilu = zmierz([&](int) {
+        const ProfileFile ini(NazwaPlikuKlienta);
+        if (!ini.sectionExists(QStringLiteral("numery")) ||
+            !ini.sectionExists(QStringLiteral("uzytkownik")))
+            std::fprintf(stderr, "load failed\n");
+        (void)ini.readString(QStringLiteral("numery"), QStringLiteral("numer_karty"), {});
+        (void)ini.readString(QStringLiteral("numery"), QStringLiteral("data_wazn"), {});
+        (void)ini.readString(QStringLiteral("uzytkownik"), QStringLiteral("nazwa"), {});
+        (void)ini.readString(QStringLiteral("uzytkownik"), QStringLiteral("NIP"), {});
+    });
+
     const QByteArray bajty = zawartosc(NazwaPlikuKlienta);
     const double zapisZwykly = zmierz([&](int) {
         QFile f(zwykly);
@@ -110,6 +122,12 @@ int main(int argc, char** argv)
             ::fsync(f.handle());
             f.commit();
         }
+        const int folder =
+            ::open(QFile::encodeName(katalog.path()).constData(), O_RDONLY | O_DIRECTORY);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
     });
     const double odczytZwykly = zmierz([&](int) {
         QFile f(zwykly);
@@ -122,13 +140,17 @@ int main(int argc, char** argv)
     std::printf("  save  ZapisPlikuKlienta           %10.1f\n", zapisStrony);
     std::printf("  save  ProfileFile, same entries   %10.1f\n", zapisProfilu);
     std::printf("  save  plain write                 %10.1f\n", zapisZwykly);
-    std::printf("  save  plain write, fsync, rename  %10.1f\n", zapisTrwaly);
+    std::printf("  save  plain durable write (*)      %10.1f\n", zapisTrwaly);
     std::printf("  load  OdczytPlikuKlienta          %10.1f\n", odczytStrony);
+    std::printf("  load  ProfileFile, same entries   %10.1f\n", odczytProfilu);
     std::printf("  load  plain read                  %10.1f\n", odczytZwykly);
+    std::printf("  (*) temporary file, fsync, rename, fsync of the folder: as the save does\n");
     std::printf("Ratios (goal: at most 2x)\n");
     std::printf("  save vs plain durable write   %6.2fx\n", zapisStrony / zapisTrwaly);
     std::printf("  save vs plain write           %6.2fx  (the routine also flushes to disk)\n",
                 zapisStrony / zapisZwykly);
-    std::printf("  load vs plain read            %6.2fx\n", odczytStrony / odczytZwykly);
+    std::printf("  load vs plain read            %6.2fx  (ProfileFile alone %.2fx; the rest is\n"
+                "                                         filling the page's widgets)\n",
+                odczytStrony / odczytZwykly, odczytProfilu / odczytZwykly);
     return 0;
 }
