@@ -7,12 +7,12 @@
 #include "platform/cp1250.h"
 #include "platform/daty.h"
 #include "platform/prompts.h"
+#include "platform/tytul.h"
 #include "reader/karta.h"
 #include "ui_stronaklienta.h"
 
 namespace {
 
-const QString TytulProgramu = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
 
 // Runs a plain read: the answer lands in the reply buffer.
 KodBledu czytaj(ReaderLink& czytnik, std::uint8_t komenda, std::uint8_t dlugosc, Bufor& odpowiedz)
@@ -26,7 +26,7 @@ KodBledu czytaj(ReaderLink& czytnik, std::uint8_t komenda, std::uint8_t dlugosc,
 
 void StronaKlienta::pokazBladCzytnika(KodBledu kod)
 {
-    m_prompts.message(TytulProgramu, OpisBledu(kod), Prompts::Icon::None);
+    m_prompts.message(tytulProgramu(), OpisBledu(kod), Prompts::Icon::None);
 }
 
 KodBledu StronaKlienta::CzytajNumerKarty(std::uint64_t& numer)

@@ -297,12 +297,14 @@ QByteArray ProfileFile::Impl::tresc() const
 ProfileFile::ProfileFile(const QString& path) : d(std::make_unique<Impl>())
 {
     d->sciezka = path;
+    // Only a regular file is read: a device such as /dev/zero would never end.
+    const QFileInfo fi(path);
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
+    if (fi.isFile() && f.open(QIODevice::ReadOnly))
         d->wczytaj(f.readAll());
     else {
         d->wczytaj({});
-        d->nieczytelny = f.exists();
+        d->nieczytelny = fi.exists();
     }
 }
 

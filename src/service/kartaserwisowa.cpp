@@ -5,6 +5,7 @@
 #include "ui_stronaserwisowa.h"
 
 #include "platform/prompts.h"
+#include "platform/tytul.h"
 #include "platform/spinfield.h"
 #include "reader/karta.h"
 #include "reader/readerlink.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QString TytulOkna = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
 
 constexpr int LiczbaPrezentow = 300;
 constexpr int LiczbaPozycji = 10;
@@ -70,7 +70,7 @@ void StronaSerwisowa::ukryjPasek()
 void StronaSerwisowa::zglosBladCzytnika(std::uint8_t kod)
 {
     ukryjPasek();
-    m_prompts.message(TytulOkna, OpisBledu(kod), Prompts::Icon::None, Prompts::Buttons::Ok);
+    m_prompts.message(tytulProgramu(), OpisBledu(kod), Prompts::Icon::None, Prompts::Buttons::Ok);
 }
 
 // ---- whole card ----------------------------------------------------------------------------

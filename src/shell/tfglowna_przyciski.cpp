@@ -7,7 +7,7 @@
 #include "klepsydra.h"
 #include "platform/prompts.h"
 #include "service/stronaserwisowa.h"
-#include "tytul.h"
+#include "platform/tytul.h"
 
 void TfGlowna::bOdczytKarta1Click()
 {

@@ -49,6 +49,7 @@ private slots:
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void fileExistsAndCreateEmpty();
+    void deviceIsNeitherReadNorOverwritten();
 };
 
 void TstProfileFile::init()
@@ -462,6 +463,15 @@ void TstProfileFile::fileExistsAndCreateEmpty()
     QVERIFY(!ProfileFile::createEmpty(plik)); // an existing file is never emptied
     QCOMPARE(bajty(plik), QByteArray("[s]\r\nk=1\r\n"));
     QVERIFY(!ProfileFile::createEmpty(sciezka("nie/ma/folderu.txt")));
+}
+
+void TstProfileFile::deviceIsNeitherReadNorOverwritten()
+{
+    // A data file name pointing at an endless device must not hang the program.
+    ProfileFile f(QStringLiteral("/dev/zero"));
+    QVERIFY(!f.sectionExists(QStringLiteral("numery")));
+    f.writeString(QStringLiteral("numery"), QStringLiteral("numer_karty"), QStringLiteral("1"));
+    QVERIFY(!f.save());
 }
 
 QTEST_GUILESS_MAIN(TstProfileFile)
