@@ -2,6 +2,7 @@
 // that the absolutely placed controls of the settings page and of the bottom row neither
 // overlap nor clip their captions with the fonts of this system.
 #include "oknotestowe.h"
+#include "platform/tlumaczenia.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -75,6 +76,9 @@ class TestObrazy : public QObject
     Q_OBJECT
 
 private slots:
+    // The pictures show what the operator sees: Qt's texts and dates in Polish.
+    void initTestCase() { zainstalujTlumaczeniaQt(*QCoreApplication::instance()); }
+
     void strony()
     {
         OknoTestowe o;
