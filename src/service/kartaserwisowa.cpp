@@ -24,7 +24,7 @@ constexpr int LiczbaPrezentow = 300;
 constexpr int LiczbaPozycji = 10;
 constexpr int KolumnaPunktow = 1;
 constexpr int KrokPaska = 10;
-constexpr qint64 OdstepOdswiezaniaMs = 40;
+constexpr qint64 OdstepOdswiezaniaMs = 50;
 // Row 1 never goes onto a card with an upper end of 0: it stands for "open upwards".
 constexpr std::uint32_t GornyKoniec = 999999999;
 
@@ -50,10 +50,13 @@ void StronaSerwisowa::przesunPasek()
         return;
     }
     // Like a stepping progress control: past its end it starts again from the beginning.
+    // QProgressBar paints at once on every setValue(); the reader calls block the event loop,
+    // so paint by hand instead, 20 frames a second: enough to see it move, far cheaper
+    // than a paint per step.
     const int nowa = pb->value() + KrokPaska;
+    pb->setUpdatesEnabled(false);
     pb->setValue(nowa > pb->maximum() ? pb->minimum() : nowa);
-    // The reader calls block the event loop, so paint by hand; about 25 frames a second are
-    // enough to see it move, and painting every step would cost more than the reader calls.
+    pb->setUpdatesEnabled(true);
     if (!m_odswiezeniePaska.isValid() || m_odswiezeniePaska.elapsed() >= OdstepOdswiezaniaMs) {
         pb->repaint();
         m_odswiezeniePaska.restart();
