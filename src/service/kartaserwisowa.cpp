@@ -5,8 +5,8 @@
 #include "ui_stronaserwisowa.h"
 
 #include "platform/prompts.h"
-#include "platform/tytul.h"
 #include "platform/spinfield.h"
+#include "platform/tytul.h"
 #include "reader/karta.h"
 #include "reader/readerlink.h"
 
@@ -18,7 +18,6 @@
 #include <array>
 
 namespace {
-
 
 constexpr int LiczbaPrezentow = 300;
 constexpr int LiczbaPozycji = 10;
@@ -70,10 +69,13 @@ void StronaSerwisowa::ukryjPasek()
     }
 }
 
-void StronaSerwisowa::zglosBladCzytnika(std::uint8_t kod)
+bool StronaSerwisowa::przerwano(std::uint8_t kod)
 {
+    if (kod == 0)
+        return false;
     ukryjPasek();
     m_prompts.message(tytulProgramu(), OpisBledu(kod), Prompts::Icon::None, Prompts::Buttons::Ok);
+    return true;
 }
 
 // ---- whole card ----------------------------------------------------------------------------
@@ -91,20 +93,16 @@ std::uint8_t StronaSerwisowa::OdczytKartySerwisowej()
     std::uint8_t konfig1 = 0;
     std::uint8_t konfig2 = 0;
     std::uint8_t kod = CzytajKonfiguracje(konfig1, konfig2);
-    if (kod != 0) {
-        zglosBladCzytnika(kod);
+    if (przerwano(kod))
         return 1;
-    }
     ui->cb6->setChecked((konfig1 & 0x01) != 0);
     ui->seRekord->setValue(konfig2 & 0x07);
 
     std::uint8_t rozkaz1 = 0;
     std::uint8_t rozkaz2 = 0;
     kod = CzytajRozkaz(rozkaz1, rozkaz2);
-    if (kod != 0) {
-        zglosBladCzytnika(kod);
+    if (przerwano(kod))
         return 1;
-    }
     ui->cb1->setChecked((rozkaz2 & 0x01) != 0);
     ui->cb2->setChecked((rozkaz2 & 0x02) != 0);
     ui->cb3->setChecked((rozkaz2 & 0x04) != 0);
@@ -115,8 +113,8 @@ std::uint8_t StronaSerwisowa::OdczytKartySerwisowej()
     for (int k = 1; k <= LiczbaPrezentow; ++k) {
         przesunPasek();
         kod = CzytajPrezent(k, prezenty[k - 1]);
-        if (kod != 0) {
-            zglosBladCzytnika(kod);
+        if (przerwano(kod)) {
+            // Only a failure among the gifts closes the port.
             m_czytnik.UnInitializePort();
             return 1;
         }
@@ -127,18 +125,14 @@ std::uint8_t StronaSerwisowa::OdczytKartySerwisowej()
     for (int n = 1; n <= LiczbaPozycji; ++n) {
         przesunPasek();
         kod = CzytajPozycjeRabatu(n, progi[n - 1], procenty[n - 1]);
-        if (kod != 0) {
-            zglosBladCzytnika(kod);
+        if (przerwano(kod))
             return 1;
-        }
     }
 
     std::uint16_t przelicznik = 0;
     kod = CzytajPrzelicznik(przelicznik);
-    if (kod != 0) {
-        zglosBladCzytnika(kod);
+    if (przerwano(kod))
         return 1;
-    }
 
     for (int k = 0; k < LiczbaPrezentow; ++k) {
         if (QTreeWidgetItem* pozycja = ui->lvBaza->topLevelItem(k)) {
@@ -197,10 +191,8 @@ std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
         const std::uint8_t procent = ProcentZTekstu(m_spr[n - 1]->text());
         przesunPasek();
         const std::uint8_t kod = ZapiszPozycjeRabatu(n, prog, procent);
-        if (kod != 0) {
-            zglosBladCzytnika(kod);
+        if (przerwano(kod))
             return 1;
-        }
     }
 
     for (int k = 1; k <= LiczbaPrezentow; ++k) {
@@ -209,43 +201,33 @@ std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
             pozycja != nullptr ? PrezentZTekstu(pozycja->text(KolumnaPunktow)) : 0;
         przesunPasek();
         const std::uint8_t kod = ZapiszPrezent(k, punkty);
-        if (kod != 0) {
-            zglosBladCzytnika(kod);
+        if (przerwano(kod))
             return 1;
-        }
     }
 
     std::uint8_t kod =
         ZapiszPrzelicznik(static_cast<std::uint16_t>(ui->sePrzelicz->value() & 0xFFFF));
-    if (kod != 0) {
-        zglosBladCzytnika(kod);
+    if (przerwano(kod))
         return 1;
-    }
 
     // The configuration and transfer bytes hold bits this program does not own: read them
     // from the card and change only ours.
     std::uint8_t konfig1 = 0;
     std::uint8_t konfig2 = 0;
     kod = CzytajKonfiguracje(konfig1, konfig2);
-    if (kod != 0) {
-        zglosBladCzytnika(kod);
+    if (przerwano(kod))
         return 1;
-    }
     konfig1 = static_cast<std::uint8_t>((konfig1 & 0xFE) | (ui->cb6->isChecked() ? 0x01 : 0));
     konfig2 = static_cast<std::uint8_t>((konfig2 & 0xF8) | (ui->seRekord->value() & 0x07));
     kod = ZapiszKonfiguracje(konfig1, konfig2);
-    if (kod != 0) {
-        zglosBladCzytnika(kod);
+    if (przerwano(kod))
         return 1;
-    }
 
     std::uint8_t rozkaz1 = 0;
     std::uint8_t rozkaz2 = 0;
     kod = CzytajRozkaz(rozkaz1, rozkaz2);
-    if (kod != 0) {
-        zglosBladCzytnika(kod);
+    if (przerwano(kod))
         return 1;
-    }
     int flagi = 0;
     flagi |= ui->cb1->isChecked() ? 0x01 : 0;
     flagi |= ui->cb2->isChecked() ? 0x02 : 0;
@@ -254,10 +236,8 @@ std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
     rozkaz2 = static_cast<std::uint8_t>((rozkaz2 & 0xF0) | flagi);
     // The reader expects 1 in the first transfer byte whatever the card held.
     kod = ZapiszRozkaz(1, rozkaz2);
-    if (kod != 0) {
-        zglosBladCzytnika(kod);
+    if (przerwano(kod))
         return 1;
-    }
 
     ukryjPasek();
     return 0;

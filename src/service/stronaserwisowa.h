@@ -105,7 +105,8 @@ private:
     void ukryjPasek();
     QElapsedTimer m_odswiezeniePaska;
     // Ends a card routine on a reader code: bar hidden, the code's text in a plain box.
-    void zglosBladCzytnika(std::uint8_t kod);
+    // Reports a failed reader command (bar hidden, plain box); true when kod is not 0.
+    bool przerwano(std::uint8_t kod);
     // Makes the service page the active page of the window (when it sits in one).
     void uaktywnijStrone();
 };
