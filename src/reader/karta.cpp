@@ -6,8 +6,6 @@ std::uint8_t NumerPortu = 0;
 
 namespace {
 
-constexpr KodBledu kBrakKomunikacji = 20;
-
 void blad(Prompts& prompts, const QString& text)
 {
     prompts.message(QStringLiteral("BŁĄD"), text, Prompts::Icon::Error, Prompts::Buttons::Ok);
@@ -58,7 +56,7 @@ KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& kind)
     if (NumerPortu == 0) {
         bool found = false;
         SzukajCzytnika(link, found, s);
-        code = found ? 0 : kBrakKomunikacji;
+        code = found ? 0 : Kody::BrakKomunikacji;
     } else {
         // A reader moved elsewhere is found again only through the connect command.
         code = OtworzPort(link, NumerPortu, s);

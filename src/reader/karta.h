@@ -25,7 +25,7 @@ enum TRodzajKarty : std::uint8_t {
 extern std::uint8_t NumerPortu;
 
 // Code OtworzPort returns when the status command fails by raising a fault.
-inline constexpr KodBledu KodWyjatkuStatusu = 23;
+inline constexpr KodBledu KodWyjatkuStatusu = Kody::NiepoprawnaOdpowiedz;
 
 [[nodiscard]] KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status);
 void SzukajCzytnika(ReaderLink& link, bool& found, StatusCzytnika& status);

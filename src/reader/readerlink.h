@@ -5,6 +5,20 @@
 
 // Result of every reader operation; 0 = success.
 using KodBledu = std::uint8_t;
+// The codes of the reader link (their texts: OpisBledu). Both links give the same code for
+// the same situation; docs/reader-protocol.md tells when each arises.
+namespace Kody {
+inline constexpr KodBledu PozaZakresem = 1;          // the reader: data out of range
+inline constexpr KodBledu TimeoutCzytnika = 2;       // the reader: its own receive timeout
+inline constexpr KodBledu BrakKomunikacji = 20;      // no answer; port not opened or vanished
+inline constexpr KodBledu TimeoutOdbierania = 21;    // an answer began but stopped
+inline constexpr KodBledu NiepoprawnaOdpowiedz = 23; // a garbled or wrong-length answer
+inline constexpr KodBledu Nak = 24;                  // the reader refused our frame
+inline constexpr KodBledu BrakKarty = 50;            // the reader: no card
+inline constexpr KodBledu InnyTypKarty = 51; // the reader: a command for the other card kind
+inline constexpr KodBledu BlednaSiec = 52;   // the reader: wrong network number
+} // namespace Kody
+
 // The 256-byte buffers of a command sequence.
 using Bufor = std::array<std::uint8_t, 256>;
 
@@ -18,8 +32,7 @@ public:
     // True when serial port COM<port> exists.
     [[nodiscard]] virtual bool SerialPortPresent(std::uint8_t port) = 0;
     // Opens COM<port>; 0 = open. The program passes 19200, 2, 2.
-    [[nodiscard]] virtual KodBledu iInitializePort(std::uint8_t port, int baud, int p1,
-                                                   int p2) = 0;
+    [[nodiscard]] virtual KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) = 0;
     // Switches CTS handshaking off.
     virtual void WylaczCTS() = 0;
     // Closes the open port; harmless when none is open.

@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr KodBledu kNoAnswer = 20;
-constexpr KodBledu kStopped = 21;
-constexpr KodBledu kGarbled = 23;
-constexpr KodBledu kNakked = 24;
-
 // How one try of a command ended.
 enum class Outcome
 {
@@ -40,16 +35,16 @@ KodBledu codeOf(Outcome outcome)
         return 0;
     case Outcome::AckOnly:
     case Outcome::Partial:
-        return kStopped;
+        return Kody::TimeoutOdbierania;
     case Outcome::Garbled:
-        return kGarbled;
+        return Kody::NiepoprawnaOdpowiedz;
     case Outcome::Nak:
-        return kNakked;
+        return Kody::Nak;
     case Outcome::Silent:
     case Outcome::Gone:
         break;
     }
-    return kNoAnswer;
+    return Kody::BrakKomunikacji;
 }
 
 // A device that opens as a terminal. A terminal someone holds exclusively still exists.
@@ -220,7 +215,7 @@ struct SerialLink::Impl
     KodBledu transact(std::uint8_t command, const QByteArray& sent, protocol::Frame& answer)
     {
         if (!port.isOpen())
-            return kNoAnswer;
+            return Kody::BrakKomunikacji;
         port.clearError();
         dropInput();
 
@@ -252,7 +247,7 @@ struct SerialLink::Impl
             }
             if (last == Outcome::Gone) {
                 close();
-                return kNoAnswer;
+                return Kody::BrakKomunikacji;
             }
             resend = last != Outcome::Garbled && last != Outcome::Partial;
         }
@@ -300,7 +295,7 @@ KodBledu SerialLink::iInitializePort(std::uint8_t port, int baud, int /*p1*/, in
     // The two settings the program passes as 2 and 2 have no meaning in this library.
     d->close();
     if (port == 0)
-        return kNoAnswer;
+        return Kody::BrakKomunikacji;
     d->port.setPortName(d->ports.device(port));
     d->port.setBaudRate(baud > 0 ? baud : 19200);
     d->port.setDataBits(QSerialPort::Data8);
@@ -308,7 +303,7 @@ KodBledu SerialLink::iInitializePort(std::uint8_t port, int baud, int /*p1*/, in
     d->port.setStopBits(QSerialPort::OneStop);
     d->port.setFlowControl(QSerialPort::NoFlowControl);
     if (!d->port.open(QIODevice::ReadWrite))
-        return kNoAnswer;
+        return Kody::BrakKomunikacji;
     d->port.clear();
     d->openCom = port;
     // A fresh start number makes a leftover answer of an earlier session look foreign.
@@ -344,7 +339,7 @@ KodBledu SerialLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen
     const bool plainRead = replyLen > 0;
     const int room = plainRead ? replyLen : reply2Len;
     if (room == 0 || answer.data.size() != room - 1)
-        return kGarbled;
+        return Kody::NiepoprawnaOdpowiedz;
     Bufor& target = plainRead ? reply : reply2;
     std::copy(answer.data.begin(), answer.data.end(), target.begin());
     return 0;

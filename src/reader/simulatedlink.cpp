@@ -2,13 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr KodBledu kBrakOdpowiedzi = 20;
-constexpr KodBledu kBlednaOdpowiedz = 23;
-
-} // namespace
-
 SimulatedLink::SimulatedLink(VirtualReader& reader, std::set<std::uint8_t> ports,
                              std::uint8_t readerPort)
     : m_reader(reader), m_ports(std::move(ports)), m_readerPort(readerPort)
@@ -27,7 +20,7 @@ KodBledu SimulatedLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p
     m_open = 0;
     // 0 is "no port" in openPort(), so it can never be opened.
     if (port == 0 || m_ports.count(port) == 0)
-        return kBrakOdpowiedzi;
+        return Kody::BrakKomunikacji;
     m_open = port;
     return 0;
 }
@@ -50,7 +43,7 @@ KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t reply
     calls.push_back("seq " + std::to_string(command));
     // A closed port, or one the reader does not hang on: nobody answers.
     if (m_open == 0 || m_open != m_readerPort)
-        return kBrakOdpowiedzi;
+        return Kody::BrakKomunikacji;
 
     const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
     const VirtualReader::Answer answer = m_reader.execute(command, sent);
@@ -59,12 +52,12 @@ KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t reply
         switch (*answer.transportFault) {
         case Fault::Kind::PortGone:
             m_open = 0;
-            return kBrakOdpowiedzi;
+            return Kody::BrakKomunikacji;
         case Fault::Kind::Garbage:
-            return kBlednaOdpowiedz;
+            return Kody::NiepoprawnaOdpowiedz;
         case Fault::Kind::Silent:
         case Fault::Kind::Code:
-            return kBrakOdpowiedzi;
+            return Kody::BrakKomunikacji;
         }
     }
     if (answer.code != 0)
@@ -75,7 +68,7 @@ KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t reply
     const bool plainRead = replyLen > 0;
     const int room = plainRead ? replyLen : reply2Len;
     if (room == 0 || answer.data.size() != room - 1)
-        return kBlednaOdpowiedz;
+        return Kody::NiepoprawnaOdpowiedz;
     Bufor& target = plainRead ? reply : reply2;
     std::copy(answer.data.begin(), answer.data.end(), target.begin());
     return 0;

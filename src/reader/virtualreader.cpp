@@ -6,12 +6,6 @@
 
 namespace {
 
-// The reader's own codes.
-constexpr KodBledu kPozaZakresem = 1;
-constexpr KodBledu kBrakKarty = 50;
-constexpr KodBledu kInnyTypKarty = 51;
-constexpr KodBledu kBlednaSiec = 52;
-
 enum class Rodzaj
 {
     Status,
@@ -129,7 +123,7 @@ VirtualReader::Answer kartaKlienta(PamiecKartyKlienta& m, std::uint8_t command,
     case 5: {
         const auto n = static_cast<std::uint8_t>(sent[0]);
         if (!wZakresie(n, 8))
-            return kod(kPozaZakresem);
+            return kod(Kody::PozaZakresem);
         return dane(le(m.punkty[n - 1], 4));
     }
     case 6:
@@ -147,12 +141,12 @@ VirtualReader::Answer kartaKlienta(PamiecKartyKlienta& m, std::uint8_t command,
     case 9: {
         const auto n = static_cast<std::uint8_t>(sent[0]);
         if (!wZakresie(n, 8))
-            return kod(kPozaZakresem);
+            return kod(Kody::PozaZakresem);
         m.punkty[n - 1] = static_cast<std::uint32_t>(zLe(sent, 1, 4));
         return dane({});
     }
     default:
-        return kod(kPozaZakresem);
+        return kod(Kody::PozaZakresem);
     }
 }
 
@@ -163,13 +157,13 @@ VirtualReader::Answer kartaSerwisowa(PamiecKartySerwisowej& m, std::uint8_t comm
     case 10: {
         const auto k = zLe(sent, 0, 2);
         if (!wZakresie(k, 300))
-            return kod(kPozaZakresem);
+            return kod(Kody::PozaZakresem);
         return dane(le(m.prezenty[k - 1], 3));
     }
     case 11: {
         const auto n = static_cast<std::uint8_t>(sent[0]);
         if (!wZakresie(n, 10))
-            return kod(kPozaZakresem);
+            return kod(Kody::PozaZakresem);
         return dane(le(m.prog[n - 1], 4) + char(m.procent[n - 1]));
     }
     case 12:
@@ -181,14 +175,14 @@ VirtualReader::Answer kartaSerwisowa(PamiecKartySerwisowej& m, std::uint8_t comm
     case 15: {
         const auto k = zLe(sent, 0, 2);
         if (!wZakresie(k, 300))
-            return kod(kPozaZakresem);
+            return kod(Kody::PozaZakresem);
         m.prezenty[k - 1] = static_cast<std::uint32_t>(zLe(sent, 2, 3));
         return dane({});
     }
     case 16: {
         const auto n = static_cast<std::uint8_t>(sent[0]);
         if (!wZakresie(n, 10))
-            return kod(kPozaZakresem);
+            return kod(Kody::PozaZakresem);
         m.prog[n - 1] = static_cast<std::uint32_t>(zLe(sent, 1, 4));
         m.procent[n - 1] = static_cast<std::uint8_t>(sent[5]);
         return dane({});
@@ -203,7 +197,7 @@ VirtualReader::Answer kartaSerwisowa(PamiecKartySerwisowej& m, std::uint8_t comm
         wpisz(m.rozkaz, sent);
         return dane({});
     default:
-        return kod(kPozaZakresem);
+        return kod(Kody::PozaZakresem);
     }
 }
 
@@ -268,20 +262,20 @@ VirtualReader::Answer VirtualReader::execute(std::uint8_t command, const QByteAr
 
     const Rodzaj rodzaj = rodzajRozkazu(command);
     if (rodzaj == Rodzaj::Nieznana)
-        return kod(kPozaZakresem);
+        return kod(Kody::PozaZakresem);
     if (sent.size() != dlugoscNadawania(command))
-        return kod(kPozaZakresem);
+        return kod(Kody::PozaZakresem);
     if (rodzaj == Rodzaj::Status)
         return dane(QByteArray(1, static_cast<char>(status())));
 
     if (!m_card)
-        return kod(kBrakKarty);
+        return kod(Kody::BrakKarty);
     const auto wymagany =
         rodzaj == Rodzaj::Klienta ? VirtualCard::Format::Klienta : VirtualCard::Format::Serwis;
     if (m_card->format != wymagany)
-        return kod(kInnyTypKarty);
+        return kod(Kody::InnyTypKarty);
     if (!m_card->siecPoprawna)
-        return kod(kBlednaSiec);
+        return kod(Kody::BlednaSiec);
 
     return rodzaj == Rodzaj::Klienta ? kartaKlienta(m_card->klient, command, sent)
                                      : kartaSerwisowa(m_card->serwis, command, sent);
