@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <array>
 #include <cstdint>
 
@@ -47,3 +49,10 @@ public:
                                                    Bufor& reply, Bufor& reply2,
                                                    const Bufor& send) = 0;
 };
+
+// Puts an answer's data where the caller made room for it: the reply buffer for a plain read
+// (replyLen > 0), else the second reply buffer. The room is one byte more than the data; an
+// answer of any other length is as good as garbled (NiepoprawnaOdpowiedz), and nothing of it
+// reaches the buffers.
+[[nodiscard]] KodBledu oddajOdpowiedz(const QByteArray& data, std::uint8_t replyLen,
+                                      std::uint8_t reply2Len, Bufor& reply, Bufor& reply2);

@@ -334,13 +334,5 @@ KodBledu SerialLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen
     if (answer.head != 0)
         return answer.head;
 
-    // Data of any other length than the caller made room for is a wrong answer; nothing of
-    // it reaches the buffers.
-    const bool plainRead = replyLen > 0;
-    const int room = plainRead ? replyLen : reply2Len;
-    if (room == 0 || answer.data.size() != room - 1)
-        return Kody::NiepoprawnaOdpowiedz;
-    Bufor& target = plainRead ? reply : reply2;
-    std::copy(answer.data.begin(), answer.data.end(), target.begin());
-    return 0;
+    return oddajOdpowiedz(answer.data, replyLen, reply2Len, reply, reply2);
 }

@@ -1,7 +1,5 @@
 #include "simulatedlink.h"
 
-#include <algorithm>
-
 SimulatedLink::SimulatedLink(VirtualReader& reader, std::set<std::uint8_t> ports,
                              std::uint8_t readerPort)
     : m_reader(reader), m_ports(std::move(ports)), m_readerPort(readerPort)
@@ -63,13 +61,5 @@ KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t reply
     if (answer.code != 0)
         return answer.code;
 
-    // The caller's reply length leaves room for the data plus one unused byte; an answer of
-    // another length is as good as garbled, and nothing of it reaches the buffers.
-    const bool plainRead = replyLen > 0;
-    const int room = plainRead ? replyLen : reply2Len;
-    if (room == 0 || answer.data.size() != room - 1)
-        return Kody::NiepoprawnaOdpowiedz;
-    Bufor& target = plainRead ? reply : reply2;
-    std::copy(answer.data.begin(), answer.data.end(), target.begin());
-    return 0;
+    return oddajOdpowiedz(answer.data, replyLen, reply2Len, reply, reply2);
 }
