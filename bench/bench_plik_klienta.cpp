@@ -2,10 +2,10 @@
 // writing and reading the same bytes with plain file calls.
 #include "customer/plikklienta.h"
 #include "customer/stronaklienta.h"
-#include "platform/profilefile.h"
-#include "platform/recordingprompts.h"
+#include "platform/core/profilefile.h"
 #include "reader/simulatedlink.h"
 #include "reader/virtualreader.h"
+#include "recordingprompts.h"
 
 #include <QApplication>
 #include <QDate>

@@ -6,12 +6,12 @@
 // File: saving and loading the page against writing and reading the same bytes with plain
 // file calls. Goal: 2x or less.
 
-#include "platform/profilefile.h"
-#include "platform/recordingprompts.h"
-#include "platform/spinfield.h"
+#include "platform/core/profilefile.h"
+#include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
 #include "reader/simulatedlink.h"
 #include "reader/virtualreader.h"
+#include "recordingprompts.h"
 #include "service/plikserwisowy.h"
 #include "service/stronaserwisowa.h"
 

@@ -1,6 +1,6 @@
 #include "bajtyklienta.h"
 
-#include "platform/cp1250.h"
+#include "platform/core/cp1250.h"
 
 #include <limits>
 
@@ -53,7 +53,7 @@ QString cyfryNaTekstDaty(const std::uint8_t* c6)
             t.append('-');
         t.append(static_cast<char>(c6[i]));
     }
-    return zCp1250(t);
+    return fromCp1250(t);
 }
 
 QByteArray tekstZKarty(const std::uint8_t* b, int n)

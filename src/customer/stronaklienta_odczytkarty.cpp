@@ -4,15 +4,14 @@
 #include "bajtyklienta.h"
 #include "cp852.h"
 #include "daneklienta.h"
-#include "platform/cp1250.h"
-#include "platform/daty.h"
-#include "platform/prompts.h"
-#include "platform/tytul.h"
+#include "platform/core/cp1250.h"
+#include "platform/core/daty.h"
+#include "platform/core/prompts.h"
+#include "platform/core/tytul.h"
 #include "reader/karta.h"
 #include "ui_stronaklienta.h"
 
 namespace {
-
 
 // Runs a plain read: the answer lands in the reply buffer.
 KodBledu czytaj(ReaderLink& czytnik, std::uint8_t komenda, std::uint8_t dlugosc, Bufor& odpowiedz)
@@ -26,7 +25,7 @@ KodBledu czytaj(ReaderLink& czytnik, std::uint8_t komenda, std::uint8_t dlugosc,
 
 void StronaKlienta::pokazBladCzytnika(KodBledu kod)
 {
-    m_prompts.message(tytulProgramu(), OpisBledu(kod), Prompts::Icon::None);
+    m_prompts.message(programTitle(), OpisBledu(kod), Prompts::Icon::None);
 }
 
 KodBledu StronaKlienta::CzytajNumerKarty(std::uint64_t& numer)
@@ -79,10 +78,10 @@ KodBledu StronaKlienta::CzytajRekordPunktow(std::uint8_t rekord, std::uint32_t& 
 
 bool StronaKlienta::sprawdzDateKarty(const QString& tekst, QDate& data)
 {
-    UstawKonwencjeDat();
+    resetDateConventions();
     const std::optional<QDate> d = StrToDate(tekst);
     if (!d) {
-        m_prompts.message(QStringLiteral("Błąd"), bladDaty(tekst), Prompts::Icon::None);
+        m_prompts.message(QStringLiteral("Błąd"), invalidDateMessage(tekst), Prompts::Icon::None);
         return false;
     }
     if (*d < ui->dtData->minimumDate() || *d > ui->dtData->maximumDate()) {
@@ -128,10 +127,10 @@ bool StronaKlienta::OdczytKartyKlienta()
         return przerwij(kod);
     if (const KodBledu kod = CzytajNazweKlienta(nazwa); kod != 0)
         return przerwij(kod);
-    dane.NazwaKlienta = zCp1250(przedZerem(ZCP852(nazwa)));
+    dane.NazwaKlienta = fromCp1250(przedZerem(ZCP852(nazwa)));
     if (const KodBledu kod = CzytajNIP(nip); kod != 0)
         return przerwij(kod);
-    dane.NIP = zCp1250(przedZerem(nip));
+    dane.NIP = fromCp1250(przedZerem(nip));
     for (std::uint8_t n = 1; n <= 8; ++n) {
         if (const KodBledu kod = CzytajRekordPunktow(n, dane.Punkty[n - 1]); kod != 0)
             return przerwij(kod);

@@ -1,9 +1,9 @@
 // The customer page: saving the page to and loading it from the customer data file.
 #include "stronaklienta.h"
 
-#include "platform/daty.h"
-#include "platform/profilefile.h"
-#include "platform/prompts.h"
+#include "platform/core/daty.h"
+#include "platform/core/profilefile.h"
+#include "platform/core/prompts.h"
 #include "plikklienta.h"
 #include "ui_stronaklienta.h"
 

@@ -3,8 +3,8 @@
 
 #include "bajtyklienta.h"
 #include "cp852.h"
-#include "platform/cp1250.h"
-#include "platform/daty.h"
+#include "platform/core/cp1250.h"
+#include "platform/core/daty.h"
 #include "reader/karta.h"
 #include "ui_stronaklienta.h"
 
@@ -71,12 +71,12 @@ bool StronaKlienta::ZapisKartyKlienta()
 
     if (const KodBledu kod = ZapiszNumerKarty(numer); kod != 0)
         return przerwij(kod);
-    UstawKonwencjeDat();
+    resetDateConventions();
     if (const KodBledu kod = ZapiszDateWaznosci(dataNaCyfry(ui->dtData->date())); kod != 0)
         return przerwij(kod);
-    if (const KodBledu kod = ZapiszNazweKlienta(DoCP852(naCp1250(nazwa))); kod != 0)
+    if (const KodBledu kod = ZapiszNazweKlienta(DoCP852(toCp1250(nazwa))); kod != 0)
         return przerwij(kod);
-    if (const KodBledu kod = ZapiszNIP(naCp1250(nip)); kod != 0)
+    if (const KodBledu kod = ZapiszNIP(toCp1250(nip)); kod != 0)
         return przerwij(kod);
 
     if (ui->cbNadpisywanie->isChecked()) {

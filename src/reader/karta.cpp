@@ -1,6 +1,6 @@
 #include "karta.h"
 
-#include "platform/prompts.h"
+#include "platform/core/prompts.h"
 
 std::uint8_t NumerPortu = 0;
 

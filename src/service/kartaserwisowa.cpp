@@ -4,9 +4,9 @@
 #include "service/stronaserwisowa.h"
 #include "ui_stronaserwisowa.h"
 
-#include "platform/prompts.h"
-#include "platform/spinfield.h"
-#include "platform/tytul.h"
+#include "platform/core/prompts.h"
+#include "platform/core/tytul.h"
+#include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
 #include "reader/readerlink.h"
 
@@ -74,7 +74,7 @@ bool StronaSerwisowa::przerwano(std::uint8_t kod)
     if (kod == 0)
         return false;
     ukryjPasek();
-    m_prompts.message(tytulProgramu(), OpisBledu(kod), Prompts::Icon::None, Prompts::Buttons::Ok);
+    m_prompts.message(programTitle(), OpisBledu(kod), Prompts::Icon::None, Prompts::Buttons::Ok);
     return true;
 }
 

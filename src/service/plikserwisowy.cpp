@@ -5,9 +5,9 @@
 #include "service/stronaserwisowa.h"
 #include "ui_stronaserwisowa.h"
 
-#include "platform/profilefile.h"
-#include "platform/prompts.h"
-#include "platform/spinfield.h"
+#include "platform/core/profilefile.h"
+#include "platform/core/prompts.h"
+#include "platform/widgets/spinfield.h"
 
 #include <QCheckBox>
 #include <QTabWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/elementyokna.h"
+#include "platform/widgets/elementyokna.h"
 
 #include <QElapsedTimer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "service/stronaserwisowa.h"
 
-#include "platform/spinfield.h"
+#include "platform/widgets/spinfield.h"
 #include "ui_stronaserwisowa.h"
 
 #include <QLineEdit>

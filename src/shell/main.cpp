@@ -1,6 +1,6 @@
 #include "paneldemo.h"
-#include "platform/qtprompts.h"
-#include "platform/tlumaczenia.h"
+#include "platform/widgets/qtprompts.h"
+#include "platform/widgets/tlumaczenia.h"
 #include "reader/portmap.h"
 #include "reader/seriallink.h"
 #include "reader/simulatedlink.h"
@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     nazwijProgram();
-    zainstalujTlumaczeniaQt(app);
+    installQtTranslations(app);
 
     Opcje opcje;
     opcje.parser.process(app);

@@ -3,7 +3,7 @@
 
 #include "customer/plikklienta.h"
 #include "czcionki.h"
-#include "platform/prompts.h"
+#include "platform/core/prompts.h"
 #include "reader/readerlink.h"
 #include "service/plikserwisowy.h"
 

@@ -2,7 +2,7 @@
 #include "ui_tfglowna.h"
 
 #include "customer/stronaklienta.h"
-#include "platform/daty.h"
+#include "platform/core/daty.h"
 #include "service/stronaserwisowa.h"
 #include "stronaustawien.h"
 
@@ -66,7 +66,7 @@ TfGlowna::~TfGlowna() = default;
 
 void TfGlowna::FormCreate()
 {
-    UstawKonwencjeDat();
+    resetDateConventions();
 
     // Page 0 comes to the front without the page change handler: the bottom row keeps its
     // designed state, which is the page-0 state.

@@ -5,9 +5,9 @@
 
 #include "customer/stronaklienta.h"
 #include "klepsydra.h"
-#include "platform/prompts.h"
+#include "platform/core/prompts.h"
+#include "platform/core/tytul.h"
 #include "service/stronaserwisowa.h"
-#include "platform/tytul.h"
 
 void TfGlowna::bOdczytKarta1Click()
 {
@@ -15,7 +15,7 @@ void TfGlowna::bOdczytKarta1Click()
     switch (ui->TPageControl1->currentIndex()) {
     case StronaKlientaIdx:
         if (m_klient->OdczytKartyKlienta())
-            m_prompts.message(tytulProgramu(),
+            m_prompts.message(programTitle(),
                               QStringLiteral("Odczyt danych z karty został przerwany"),
                               Prompts::Icon::None);
         else
@@ -24,7 +24,7 @@ void TfGlowna::bOdczytKarta1Click()
     case StronaSerwisowaIdx:
         // On success the service routine puts the focus where it wants it.
         if (m_serwis->OdczytKartySerwisowej() != 0)
-            m_prompts.message(tytulProgramu(),
+            m_prompts.message(programTitle(),
                               QStringLiteral("Odczyt danych z karty został przerwany"),
                               Prompts::Icon::None);
         break;
@@ -40,7 +40,7 @@ void TfGlowna::bZapisKartaPlik1Click()
                                ? m_klient->ZapisKartyKlienta()
                                : m_serwis->ZapisKartySerwisowej() != 0;
     if (przerwany) {
-        m_prompts.message(tytulProgramu(), QStringLiteral("Zapis na kartę został przerwany"),
+        m_prompts.message(programTitle(), QStringLiteral("Zapis na kartę został przerwany"),
                           Prompts::Icon::None);
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/prompts.h"
+#include "platform/core/prompts.h"
 
 // Boxes and choosers shown while an operation holds the hourglass get the normal arrow:
 // the hourglass applies to every window of the program, and a box waiting for the operator

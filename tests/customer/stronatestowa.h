@@ -4,7 +4,7 @@
 // everything the page shows, to tell whether a routine changed it.
 
 #include "customer/stronaklienta.h"
-#include "platform/spinfield.h"
+#include "platform/widgets/spinfield.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 
 #include "customer/plikklienta.h"
 #include "customer/stronaklienta.h"
-#include "platform/cp1250.h"
+#include "platform/core/cp1250.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,7 +27,7 @@ void zapisz(const QString& sciezka, const QByteArray& bajty)
 
 const QByteArray PlikWzorcowy = "[dane karty klienta]\r\n=\r\n[numery]\r\nnumer_karty=1234\r\n"
                                 "data_wazn=26-05-14\r\n[uzytkownik]\r\nnazwa=" +
-                                naCp1250(QStringLiteral("ŁUKASZ")) + "\r\nnip=123-456-78-90\r\n";
+                                toCp1250(QStringLiteral("ŁUKASZ")) + "\r\nnip=123-456-78-90\r\n";
 
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "czytniktestowy.h"
 #include "testsupport.h"
 
-#include "platform/spinfield.h"
+#include "platform/widgets/spinfield.h"
 #include "service/stronaserwisowa.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "czytniktestowy.h"
 
-#include "platform/profilefile.h"
-#include "platform/spinfield.h"
+#include "platform/core/profilefile.h"
+#include "platform/widgets/spinfield.h"
 #include "service/plikserwisowy.h"
 #include "service/stronaserwisowa.h"
 

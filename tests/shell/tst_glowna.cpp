@@ -2,7 +2,7 @@
 #include "oknotestowe.h"
 
 #include "customer/plikklienta.h"
-#include "platform/spinfield.h"
+#include "platform/widgets/spinfield.h"
 #include "service/plikserwisowy.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // that the absolutely placed controls of the settings page and of the bottom row neither
 // overlap nor clip their captions with the fonts of this system.
 #include "oknotestowe.h"
-#include "platform/tlumaczenia.h"
+#include "platform/widgets/tlumaczenia.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -77,7 +77,7 @@ class TestObrazy : public QObject
 
 private slots:
     // The pictures show what the operator sees: Qt's texts and dates in Polish.
-    void initTestCase() { zainstalujTlumaczeniaQt(*QCoreApplication::instance()); }
+    void initTestCase() { installQtTranslations(*QCoreApplication::instance()); }
 
     void strony()
     {

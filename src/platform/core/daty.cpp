@@ -2,7 +2,7 @@
 
 namespace {
 
-enum class Kolejnosc
+enum class DateOrder
 {
     MDY,
     DMY,
@@ -10,39 +10,39 @@ enum class Kolejnosc
 };
 
 // The order of year, month and day follows the first of those letters in the short format.
-Kolejnosc kolejnoscDat(const QString& format)
+DateOrder dateOrder(const QString& format)
 {
     for (const QChar c : format) {
         switch (c.toUpper().unicode()) {
         case u'Y':
-            return Kolejnosc::YMD;
+            return DateOrder::YMD;
         case u'M':
-            return Kolejnosc::MDY;
+            return DateOrder::MDY;
         case u'D':
-            return Kolejnosc::DMY;
+            return DateOrder::DMY;
         default:
             break;
         }
     }
-    return Kolejnosc::MDY;
+    return DateOrder::MDY;
 }
 
 // A cursor over the text being converted; blanks (only ' ') may precede any number or
 // separator.
-struct Skaner
+struct Scanner
 {
     const QString& s;
     qsizetype pos = 0;
 
-    void pominSpacje()
+    void skipBlanks()
     {
         while (pos < s.size() && s.at(pos) == u' ')
             ++pos;
     }
 
-    bool znak(QChar c)
+    bool take(QChar c)
     {
-        pominSpacje();
+        skipBlanks();
         if (pos < s.size() && s.at(pos) == c) {
             ++pos;
             return true;
@@ -51,109 +51,109 @@ struct Skaner
     }
 
     // Digits up to a value of four figures; leading zeros count towards the length.
-    bool liczba(int& n, int& dlugosc)
+    bool number(int& n, int& length)
     {
-        pominSpacje();
+        skipBlanks();
         const qsizetype start = pos;
         n = 0;
         while (pos < s.size() && s.at(pos) >= u'0' && s.at(pos) <= u'9' && n < 1000) {
             n = n * 10 + (s.at(pos).unicode() - u'0');
             ++pos;
         }
-        dlugosc = static_cast<int>(pos - start);
-        return dlugosc > 0;
+        length = static_cast<int>(pos - start);
+        return length > 0;
     }
 
-    [[nodiscard]] bool koniec() const { return pos >= s.size(); }
+    [[nodiscard]] bool atEnd() const { return pos >= s.size(); }
 };
 
-std::optional<QDate> skanujDate(Skaner& sk)
+std::optional<QDate> scanDate(Scanner& sc)
 {
-    const KonwencjeDat& k = konwencjeDat();
+    const DateConventions& conv = dateConventions();
     int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l2 = 0, l3 = 0;
-    if (!(sk.liczba(n1, l1) && sk.znak(k.DateSeparator) && sk.liczba(n2, l2)))
+    if (!(sc.number(n1, l1) && sc.take(conv.DateSeparator) && sc.number(n2, l2)))
         return std::nullopt;
     int y = 0, m = 0, d = 0;
-    const int biezacyRok = QDate::currentDate().year();
-    if (sk.znak(k.DateSeparator)) {
-        if (!sk.liczba(n3, l3))
+    const int thisYear = QDate::currentDate().year();
+    if (sc.take(conv.DateSeparator)) {
+        if (!sc.number(n3, l3))
             return std::nullopt;
-        int dlugoscRoku = 0;
-        switch (kolejnoscDat(k.ShortDateFormat)) {
-        case Kolejnosc::MDY:
-            y = n3, dlugoscRoku = l3, m = n1, d = n2;
+        int yearLength = 0;
+        switch (dateOrder(conv.ShortDateFormat)) {
+        case DateOrder::MDY:
+            y = n3, yearLength = l3, m = n1, d = n2;
             break;
-        case Kolejnosc::DMY:
-            y = n3, dlugoscRoku = l3, d = n1, m = n2;
+        case DateOrder::DMY:
+            y = n3, yearLength = l3, d = n1, m = n2;
             break;
-        case Kolejnosc::YMD:
-            y = n1, dlugoscRoku = l1, m = n2, d = n3;
+        case DateOrder::YMD:
+            y = n1, yearLength = l1, m = n2, d = n3;
             break;
         }
-        if (dlugoscRoku <= 2) {
-            const int podstawa = biezacyRok - k.TwoDigitYearCenturyWindow;
-            y += podstawa / 100 * 100;
-            if (k.TwoDigitYearCenturyWindow > 0 && y < podstawa)
+        if (yearLength <= 2) {
+            const int pivot = thisYear - conv.TwoDigitYearCenturyWindow;
+            y += pivot / 100 * 100;
+            if (conv.TwoDigitYearCenturyWindow > 0 && y < pivot)
                 y += 100;
         }
     } else {
-        y = biezacyRok;
-        if (kolejnoscDat(k.ShortDateFormat) == Kolejnosc::DMY)
+        y = thisYear;
+        if (dateOrder(conv.ShortDateFormat) == DateOrder::DMY)
             d = n1, m = n2;
         else
             m = n1, d = n2;
     }
-    sk.pominSpacje();
+    sc.skipBlanks();
     if (y < 1 || y > 9999 || !QDate::isValid(y, m, d))
         return std::nullopt;
     return QDate(y, m, d);
 }
 
-std::optional<QTime> skanujCzas(Skaner& sk)
+std::optional<QTime> scanTime(Scanner& sc)
 {
-    int h = 0, n = 0, s = 0, ms = 0, dl = 0;
-    if (!sk.liczba(h, dl))
+    int h = 0, n = 0, s = 0, ms = 0, length = 0;
+    if (!sc.number(h, length))
         return std::nullopt;
-    if (sk.znak(u':')) {
-        if (!sk.liczba(n, dl))
+    if (sc.take(u':')) {
+        if (!sc.number(n, length))
             return std::nullopt;
-        if (sk.znak(u':')) {
-            if (!sk.liczba(s, dl))
+        if (sc.take(u':')) {
+            if (!sc.number(s, length))
                 return std::nullopt;
-            if (sk.znak(u'.') && !sk.liczba(ms, dl))
+            if (sc.take(u'.') && !sc.number(ms, length))
                 return std::nullopt;
         }
     }
-    sk.pominSpacje();
+    sc.skipBlanks();
     if (h > 23 || n > 59 || s > 59 || ms > 999)
         return std::nullopt;
     return QTime(h, n, s, ms);
 }
 
-QString dwieCyfry(int v)
+QString twoDigits(int v)
 {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
 
-KonwencjeDat& konwencjeDat()
+DateConventions& dateConventions()
 {
-    static KonwencjeDat k;
-    return k;
+    static DateConventions conventions;
+    return conventions;
 }
 
-void UstawKonwencjeDat()
+void resetDateConventions()
 {
-    konwencjeDat() = KonwencjeDat{};
+    dateConventions() = DateConventions{};
 }
 
 QString DateToStr(const QDate& d)
 {
     if (!d.isValid())
         return {};
-    const KonwencjeDat& k = konwencjeDat();
-    const QString& f = k.ShortDateFormat;
+    const DateConventions& conv = dateConventions();
+    const QString& f = conv.ShortDateFormat;
     QString out;
     for (qsizetype i = 0; i < f.size();) {
         const QChar c = f.at(i);
@@ -164,16 +164,16 @@ QString DateToStr(const QDate& d)
                 ++n;
             i += n;
             if (u == u'Y')
-                out += n <= 2 ? dwieCyfry(qAbs(d.year()) % 100)
+                out += n <= 2 ? twoDigits(qAbs(d.year()) % 100)
                               : QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
             else {
                 const int v = u == u'M' ? d.month() : d.day();
-                out += n >= 2 ? dwieCyfry(v) : QString::number(v);
+                out += n >= 2 ? twoDigits(v) : QString::number(v);
             }
             continue;
         }
         // '/' stands for the date separator in the format, as on the original platform.
-        out += c == u'/' ? k.DateSeparator : c;
+        out += c == u'/' ? conv.DateSeparator : c;
         ++i;
     }
     return out;
@@ -192,26 +192,26 @@ QString DateTimeToStr(const QDateTime& dt)
 
 std::optional<QDate> StrToDate(const QString& text)
 {
-    Skaner sk{text};
-    const auto d = skanujDate(sk);
-    if (!d || !sk.koniec())
+    Scanner sc{text};
+    const auto d = scanDate(sc);
+    if (!d || !sc.atEnd())
         return std::nullopt;
     return d;
 }
 
 std::optional<QDateTime> StrToDateTime(const QString& text)
 {
-    Skaner sk{text};
-    const auto d = skanujDate(sk);
+    Scanner sc{text};
+    const auto d = scanDate(sc);
     if (!d)
         return std::nullopt;
     QTime t(0, 0);
-    if (!sk.koniec()) {
-        const auto czas = skanujCzas(sk);
+    if (!sc.atEnd()) {
+        const auto time = scanTime(sc);
         // The whole text must be used: trailing characters make it no date.
-        if (!czas || !sk.koniec())
+        if (!time || !sc.atEnd())
             return std::nullopt;
-        t = *czas;
+        t = *time;
     }
     return QDateTime(*d, t);
 }
@@ -221,7 +221,7 @@ QDateTime zeroDateTime()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-QString bladDaty(const QString& text)
+QString invalidDateMessage(const QString& text)
 {
     return QStringLiteral("'%1' nie jest poprawną datą").arg(text);
 }

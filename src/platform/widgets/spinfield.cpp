@@ -32,9 +32,9 @@ bool SpinField::parse(const QString& text, int& out)
     qsizetype i = 0;
     while (i < text.size() && text.at(i) == u' ')
         ++i;
-    bool ujemna = false;
+    bool negative = false;
     if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        ujemna = text.at(i) == u'-';
+        negative = text.at(i) == u'-';
         ++i;
     }
     if (i >= text.size())
@@ -48,7 +48,7 @@ bool SpinField::parse(const QString& text, int& out)
         if (v > qint64(std::numeric_limits<int>::max()) + 1)
             return false;
     }
-    if (ujemna)
+    if (negative)
         v = -v;
     if (v > std::numeric_limits<int>::max())
         return false;
@@ -137,11 +137,11 @@ void SpinField::fixup(QString&) const {}
 QSize SpinField::sizeHint() const
 {
     ensurePolished();
-    const qsizetype znaki = std::max(
+    const qsizetype characters = std::max(
         {QString::number(m_min).size(), QString::number(m_max).size(), qsizetype(m_maxLength)});
     const QFontMetrics fm(fontMetrics());
     // Room for the widest text plus a blank for the cursor, as Qt's own spin boxes do.
-    const int w = fm.horizontalAdvance(QString(znaki, u'9') + u' ') + 2;
+    const int w = fm.horizontalAdvance(QString(characters, u'9') + u' ') + 2;
     const int h = lineEdit()->sizeHint().height();
     QStyleOptionSpinBox opt;
     initStyleOption(&opt);
@@ -155,14 +155,14 @@ QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const
     return StepUpEnabled | StepDownEnabled;
 }
 
-bool SpinField::mozeWpisac(const QString& wpisywane) const
+bool SpinField::acceptsTyped(const QString& typed) const
 {
     const QString separator = locale().decimalPoint();
-    for (const QChar c : wpisywane) {
-        const bool sterujacy = c.unicode() < 32 || c.unicode() == 127;
+    for (const QChar c : typed) {
+        const bool control = c.unicode() < 32 || c.unicode() == 127;
         if (c == u'\r' || c == u'\n')
             return false;
-        if (sterujacy || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || separator == c)
+        if (control || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || separator == c)
             continue;
         return false;
     }
@@ -197,14 +197,14 @@ void SpinField::keyPressEvent(QKeyEvent* e)
     // that arrive with Ctrl+Alt, as AltGr letters do on some systems.
     const auto mod = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if (!t.isEmpty() && mod != Qt::ControlModifier) {
-        if (!mozeWpisac(t)) {
+        if (!acceptsTyped(t)) {
             e->accept(); // refused
             return;
         }
-        const bool drukowalny = t.at(0).unicode() >= 32 && t.at(0).unicode() != 127;
-        if (drukowalny && m_maxLength > 0) {
-            const QString wybrane = lineEdit()->selectedText();
-            if (text().size() - wybrane.size() + t.size() > m_maxLength) {
+        const bool printable = t.at(0).unicode() >= 32 && t.at(0).unicode() != 127;
+        if (printable && m_maxLength > 0) {
+            const QString selected = lineEdit()->selectedText();
+            if (text().size() - selected.size() + t.size() > m_maxLength) {
                 e->accept(); // no room left
                 return;
             }

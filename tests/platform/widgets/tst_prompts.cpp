@@ -1,6 +1,6 @@
-#include "platform/qtprompts.h"
-#include "platform/recordingprompts.h"
-#include "platform/tlumaczenia.h"
+#include "platform/widgets/qtprompts.h"
+#include "platform/widgets/tlumaczenia.h"
+#include "recordingprompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
-class TstPrompts : public QObject
+class TestPrompts : public QObject
 {
     Q_OBJECT
 
@@ -20,7 +20,7 @@ private slots:
     void realBoxSpeaksPolish();
 };
 
-void TstPrompts::recordingPromptsRecordAndAnswerFromScript()
+void TestPrompts::recordingPromptsRecordAndAnswerFromScript()
 {
     RecordingPrompts p;
     p.yesNoAnswers = {Prompts::Answer::No, Prompts::Answer::Yes};
@@ -52,54 +52,54 @@ void TstPrompts::recordingPromptsRecordAndAnswerFromScript()
     QVERIFY(p.boxes.isEmpty() && p.choosers.isEmpty());
 }
 
-void TstPrompts::realBoxSpeaksPolish()
+void TestPrompts::realBoxSpeaksPolish()
 {
-    QVERIFY(zainstalujTlumaczeniaQt(*qApp));
-    QVERIFY(zainstalujTlumaczeniaQt(*qApp)); // a second call does no harm
+    QVERIFY(installQtTranslations(*qApp));
+    QVERIFY(installQtTranslations(*qApp)); // a second call does no harm
     QCOMPARE(QLocale().language(), QLocale::Polish);
     QVERIFY(QLocale().toString(QDate(2026, 5, 14), QLocale::LongFormat).contains("maja"));
 
-    QStringList przyciski;
-    QString tytul, tekst;
-    bool domyslnyTak = false;
-    QMessageBox::Icon ikona = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString caption, text;
+    bool yesIsDefault = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     // Looks at the box once it is up, then answers "Nie"; gives up after a bounded wait.
-    int proby = 0;
-    std::function<void()> zajrzyj = [&] {
+    int tries = 0;
+    std::function<void()> inspect = [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
-            if (++proby < 200)
-                QTimer::singleShot(10, qApp, zajrzyj);
+            if (++tries < 200)
+                QTimer::singleShot(10, qApp, inspect);
             return;
         }
-        tytul = box->windowTitle();
-        tekst = box->text();
-        ikona = box->icon();
-        domyslnyTak = box->defaultButton() == box->button(QMessageBox::Yes);
-        QAbstractButton* nie = nullptr;
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        yesIsDefault = box->defaultButton() == box->button(QMessageBox::Yes);
+        QAbstractButton* no = nullptr;
         for (QAbstractButton* b : box->buttons()) {
-            przyciski << b->text().remove(u'&');
+            buttons << b->text().remove(u'&');
             if (box->buttonRole(b) == QMessageBox::NoRole)
-                nie = b;
+                no = b;
         }
-        if (nie)
-            nie->click();
+        if (no)
+            no->click();
         else
             box->reject();
     };
-    QTimer::singleShot(0, qApp, zajrzyj);
+    QTimer::singleShot(0, qApp, inspect);
     QtPrompts prompts;
-    const auto odp =
+    const auto answer =
         prompts.message(QStringLiteral("Uwaga"), QStringLiteral(" Czy nadpisać istniejący plik?"),
                         Prompts::Icon::Question, Prompts::Buttons::YesNo);
-    QCOMPARE(odp, Prompts::Answer::No);
-    QCOMPARE(tytul, QStringLiteral("Uwaga"));
-    QCOMPARE(tekst, QStringLiteral(" Czy nadpisać istniejący plik?"));
-    QCOMPARE(ikona, QMessageBox::Question);
-    QVERIFY(domyslnyTak);
-    przyciski.sort();
-    QCOMPARE(przyciski, (QStringList{"Nie", "Tak"}));
+    QCOMPARE(answer, Prompts::Answer::No);
+    QCOMPARE(caption, QStringLiteral("Uwaga"));
+    QCOMPARE(text, QStringLiteral(" Czy nadpisać istniejący plik?"));
+    QCOMPARE(icon, QMessageBox::Question);
+    QVERIFY(yesIsDefault);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Nie", "Tak"}));
 }
 
-QTEST_MAIN(TstPrompts)
+QTEST_MAIN(TestPrompts)
 #include "tst_prompts.moc"

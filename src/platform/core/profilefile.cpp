@@ -1,7 +1,7 @@
 #include "profilefile.h"
 
-#include "cp1250.h"
-#include "daty.h"
+#include "platform/core/cp1250.h"
+#include "platform/core/daty.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,10 +28,10 @@ const std::array<char, 256>& malaLitera()
         std::array<char, 256> t{};
         for (int b = 0; b < 256; ++b) {
             t[static_cast<size_t>(b)] = static_cast<char>(b);
-            const QString znak = zCp1250(QByteArray(1, static_cast<char>(b)));
+            const QString znak = fromCp1250(QByteArray(1, static_cast<char>(b)));
             const QString mala = znak.toLower();
             if (mala != znak) {
-                const QByteArray z = naCp1250(mala);
+                const QByteArray z = toCp1250(mala);
                 if (z.size() == 1 && z.at(0) != '?')
                     t[static_cast<size_t>(b)] = z.at(0);
             }
@@ -99,7 +99,7 @@ public:
                 return;
             }
         }
-        dlugi = zlozona(bezPodzialow(naCp1250(nazwa)));
+        dlugi = zlozona(bezPodzialow(toCp1250(nazwa)));
         widok = dlugi;
     }
     KluczIndeksu(const KluczIndeksu&) = delete;
@@ -119,7 +119,7 @@ const std::array<char16_t, 256>& znakiCp1250()
         QByteArray bajty(256, '\0');
         for (int b = 0; b < 256; ++b)
             bajty[b] = static_cast<char>(b);
-        const QString znaki = zCp1250(bajty);
+        const QString znaki = fromCp1250(bajty);
         std::array<char16_t, 256> t{};
         for (int b = 0; b < 256; ++b)
             t[static_cast<size_t>(b)] = znaki.at(b).unicode();
@@ -128,11 +128,11 @@ const std::array<char16_t, 256>& znakiCp1250()
     return tablica;
 }
 
-// The same text zCp1250() gives, in one allocation of the exact size.
+// The same text fromCp1250() gives, in one allocation of the exact size.
 QString tekstCp1250(QByteArrayView v)
 {
     if (v.isEmpty())
-        return zCp1250(QByteArray());
+        return fromCp1250(QByteArray());
     const auto& t = znakiCp1250();
     QString out(v.size(), Qt::Uninitialized);
     QChar* o = out.data();
@@ -499,8 +499,8 @@ bool ProfileFile::Impl::konczySiePodzialem() const
 void ProfileFile::Impl::zapisz(const QString& nazwaSekcji, const QString& klucz,
                                const QByteArray& wartosc)
 {
-    const QByteArray bSekcja = bezPodzialow(naCp1250(nazwaSekcji));
-    const QByteArray bKlucz = bezPodzialow(naCp1250(klucz));
+    const QByteArray bSekcja = bezPodzialow(toCp1250(nazwaSekcji));
+    const QByteArray bKlucz = bezPodzialow(toCp1250(klucz));
     const QByteArray bWartosc = bezPodzialow(wartosc);
     const QByteArray zKlucz = zlozona(bKlucz);
 
@@ -688,7 +688,7 @@ QDateTime ProfileFile::readDateTime(const QString& section, const QString& key,
 
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    d->zapisz(section, key, naCp1250(value));
+    d->zapisz(section, key, toCp1250(value));
 }
 
 void ProfileFile::writeInteger(const QString& section, const QString& key, int value)
@@ -703,7 +703,7 @@ void ProfileFile::writeBool(const QString& section, const QString& key, bool val
 
 void ProfileFile::writeDateTime(const QString& section, const QString& key, const QDateTime& value)
 {
-    d->zapisz(section, key, naCp1250(DateTimeToStr(value)));
+    d->zapisz(section, key, toCp1250(DateTimeToStr(value)));
 }
 
 bool ProfileFile::save()

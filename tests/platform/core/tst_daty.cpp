@@ -1,24 +1,24 @@
-#include "platform/daty.h"
+#include "platform/core/daty.h"
 
 #include <QTest>
 
 namespace {
 
 // Two-digit years lie in the century of the running clock, whatever year the tests run in.
-int stulecie()
+int century()
 {
     return QDate::currentDate().year() / 100 * 100;
 }
 
 } // namespace
 
-class TstDaty : public QObject
+class TestDaty : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void init() { UstawKonwencjeDat(); }
-    void cleanup() { UstawKonwencjeDat(); }
+    void init() { resetDateConventions(); }
+    void cleanup() { resetDateConventions(); }
     void strToDate_data();
     void strToDate();
     void strToDateTime_data();
@@ -31,12 +31,12 @@ private slots:
     void zeroDateAndMessage();
 };
 
-void TstDaty::strToDate_data()
+void TestDaty::strToDate_data()
 {
-    const int c = stulecie();
-    const int rok = QDate::currentDate().year();
-    QTest::addColumn<QString>("tekst");
-    QTest::addColumn<QDate>("data"); // invalid: no date
+    const int c = century();
+    const int year = QDate::currentDate().year();
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date"); // invalid: no date
     QTest::newRow("yy-mm-dd") << "26-05-14" << QDate(c + 26, 5, 14);
     QTest::newRow("one-digit parts") << "6-5-4" << QDate(c + 6, 5, 4);
     QTest::newRow("leading zeros count as digits") << "06-05-04" << QDate(c + 6, 5, 4);
@@ -46,7 +46,7 @@ void TstDaty::strToDate_data()
     QTest::newRow("three-digit year as written") << "126-07-01" << QDate(126, 7, 1);
     QTest::newRow("0026 is the year 26") << "0026-07-01" << QDate(26, 7, 1);
     QTest::newRow("blanks before parts and after") << " 26 - 5 -14  " << QDate(c + 26, 5, 14);
-    QTest::newRow("two parts: this year") << "05-14" << QDate(rok, 5, 14);
+    QTest::newRow("two parts: this year") << "05-14" << QDate(year, 5, 14);
     QTest::newRow("leap day") << "2024-02-29" << QDate(2024, 2, 29);
     QTest::newRow("2000 leap") << "2000-02-29" << QDate(2000, 2, 29);
     QTest::newRow("2023 no leap") << "2023-02-29" << QDate();
@@ -66,21 +66,21 @@ void TstDaty::strToDate_data()
     QTest::newRow("empty") << "" << QDate();
 }
 
-void TstDaty::strToDate()
+void TestDaty::strToDate()
 {
-    QFETCH(QString, tekst);
-    QFETCH(QDate, data);
-    const auto wynik = StrToDate(tekst);
-    QCOMPARE(wynik.has_value(), data.isValid());
-    if (wynik)
-        QCOMPARE(*wynik, data);
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    const auto result = StrToDate(text);
+    QCOMPARE(result.has_value(), date.isValid());
+    if (result)
+        QCOMPARE(*result, date);
 }
 
-void TstDaty::strToDateTime_data()
+void TestDaty::strToDateTime_data()
 {
-    const int c = stulecie();
-    QTest::addColumn<QString>("tekst");
-    QTest::addColumn<QDateTime>("czas"); // invalid: no date and time
+    const int c = century();
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("dateTime"); // invalid: no date and time
     const QDate d(c + 26, 5, 14);
     QTest::newRow("date only: midnight") << "26-05-14" << QDateTime(d, QTime(0, 0));
     QTest::newRow("hours") << "26-05-14 7" << QDateTime(d, QTime(7, 0));
@@ -97,37 +97,37 @@ void TstDaty::strToDateTime_data()
     QTest::newRow("text") << "abc" << QDateTime();
 }
 
-void TstDaty::strToDateTime()
+void TestDaty::strToDateTime()
 {
-    QFETCH(QString, tekst);
-    QFETCH(QDateTime, czas);
-    const auto wynik = StrToDateTime(tekst);
-    QCOMPARE(wynik.has_value(), czas.isValid());
-    if (wynik)
-        QCOMPARE(*wynik, czas);
+    QFETCH(QString, text);
+    QFETCH(QDateTime, dateTime);
+    const auto result = StrToDateTime(text);
+    QCOMPARE(result.has_value(), dateTime.isValid());
+    if (result)
+        QCOMPARE(*result, dateTime);
 }
 
-void TstDaty::dateToStr_data()
+void TestDaty::dateToStr_data()
 {
-    QTest::addColumn<QDate>("data");
-    QTest::addColumn<QString>("tekst");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("text");
     QTest::newRow("padded") << QDate(2026, 5, 4) << "26-05-04";
     QTest::newRow("year 2005") << QDate(2005, 12, 31) << "05-12-31";
     QTest::newRow("other century keeps two digits") << QDate(1899, 12, 30) << "99-12-30";
     QTest::newRow("invalid") << QDate() << "";
 }
 
-void TstDaty::dateToStr()
+void TestDaty::dateToStr()
 {
-    QFETCH(QDate, data);
-    QFETCH(QString, tekst);
-    QCOMPARE(DateToStr(data), tekst);
+    QFETCH(QDate, date);
+    QFETCH(QString, text);
+    QCOMPARE(DateToStr(date), text);
 }
 
-void TstDaty::dateTimeToStrAddsTimeOnlyOffMidnight_data()
+void TestDaty::dateTimeToStrAddsTimeOnlyOffMidnight_data()
 {
-    QTest::addColumn<QDateTime>("czas");
-    QTest::addColumn<QString>("tekst");
+    QTest::addColumn<QDateTime>("dateTime");
+    QTest::addColumn<QString>("text");
     const QDate d(2026, 5, 14);
     QTest::newRow("midnight") << QDateTime(d, QTime(0, 0)) << "26-05-14";
     QTest::newRow("afternoon") << QDateTime(d, QTime(14, 5, 9)) << "26-05-14 14:05:09";
@@ -135,34 +135,34 @@ void TstDaty::dateTimeToStrAddsTimeOnlyOffMidnight_data()
     QTest::newRow("milliseconds only") << QDateTime(d, QTime(0, 0, 0, 500)) << "26-05-14";
 }
 
-void TstDaty::dateTimeToStrAddsTimeOnlyOffMidnight()
+void TestDaty::dateTimeToStrAddsTimeOnlyOffMidnight()
 {
-    QFETCH(QDateTime, czas);
-    QFETCH(QString, tekst);
-    QCOMPARE(DateTimeToStr(czas), tekst);
+    QFETCH(QDateTime, dateTime);
+    QFETCH(QString, text);
+    QCOMPARE(DateTimeToStr(dateTime), text);
     // Read back, a date of this century gives the same date and time.
-    if (czas.date().year() / 100 * 100 == stulecie() && czas.time().msec() == 0)
-        QCOMPARE(StrToDateTime(tekst).value(), czas);
+    if (dateTime.date().year() / 100 * 100 == century() && dateTime.time().msec() == 0)
+        QCOMPARE(StrToDateTime(text).value(), dateTime);
 }
 
-void TstDaty::conventionsSteerConversion()
+void TestDaty::conventionsSteerConversion()
 {
-    konwencjeDat().DateSeparator = u'.';
-    konwencjeDat().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    dateConventions().DateSeparator = u'.';
+    dateConventions().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     QCOMPARE(DateToStr(QDate(2026, 5, 4)), QStringLiteral("04.05.2026"));
     QCOMPARE(StrToDate(QStringLiteral("4.5.2026")).value(), QDate(2026, 5, 4));
     QVERIFY(!StrToDate(QStringLiteral("26-05-04")));
-    UstawKonwencjeDat();
+    resetDateConventions();
     QCOMPARE(DateToStr(QDate(2026, 5, 4)), QStringLiteral("26-05-04"));
-    QCOMPARE(StrToDate(QStringLiteral("26-05-04")).value(), QDate(stulecie() + 26, 5, 4));
+    QCOMPARE(StrToDate(QStringLiteral("26-05-04")).value(), QDate(century() + 26, 5, 4));
 }
 
-void TstDaty::zeroDateAndMessage()
+void TestDaty::zeroDateAndMessage()
 {
     QCOMPARE(zeroDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
-    QCOMPARE(bladDaty(QStringLiteral("26-13-45")),
+    QCOMPARE(invalidDateMessage(QStringLiteral("26-13-45")),
              QStringLiteral("'26-13-45' nie jest poprawną datą"));
 }
 
-QTEST_GUILESS_MAIN(TstDaty)
+QTEST_GUILESS_MAIN(TestDaty)
 #include "tst_daty.moc"

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The program's title: the window caption and the caption of the plain interruption boxes.
-[[nodiscard]] inline QString tytulProgramu()
+[[nodiscard]] inline QString programTitle()
 {
     return QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
 }

@@ -1,9 +1,9 @@
-#include "platform/cp1250.h"
+#include "platform/core/cp1250.h"
 
 #include <QSet>
 #include <QTest>
 
-class TstCp1250 : public QObject
+class TestCp1250 : public QObject
 {
     Q_OBJECT
 
@@ -15,10 +15,10 @@ private slots:
     void missingCharactersBecomeQuestionMarks();
 };
 
-void TstCp1250::bothWays_data()
+void TestCp1250::bothWays_data()
 {
-    QTest::addColumn<QString>("tekst");
-    QTest::addColumn<QByteArray>("bajty");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("polish capitals")
         << QStringLiteral("ĄĆĘŁŃÓŚŹŻ") << QByteArray("\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
     QTest::newRow("polish small") << QStringLiteral("ąćęłńóśźż")
@@ -40,41 +40,41 @@ void TstCp1250::bothWays_data()
     QTest::newRow("no-break space") << QStringLiteral("\u00A0") << QByteArray("\xA0");
 }
 
-void TstCp1250::bothWays()
+void TestCp1250::bothWays()
 {
-    QFETCH(QString, tekst);
-    QFETCH(QByteArray, bajty);
-    QCOMPARE(naCp1250(tekst), bajty);
-    QCOMPARE(zCp1250(bajty), tekst);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(toCp1250(text), bytes);
+    QCOMPARE(fromCp1250(bytes), text);
 }
 
-void TstCp1250::everyByteSurvivesRoundTrip()
+void TestCp1250::everyByteSurvivesRoundTrip()
 {
-    QByteArray wszystkie;
+    QByteArray all;
     for (int b = 0; b < 256; ++b)
-        wszystkie.append(static_cast<char>(b));
-    const QString tekst = zCp1250(wszystkie);
-    QCOMPARE(tekst.size(), 256);
-    QCOMPARE(QSet<QChar>(tekst.begin(), tekst.end()).size(), 256); // one character per byte
-    QCOMPARE(naCp1250(tekst), wszystkie);
+        all.append(static_cast<char>(b));
+    const QString text = fromCp1250(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(QSet<QChar>(text.begin(), text.end()).size(), 256); // one character per byte
+    QCOMPARE(toCp1250(text), all);
 }
 
-void TstCp1250::missingCharactersBecomeQuestionMarks_data()
+void TestCp1250::missingCharactersBecomeQuestionMarks_data()
 {
-    QTest::addColumn<QString>("tekst");
-    QTest::addColumn<QByteArray>("bajty");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("cyrillic and cjk") << QStringLiteral("aЖ中b") << QByteArray("a??b");
     QTest::newRow("latin-1 letters missing here") << QStringLiteral("ÀÈñ") << QByteArray("???");
     QTest::newRow("outside the BMP is one character") << QStringLiteral("x😀y") << QByteArray("x?y");
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("?");
 }
 
-void TstCp1250::missingCharactersBecomeQuestionMarks()
+void TestCp1250::missingCharactersBecomeQuestionMarks()
 {
-    QFETCH(QString, tekst);
-    QFETCH(QByteArray, bajty);
-    QCOMPARE(naCp1250(tekst), bajty);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(toCp1250(text), bytes);
 }
 
-QTEST_GUILESS_MAIN(TstCp1250)
+QTEST_GUILESS_MAIN(TestCp1250)
 #include "tst_cp1250.moc"

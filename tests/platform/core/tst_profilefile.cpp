@@ -1,4 +1,4 @@
-#include "platform/profilefile.h"
+#include "platform/core/profilefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,25 +8,25 @@
 #include <limits>
 
 // Each test works on files in its own temporary folder.
-class TstProfileFile : public QObject
+class TestProfileFile : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_folder;
 
-    [[nodiscard]] QString sciezka(const QString& nazwa = QStringLiteral("plik.txt")) const
+    [[nodiscard]] QString path(const QString& name = QStringLiteral("plik.txt")) const
     {
-        return m_folder.filePath(nazwa);
+        return m_folder.filePath(name);
     }
-    static void zapiszBajty(const QString& sciezka, const QByteArray& dane)
+    static void writeBytes(const QString& path, const QByteArray& data)
     {
-        QFile f(sciezka);
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(dane), dane.size());
+        QCOMPARE(f.write(data), data.size());
     }
-    static QByteArray bajty(const QString& sciezka)
+    static QByteArray bytesOf(const QString& path)
     {
-        QFile f(sciezka);
+        QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
@@ -52,7 +52,7 @@ private slots:
     void deviceIsNeitherReadNorOverwritten();
 };
 
-void TstProfileFile::init()
+void TestProfileFile::init()
 {
     QVERIFY(m_folder.isValid());
     QDir folder(m_folder.path());
@@ -64,12 +64,12 @@ void TstProfileFile::init()
     }
 }
 
-void TstProfileFile::readString_data()
+void TestProfileFile::readString_data()
 {
-    QTest::addColumn<QByteArray>("plik");
-    QTest::addColumn<QString>("sekcja");
-    QTest::addColumn<QString>("klucz");
-    QTest::addColumn<QString>("wynik"); // "DEF": the default came back
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("result"); // "DEF": the default came back
     QTest::newRow("plain") << QByteArray("[s]\r\nk=v\r\n") << "s"
                            << "k"
                            << "v";
@@ -158,33 +158,33 @@ void TstProfileFile::readString_data()
         << "DEF";
 }
 
-void TstProfileFile::readString()
+void TestProfileFile::readString()
 {
-    QFETCH(QByteArray, plik);
-    QFETCH(QString, sekcja);
-    QFETCH(QString, klucz);
-    QFETCH(QString, wynik);
-    zapiszBajty(sciezka(), plik);
-    const ProfileFile f(sciezka());
-    QCOMPARE(f.readString(sekcja, klucz, QStringLiteral("DEF")), wynik);
-    QCOMPARE(f.valueExists(sekcja, klucz), wynik != QStringLiteral("DEF"));
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, result);
+    writeBytes(path(), file);
+    const ProfileFile f(path());
+    QCOMPARE(f.readString(section, key, QStringLiteral("DEF")), result);
+    QCOMPARE(f.valueExists(section, key), result != QStringLiteral("DEF"));
 }
 
-void TstProfileFile::longValueIsCut()
+void TestProfileFile::longValueIsCut()
 {
-    const QByteArray dlugi(3000, 'a');
-    zapiszBajty(sciezka(), "[s]\r\nk=" + dlugi + "\r\nq=\"" + dlugi +
-                               "\"\r\nr=" + QByteArray(2047, 'b') + "\r\n");
-    const ProfileFile f(sciezka());
+    const QByteArray longValue(3000, 'a');
+    writeBytes(path(), "[s]\r\nk=" + longValue + "\r\nq=\"" + longValue +
+                           "\"\r\nr=" + QByteArray(2047, 'b') + "\r\n");
+    const ProfileFile f(path());
     QCOMPARE(f.readString("s", "k", {}), QString(2047, u'a'));
     QCOMPARE(f.readString("s", "q", {}), QString(2047, u'a')); // quotes go first
     QCOMPARE(f.readString("s", "r", {}), QString(2047, u'b'));
 }
 
-void TstProfileFile::sectionExists_data()
+void TestProfileFile::sectionExists_data()
 {
-    QTest::addColumn<QByteArray>("plik");
-    QTest::addColumn<bool>("jest");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("exists");
     QTest::newRow("named entry") << QByteArray("[s]\r\nk=v\r\n") << true;
     QTest::newRow("other case") << QByteArray("[S]\r\nk=\r\n") << true;
     QTest::newRow("empty key only") << QByteArray("[s]\r\n=\r\n") << false;
@@ -196,20 +196,20 @@ void TstProfileFile::sectionExists_data()
     QTest::newRow("no file") << QByteArray() << false;
 }
 
-void TstProfileFile::sectionExists()
+void TestProfileFile::sectionExists()
 {
-    QFETCH(QByteArray, plik);
-    QFETCH(bool, jest);
-    if (!plik.isNull())
-        zapiszBajty(sciezka(), plik);
-    const ProfileFile f(sciezka());
-    QCOMPARE(f.sectionExists(QStringLiteral("s")), jest);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, exists);
+    if (!file.isNull())
+        writeBytes(path(), file);
+    const ProfileFile f(path());
+    QCOMPARE(f.sectionExists(QStringLiteral("s")), exists);
 }
 
-void TstProfileFile::readInteger_data()
+void TestProfileFile::readInteger_data()
 {
-    QTest::addColumn<QByteArray>("wartosc");
-    QTest::addColumn<int>("liczba"); // default 77
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("number"); // default 77
     QTest::newRow("decimal") << QByteArray("123") << 123;
     QTest::newRow("negative") << QByteArray("-5") << -5;
     QTest::newRow("plus") << QByteArray("+5") << 5;
@@ -234,21 +234,21 @@ void TstProfileFile::readInteger_data()
     QTest::newRow("empty") << QByteArray("") << 77;
 }
 
-void TstProfileFile::readInteger()
+void TestProfileFile::readInteger()
 {
-    QFETCH(QByteArray, wartosc);
-    QFETCH(int, liczba);
-    zapiszBajty(sciezka(), "[s]\r\nk=" + wartosc + "\r\n");
-    const ProfileFile f(sciezka());
-    QCOMPARE(f.readInteger("s", "k", 77), liczba);
+    QFETCH(QByteArray, value);
+    QFETCH(int, number);
+    writeBytes(path(), "[s]\r\nk=" + value + "\r\n");
+    const ProfileFile f(path());
+    QCOMPARE(f.readInteger("s", "k", 77), number);
     QCOMPARE(f.readInteger("s", "missing", 77), 77);
 }
 
-void TstProfileFile::readBoolAndDateTime()
+void TestProfileFile::readBoolAndDateTime()
 {
-    zapiszBajty(sciezka(), "[s]\r\nzero=0\r\njeden=1\r\nminus=-3\r\ntekst=tak\r\n"
-                           "d=2026-05-14\r\nt=2026-05-14 12:30:05\r\nzla=26-13-45\r\npusta=\r\n");
-    const ProfileFile f(sciezka());
+    writeBytes(path(), "[s]\r\nzero=0\r\njeden=1\r\nminus=-3\r\ntekst=tak\r\n"
+                       "d=2026-05-14\r\nt=2026-05-14 12:30:05\r\nzla=26-13-45\r\npusta=\r\n");
+    const ProfileFile f(path());
     QCOMPARE(f.readBool("s", "zero", true), false);
     QCOMPARE(f.readBool("s", "jeden", false), true);
     QCOMPARE(f.readBool("s", "minus", false), true);
@@ -264,20 +264,20 @@ void TstProfileFile::readBoolAndDateTime()
     QCOMPARE(f.readDateTime("s", "brak", def), def);
 }
 
-void TstProfileFile::newFileBytes()
+void TestProfileFile::newFileBytes()
 {
     {
-        ProfileFile f(sciezka());
+        ProfileFile f(path());
         f.writeString("S", "k", "v");
         QVERIFY(f.save());
     }
-    QCOMPARE(bajty(sciezka()), QByteArray("[S]\r\nk=v\r\n"));
+    QCOMPARE(bytesOf(path()), QByteArray("[S]\r\nk=v\r\n"));
 
     // The customer file as a save from nothing leaves it.
-    const QString klient = sciezka("klient.txt");
-    QVERIFY(ProfileFile::createEmpty(klient));
+    const QString customer = path("klient.txt");
+    QVERIFY(ProfileFile::createEmpty(customer));
     {
-        ProfileFile f(klient);
+        ProfileFile f(customer);
         f.writeString("dane karty klienta", "", "");
         f.writeString("numery", "numer_karty", "1234");
         f.writeDateTime("numery", "data_wazn", QDateTime(QDate(2026, 5, 14), QTime(0, 0)));
@@ -285,13 +285,13 @@ void TstProfileFile::newFileBytes()
         f.writeString("uzytkownik", "nip", "123-456-78-90");
         QVERIFY(f.save());
     }
-    const QByteArray oczekiwane("[dane karty klienta]\r\n=\r\n"
-                                "[numery]\r\nnumer_karty=1234\r\ndata_wazn=26-05-14\r\n"
-                                "[uzytkownik]\r\nnazwa=\xA3UKASZ\r\nnip=123-456-78-90\r\n");
-    QCOMPARE(bajty(klient), oczekiwane);
+    const QByteArray expected("[dane karty klienta]\r\n=\r\n"
+                              "[numery]\r\nnumer_karty=1234\r\ndata_wazn=26-05-14\r\n"
+                              "[uzytkownik]\r\nnazwa=\xA3UKASZ\r\nnip=123-456-78-90\r\n");
+    QCOMPARE(bytesOf(customer), expected);
     // Saving the same again changes nothing.
     {
-        ProfileFile f(klient);
+        ProfileFile f(customer);
         f.writeString("dane karty klienta", "", "");
         f.writeString("numery", "numer_karty", "1234");
         f.writeString("numery", "data_wazn", "26-05-14");
@@ -299,17 +299,17 @@ void TstProfileFile::newFileBytes()
         f.writeString("uzytkownik", "nip", "123-456-78-90");
         QVERIFY(f.save());
     }
-    QCOMPARE(bajty(klient), oczekiwane);
-    const ProfileFile f(klient);
+    QCOMPARE(bytesOf(customer), expected);
+    const ProfileFile f(customer);
     QVERIFY(!f.sectionExists("dane karty klienta")); // only the empty key
     QVERIFY(f.sectionExists("numery"));
 }
 
-void TstProfileFile::writesIntoExistingFile_data()
+void TestProfileFile::writesIntoExistingFile_data()
 {
-    QTest::addColumn<QByteArray>("przed");
-    QTest::addColumn<QStringList>("zapisy"); // section, key, value, ...
-    QTest::addColumn<QByteArray>("po");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("writes"); // section, key, value, ...
+    QTest::addColumn<QByteArray>("after");
     QTest::newRow("replaced in place, spelling and other lines kept")
         << QByteArray("; head\n[Numery]\r\n  Numer_Karty = 5 \r\n\r\n;c\r\nother=1\n[x]\r\ny=2")
         << QStringList{"numery", "numer_karty", "1234"}
@@ -343,23 +343,23 @@ void TstProfileFile::writesIntoExistingFile_data()
                                            << QByteArray("[s]\r\nk= \"a b\" \r\n");
 }
 
-void TstProfileFile::writesIntoExistingFile()
+void TestProfileFile::writesIntoExistingFile()
 {
-    QFETCH(QByteArray, przed);
-    QFETCH(QStringList, zapisy);
-    QFETCH(QByteArray, po);
-    zapiszBajty(sciezka(), przed);
-    ProfileFile f(sciezka());
-    for (qsizetype i = 0; i + 2 < zapisy.size(); i += 3)
-        f.writeString(zapisy[i], zapisy[i + 1], zapisy[i + 2]);
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, writes);
+    QFETCH(QByteArray, after);
+    writeBytes(path(), before);
+    ProfileFile f(path());
+    for (qsizetype i = 0; i + 2 < writes.size(); i += 3)
+        f.writeString(writes[i], writes[i + 1], writes[i + 2]);
     QVERIFY(f.save());
-    QCOMPARE(bajty(sciezka()), po);
+    QCOMPARE(bytesOf(path()), after);
 }
 
-void TstProfileFile::writtenValuesReadBackBeforeSave()
+void TestProfileFile::writtenValuesReadBackBeforeSave()
 {
-    zapiszBajty(sciezka(), "[s]\r\n=\r\n");
-    ProfileFile f(sciezka());
+    writeBytes(path(), "[s]\r\n=\r\n");
+    ProfileFile f(path());
     QVERIFY(!f.sectionExists("s"));
     f.writeInteger("s", "liczba", -5);
     f.writeBool("s", "tak", true);
@@ -371,101 +371,101 @@ void TstProfileFile::writtenValuesReadBackBeforeSave()
     QCOMPARE(f.readBool("s", "nie", true), false);
     QCOMPARE(f.readDateTime("s", "czas", {}), QDateTime(QDate(2026, 5, 14), QTime(8, 0)));
     QVERIFY(f.save());
-    QCOMPARE(bajty(sciezka()),
+    QCOMPARE(bytesOf(path()),
              QByteArray("[s]\r\n=\r\nliczba=-5\r\ntak=1\r\nnie=0\r\nczas=26-05-14 08:00:00\r\n"));
 }
 
-void TstProfileFile::lineBreaksInValuesCannotSplitEntries()
+void TestProfileFile::lineBreaksInValuesCannotSplitEntries()
 {
     // A card name holding line breaks must not smuggle a section into the file.
-    ProfileFile f(sciezka());
+    ProfileFile f(path());
     f.writeString("uzytkownik", "nazwa", "A\r\n[numery]\nnumer_karty=1");
     QVERIFY(f.save());
-    QCOMPARE(bajty(sciezka()), QByteArray("[uzytkownik]\r\nnazwa=A  [numery] numer_karty=1\r\n"));
-    QVERIFY(!ProfileFile(sciezka()).sectionExists("numery"));
+    QCOMPARE(bytesOf(path()), QByteArray("[uzytkownik]\r\nnazwa=A  [numery] numer_karty=1\r\n"));
+    QVERIFY(!ProfileFile(path()).sectionExists("numery"));
 }
 
-void TstProfileFile::unchangedSaveTouchesNothing()
+void TestProfileFile::unchangedSaveTouchesNothing()
 {
     {
-        ProfileFile f(sciezka());
+        ProfileFile f(path());
         QVERIFY(f.save());
     }
-    QVERIFY(!QFile::exists(sciezka())); // nothing written, nothing made
+    QVERIFY(!QFile::exists(path())); // nothing written, nothing made
 
     // Writing what the file already holds is no change: even a write-protected file saves.
-    zapiszBajty(sciezka(), "[s]\nk=1\n");
-    QFile::setPermissions(sciezka(), QFile::ReadOwner);
-    ProfileFile f(sciezka());
+    writeBytes(path(), "[s]\nk=1\n");
+    QFile::setPermissions(path(), QFile::ReadOwner);
+    ProfileFile f(path());
     f.writeString("s", "k", "1");
     f.writeInteger("S", "K", 1);
     QVERIFY(f.save());
-    QCOMPARE(bajty(sciezka()), QByteArray("[s]\nk=1\n"));
+    QCOMPARE(bytesOf(path()), QByteArray("[s]\nk=1\n"));
     f.writeString("s", "k", "2");
     QVERIFY(!f.save());
-    QCOMPARE(bajty(sciezka()), QByteArray("[s]\nk=1\n"));
+    QCOMPARE(bytesOf(path()), QByteArray("[s]\nk=1\n"));
 }
 
-void TstProfileFile::failedSaveKeepsOldFile_data()
+void TestProfileFile::failedSaveKeepsOldFile_data()
 {
-    QTest::addColumn<QString>("przypadek");
-    QTest::newRow("read-only file") << "plik";
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("read-only file") << "file";
     QTest::newRow("read-only folder") << "folder";
-    QTest::newRow("folder gone") << "brak";
-    QTest::newRow("path is a folder") << "katalog";
+    QTest::newRow("folder gone") << "gone";
+    QTest::newRow("path is a folder") << "directory";
 }
 
-void TstProfileFile::failedSaveKeepsOldFile()
+void TestProfileFile::failedSaveKeepsOldFile()
 {
-    QFETCH(QString, przypadek);
-    const QString folder = sciezka("w");
+    QFETCH(QString, situation);
+    const QString folder = path("w");
     QVERIFY(QDir().mkpath(folder));
-    const QString plik = folder + QStringLiteral("/serwis.txt");
-    const QByteArray stare("[s]\r\nk=1\r\n;keep\r\n");
-    if (przypadek == QStringLiteral("katalog"))
-        QVERIFY(QDir().mkpath(plik));
+    const QString file = folder + QStringLiteral("/serwis.txt");
+    const QByteArray old("[s]\r\nk=1\r\n;keep\r\n");
+    if (situation == QStringLiteral("directory"))
+        QVERIFY(QDir().mkpath(file));
     else
-        zapiszBajty(plik, stare);
+        writeBytes(file, old);
 
-    ProfileFile f(plik);
+    ProfileFile f(file);
     for (int i = 0; i < 5; ++i)
         f.writeInteger("s", QStringLiteral("k%1").arg(i), i);
-    if (przypadek == QStringLiteral("plik"))
-        QFile::setPermissions(plik, QFile::ReadOwner | QFile::ReadUser);
-    if (przypadek == QStringLiteral("folder"))
+    if (situation == QStringLiteral("file"))
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser);
+    if (situation == QStringLiteral("folder"))
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    if (przypadek == QStringLiteral("brak"))
+    if (situation == QStringLiteral("gone"))
         QVERIFY(QDir(folder).removeRecursively());
 
     QVERIFY(!f.save());
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (przypadek == QStringLiteral("brak"))
-        QVERIFY(!QFile::exists(plik));
-    else if (przypadek == QStringLiteral("katalog"))
-        QVERIFY(QFileInfo(plik).isDir());
+    if (situation == QStringLiteral("gone"))
+        QVERIFY(!QFile::exists(file));
+    else if (situation == QStringLiteral("directory"))
+        QVERIFY(QFileInfo(file).isDir());
     else
-        QCOMPARE(bajty(plik), stare);
+        QCOMPARE(bytesOf(file), old);
     // No temporary file is left behind.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(),
-             przypadek == QStringLiteral("plik") || przypadek == QStringLiteral("folder") ? 1 : 0);
+             situation == QStringLiteral("file") || situation == QStringLiteral("folder") ? 1 : 0);
 }
 
-void TstProfileFile::fileExistsAndCreateEmpty()
+void TestProfileFile::fileExistsAndCreateEmpty()
 {
-    const QString plik = sciezka("nowy.txt");
-    QVERIFY(!ProfileFile::fileExists(plik));
-    QVERIFY(ProfileFile::createEmpty(plik));
-    QVERIFY(ProfileFile::fileExists(plik));
-    QCOMPARE(QFileInfo(plik).size(), 0);
+    const QString file = path("nowy.txt");
+    QVERIFY(!ProfileFile::fileExists(file));
+    QVERIFY(ProfileFile::createEmpty(file));
+    QVERIFY(ProfileFile::fileExists(file));
+    QCOMPARE(QFileInfo(file).size(), 0);
     QVERIFY(!ProfileFile::fileExists(m_folder.path())); // a folder is no file
 
-    zapiszBajty(plik, "[s]\r\nk=1\r\n");
-    QVERIFY(!ProfileFile::createEmpty(plik)); // an existing file is never emptied
-    QCOMPARE(bajty(plik), QByteArray("[s]\r\nk=1\r\n"));
-    QVERIFY(!ProfileFile::createEmpty(sciezka("nie/ma/folderu.txt")));
+    writeBytes(file, "[s]\r\nk=1\r\n");
+    QVERIFY(!ProfileFile::createEmpty(file)); // an existing file is never emptied
+    QCOMPARE(bytesOf(file), QByteArray("[s]\r\nk=1\r\n"));
+    QVERIFY(!ProfileFile::createEmpty(path("nie/ma/folderu.txt")));
 }
 
-void TstProfileFile::deviceIsNeitherReadNorOverwritten()
+void TestProfileFile::deviceIsNeitherReadNorOverwritten()
 {
     // A data file name pointing at an endless device must not hang the program.
     ProfileFile f(QStringLiteral("/dev/zero"));
@@ -474,5 +474,5 @@ void TstProfileFile::deviceIsNeitherReadNorOverwritten()
     QVERIFY(!f.save());
 }
 
-QTEST_GUILESS_MAIN(TstProfileFile)
+QTEST_GUILESS_MAIN(TestProfileFile)
 #include "tst_profilefile.moc"

@@ -4,4 +4,4 @@ class QCoreApplication;
 
 // Installs Qt's own Polish texts (standard buttons, file dialog, calendar) from the
 // system's Qt translations, and the Polish locale for dates. False when none was found.
-bool zainstalujTlumaczeniaQt(QCoreApplication& app);
+bool installQtTranslations(QCoreApplication& app);

@@ -21,7 +21,7 @@ class SpinField : public QAbstractSpinBox
     Q_PROPERTY(int maximum READ maximum WRITE setMaximum)
     Q_PROPERTY(int singleStep READ singleStep WRITE setSingleStep)
     Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
-    Q_PROPERTY(QString tekst READ text WRITE setText)
+    Q_PROPERTY(QString text READ text WRITE setText)
     Q_PROPERTY(int value READ value WRITE setValue)
 
 public:
@@ -63,7 +63,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    [[nodiscard]] bool mozeWpisac(const QString& wpisywane) const;
+    [[nodiscard]] bool acceptsTyped(const QString& typed) const;
 
     int m_min = 0;
     int m_max = 100;

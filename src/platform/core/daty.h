@@ -8,16 +8,17 @@
 
 // Process-wide date conventions: short date format "yy-mm-dd", separator '-', and a
 // two-digit year always lying in the current century.
-struct KonwencjeDat
+struct DateConventions
 {
     QString ShortDateFormat = QStringLiteral("yy-mm-dd");
     QChar DateSeparator = u'-';
     int TwoDigitYearCenturyWindow = 0;
 };
 
-// The conventions in force; UstawKonwencjeDat() puts the values above in place.
-KonwencjeDat& konwencjeDat();
-void UstawKonwencjeDat();
+// The conventions in force. The program sets them at start and before every card read
+// and write with resetDateConventions(), which puts the values above in place.
+[[nodiscard]] DateConventions& dateConventions();
+void resetDateConventions();
 
 // Date to text: "yy-mm-dd".
 [[nodiscard]] QString DateToStr(const QDate& d);
@@ -31,4 +32,4 @@ void UstawKonwencjeDat();
 // The zero date of the platform: 30 December 1899, midnight.
 [[nodiscard]] QDateTime zeroDateTime();
 // The conversion error naming the text, in Polish.
-[[nodiscard]] QString bladDaty(const QString& text);
+[[nodiscard]] QString invalidDateMessage(const QString& text);

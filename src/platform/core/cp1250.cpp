@@ -8,7 +8,7 @@ namespace {
 
 // Bytes 0x80..0xFF of Windows-1250. The five unassigned bytes (0x81, 0x83, 0x88, 0x90, 0x98)
 // stand for the C1 control of the same number, so that any byte survives a round trip.
-constexpr std::array<char16_t, 128> gorna = {
+constexpr std::array<char16_t, 128> kUpperHalf = {
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, // 80
     0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179, // 88
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
@@ -27,22 +27,27 @@ constexpr std::array<char16_t, 128> gorna = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
 };
 
-const QHash<char16_t, char>& odwrotna()
+char16_t character(unsigned char byte)
 {
-    static const QHash<char16_t, char> mapa = [] {
+    return byte < 0x80 ? char16_t(byte) : kUpperHalf[byte - 0x80u];
+}
+
+const QHash<char16_t, char>& bytesOfUpperHalf()
+{
+    static const QHash<char16_t, char> map = [] {
         QHash<char16_t, char> m;
         for (int i = 0; i < 128; ++i)
-            m.insert(gorna[static_cast<size_t>(i)], static_cast<char>(0x80 + i));
+            m.insert(kUpperHalf[static_cast<size_t>(i)], static_cast<char>(0x80 + i));
         return m;
     }();
-    return mapa;
+    return map;
 }
 
 } // namespace
 
-QByteArray naCp1250(const QString& text)
+QByteArray toCp1250(QStringView text)
 {
-    const auto& mapa = odwrotna();
+    const auto& map = bytesOfUpperHalf();
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -54,20 +59,19 @@ QByteArray naCp1250(const QString& text)
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
             QChar::isLowSurrogate(text.at(i + 1).unicode()))
             ++i; // one character outside the BMP: one '?'
-        const auto it = mapa.constFind(c);
-        out.append(it != mapa.cend() ? *it : '?');
+        const auto it = map.constFind(c);
+        out.append(it != map.cend() ? *it : '?');
     }
     return out;
 }
 
-QString zCp1250(const QByteArray& bytes)
+QString fromCp1250(QByteArrayView bytes)
 {
     QString out;
     out.resize(bytes.size());
     QChar* dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes.at(i));
-        dst[i] = QChar(b < 0x80 ? char16_t(b) : gorna[b - 0x80u]);
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = QChar(character(static_cast<unsigned char>(bytes[i])));
     return out;
 }
+
