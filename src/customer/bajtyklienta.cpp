@@ -2,8 +2,6 @@
 
 #include "platform/core/cp1250.h"
 
-#include <limits>
-
 std::array<std::uint8_t, 5> numerNaBajty(std::int64_t numer)
 {
     const auto u = static_cast<std::uint64_t>(numer);
@@ -72,36 +70,4 @@ QByteArray przedZerem(const QByteArray& tekst)
 QByteArray dopelnijSpacjami(const QByteArray& tekst, int n)
 {
     return tekst.left(n).leftJustified(n, ' ');
-}
-
-std::optional<std::int64_t> liczba64(const QString& tekst)
-{
-    qsizetype i = 0;
-    while (i < tekst.size() && tekst[i] == u' ')
-        ++i;
-    bool ujemna = false;
-    if (i < tekst.size() && (tekst[i] == u'+' || tekst[i] == u'-')) {
-        ujemna = tekst[i] == u'-';
-        ++i;
-    }
-    if (i == tekst.size())
-        return std::nullopt;
-    // Accumulate as a negative number so that the lowest value fits as well.
-    std::int64_t wynik = 0;
-    constexpr std::int64_t dolna = std::numeric_limits<std::int64_t>::min();
-    for (; i < tekst.size(); ++i) {
-        const char16_t c = tekst[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int cyfra = c - u'0';
-        if (wynik < (dolna + cyfra) / 10)
-            return std::nullopt;
-        wynik = wynik * 10 - cyfra;
-    }
-    if (!ujemna) {
-        if (wynik == dolna)
-            return std::nullopt;
-        wynik = -wynik;
-    }
-    return wynik;
 }

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 // Byte forms of the customer card fields (little-endian numbers, ASCII date digits,
 // blank-filled texts).
@@ -31,7 +30,3 @@
 [[nodiscard]] QByteArray przedZerem(const QByteArray& tekst);
 // Cut to n bytes and filled up with blanks to n.
 [[nodiscard]] QByteArray dopelnijSpacjami(const QByteArray& tekst, int n);
-
-// A decimal integer with optional blanks and sign before it and nothing after it; empty
-// when the text is no such number or leaves the 64-bit range.
-[[nodiscard]] std::optional<std::int64_t> liczba64(const QString& tekst);

@@ -2,6 +2,7 @@
 // record editor) and entering the page.
 #include "stronaklienta.h"
 
+#include "platform/core/numbers.h"
 #include "ui_stronaklienta.h"
 
 #include <QFocusEvent>
@@ -157,9 +158,9 @@ void StronaKlienta::otworzWybranyRekord()
         return;
     ui->lNr->setText(wiersz->text(0));
     // A row beyond the editor's range (a card holds up to 4294967295) opens at the limit.
-    bool ok = false;
-    const qint64 punkty = wiersz->text(1).toLongLong(&ok);
-    ui->seRekPkt->setValue(ok ? static_cast<int>(std::clamp<qint64>(punkty, 0, MaksPunktow)) : 0);
+    const auto punkty = parseDecimal64(wiersz->text(1));
+    ui->seRekPkt->setValue(punkty ? static_cast<int>(std::clamp<qint64>(*punkty, 0, MaksPunktow))
+                                  : 0);
 }
 
 void StronaKlienta::lvRekordyPunktoweKeyUp(int& key)

@@ -5,6 +5,7 @@
 #include "cp852.h"
 #include "platform/core/cp1250.h"
 #include "platform/core/daty.h"
+#include "platform/core/numbers.h"
 #include "reader/karta.h"
 #include "ui_stronaklienta.h"
 
@@ -62,7 +63,7 @@ bool StronaKlienta::ZapisKartyKlienta()
     };
 
     std::int64_t numer = 0;
-    if (const auto n = liczba64(ui->seNumerKarty->text()))
+    if (const auto n = parseDecimal64(ui->seNumerKarty->text()))
         numer = *n;
     else
         ui->seNumerKarty->setText(QStringLiteral("0"));
@@ -82,7 +83,7 @@ bool StronaKlienta::ZapisKartyKlienta()
     if (ui->cbNadpisywanie->isChecked()) {
         for (std::uint8_t n = 1; n <= 8; ++n) {
             const QString tekst = ui->lvRekordyPunktowe->topLevelItem(n - 1)->text(1);
-            const KodBledu kod = ZapiszRekordPunktow(n, liczba64(tekst).value_or(0));
+            const KodBledu kod = ZapiszRekordPunktow(n, parseDecimal64(tekst).value_or(0));
             if (kod != 0) {
                 ui->cbNadpisywanie->setChecked(false);
                 return przerwij(kod);

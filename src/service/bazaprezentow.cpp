@@ -1,5 +1,6 @@
 #include "service/stronaserwisowa.h"
 
+#include "platform/core/numbers.h"
 #include "platform/widgets/spinfield.h"
 #include "ui_stronaserwisowa.h"
 
@@ -37,8 +38,8 @@ QTreeWidgetItem* StronaSerwisowa::wierszDoOtwarcia() const
     const QList<QTreeWidgetItem*> zaznaczone = ui->lvBaza->selectedItems();
     if (!zaznaczone.isEmpty())
         return zaznaczone.first();
-    int numer = 0;
-    return SpinField::parse(ui->lNumer->text(), numer) ? wierszONumerze(numer) : nullptr;
+    const auto numer = parseDecimal32(ui->lNumer->text());
+    return numer ? wierszONumerze(*numer) : nullptr;
 }
 
 void StronaSerwisowa::lvBazaSelectItem(QTreeWidgetItem* item, bool /*selected*/)
@@ -61,11 +62,9 @@ void StronaSerwisowa::lvBazaKeyUp(int& key)
     ui->lNumer->setText(wiersz->text(0));
     // Read wide so that a price beyond the 32-bit range (a data file can hold one) still
     // opens as the field's top, not as a wrapped or lower-limit number.
-    bool liczba = false;
-    const qlonglong cena = wiersz->text(1).trimmed().toLongLong(&liczba);
+    const auto cena = parsePaddedDecimal64(wiersz->text(1));
     SpinField* pole = ui->sePunkt;
-    const qlonglong wartosc =
-        liczba ? std::clamp<qlonglong>(cena, pole->minimum(), pole->maximum()) : 0;
+    const qint64 wartosc = cena ? std::clamp<qint64>(*cena, pole->minimum(), pole->maximum()) : 0;
     pole->setValue(static_cast<int>(wartosc));
     pole->selectAll();
 }
@@ -87,9 +86,8 @@ void StronaSerwisowa::sePunktKeyUp(int& key)
         pole->setText(QStringLiteral("0"));
     ui->lvBaza->setFocus(Qt::OtherFocusReason); // leaving the field clamps a negative price
 
-    int numer = 0;
-    QTreeWidgetItem* wiersz =
-        SpinField::parse(ui->lNumer->text(), numer) ? wierszONumerze(numer) : nullptr;
+    const auto numer = parseDecimal32(ui->lNumer->text());
+    QTreeWidgetItem* wiersz = numer ? wierszONumerze(*numer) : nullptr;
     if (wiersz == nullptr)
         return;
     wiersz->setText(1, QString::number(pole->value()));

@@ -24,7 +24,8 @@ struct TDaneSerwisowe
     std::uint8_t Rozkaz = 0; // bits 0..3: gifts, discounts, point value, configuration
 };
 
-// Page texts as the card takes them. A text that is no whole number gives 0.
+// Page texts as the card takes them, read by the padded decimal rule (platform/core/numbers.h:
+// blanks around the number allowed). A text that is no whole number gives 0.
 // Range end: read as a 64-bit whole number, its low 32 bits.
 [[nodiscard]] std::uint32_t ProgZTekstu(const QString& tekst);
 // Percent: read as a 32-bit whole number, its low 8 bits.

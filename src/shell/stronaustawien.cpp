@@ -3,6 +3,7 @@
 
 #include "customer/plikklienta.h"
 #include "czcionki.h"
+#include "platform/core/numbers.h"
 #include "platform/core/prompts.h"
 #include "reader/readerlink.h"
 #include "service/plikserwisowy.h"
@@ -134,11 +135,8 @@ void StronaUstawien::ePlikSerwExit()
 
 void StronaUstawien::seKrokChange()
 {
-    int s = KrokMin;
-    if (SpinField::parse(ui->seKrok->text(), s))
-        s = std::clamp(s, KrokMin, KrokMax);
-    else
-        s = KrokMin;
+    const auto liczba = parseDecimal32(ui->seKrok->text());
+    const int s = liczba ? std::clamp(*liczba, KrokMin, KrokMax) : KrokMin;
     emit krokZmieniony(s);
     // Shows the settled step at once: an emptied field or "0" turns into "1" while typing.
     // Setting the text it already shows raises no further change.

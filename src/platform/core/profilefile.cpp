@@ -2,6 +2,7 @@
 
 #include "platform/core/cp1250.h"
 #include "platform/core/daty.h"
+#include "platform/core/numbers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -645,30 +646,7 @@ int ProfileFile::readInteger(const QString& section, const QString& key, int def
         }
         return static_cast<int>(static_cast<quint32>(v));
     }
-    qsizetype i = 0;
-    while (i < s.size() && znak(i) == u' ')
-        ++i;
-    bool ujemna = false;
-    if (i < s.size() && (znak(i) == u'+' || znak(i) == u'-')) {
-        ujemna = znak(i) == u'-';
-        ++i;
-    }
-    if (i >= s.size())
-        return def;
-    qint64 v = 0;
-    for (; i < s.size(); ++i) {
-        const char16_t c = znak(i);
-        if (c < u'0' || c > u'9')
-            return def;
-        v = v * 10 + (c - u'0');
-        if (v > 2147483648LL)
-            return def;
-    }
-    if (ujemna)
-        v = -v;
-    if (v > 2147483647LL)
-        return def;
-    return static_cast<int>(v);
+    return parseDecimal32(s).value_or(def);
 }
 
 bool ProfileFile::readBool(const QString& section, const QString& key, bool def) const

@@ -1,5 +1,7 @@
 #include "spinfield.h"
 
+#include "platform/core/numbers.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,40 +28,9 @@ SpinField::SpinField(QWidget* parent) : QAbstractSpinBox(parent)
     });
 }
 
-bool SpinField::parse(const QString& text, int& out)
-{
-    // Leading blanks, an optional sign, decimal digits and nothing else.
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == u' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    if (i >= text.size())
-        return false;
-    qint64 v = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        v = v * 10 + (c - u'0');
-        if (v > qint64(std::numeric_limits<int>::max()) + 1)
-            return false;
-    }
-    if (negative)
-        v = -v;
-    if (v > std::numeric_limits<int>::max())
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 int SpinField::value() const
 {
-    int v = 0;
-    return parse(text(), v) ? v : m_min;
+    return parseDecimal32(text()).value_or(m_min);
 }
 
 void SpinField::setValue(int v)

@@ -3,8 +3,8 @@
 #include <QAbstractSpinBox>
 
 // A whole-number spin field with the behaviour the card pages rely on:
-// - value() is the text read as a signed 32-bit decimal number; any other text reads as
-//   the current lower limit. Reading never clamps.
+// - value() is the text read by the decimal rule (platform/core/numbers.h) within 32 bits;
+//   any other text reads as the current lower limit. Reading never clamps.
 // - setValue() clamps into [minimum, maximum] and writes the decimal text.
 // - changed() is emitted synchronously whenever the text changes (typing or setText/setValue),
 //   never when the text written is the one already shown.
@@ -44,9 +44,6 @@ public:
     [[nodiscard]] QString text() const;
     void setText(const QString& t);
     void selectAll();
-
-    // Parses like value() but tells whether the text was a whole number at all.
-    [[nodiscard]] static bool parse(const QString& text, int& out);
 
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;

@@ -1,3 +1,4 @@
+#include "platform/core/numbers.h"
 #include "platform/widgets/spinfield.h"
 
 #include <QApplication>
@@ -89,10 +90,11 @@ void TestSpinField::valueReadsTextWithoutClamping()
     field.setText(text);
     QCOMPARE(field.value(), value);
     QCOMPARE(field.text(), text); // reading leaves the text alone
-    int read = -1;
-    QCOMPARE(SpinField::parse(text, read), isNumber);
+    // The field reads by the decimal rule: a number exactly where that rule finds one.
+    const std::optional<int> read = parseDecimal32(text);
+    QCOMPARE(read.has_value(), isNumber);
     if (isNumber)
-        QCOMPARE(read, value);
+        QCOMPARE(*read, value);
 }
 
 void TestSpinField::setValueClamps_data()
