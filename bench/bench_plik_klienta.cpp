@@ -1,5 +1,10 @@
-// Cost of saving and loading a customer data file through the page's routines, against
-// writing and reading the same bytes with plain file calls.
+// Cost of saving and loading a customer data file through the page's routines and through
+// ProfileFile alone, against writing and reading the same bytes with plain file calls.
+//
+// Goal: parsing the file plus the lookups the customer file load does (ProfileFile alone)
+// takes at most twice a plain read of the same bytes. Each load round runs right after a round
+// of the plain read it is compared with, so that a busy machine slows both alike; the ratio
+// printed is the median of the rounds' ratios.
 #include "customer/plikklienta.h"
 #include "customer/stronaklienta.h"
 #include "platform/core/profilefile.h"
@@ -8,45 +13,80 @@
 #include "recordingprompts.h"
 
 #include <QApplication>
-#include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int Powtorzen = 100;
+constexpr int kRounds = 11;
+constexpr int kCallsPerRound = 100;
 
-// Microseconds per call, the median of five rounds.
-double zmierz(const std::function<void(int)>& krok)
+double median(std::vector<double> v)
 {
-    std::vector<double> rundy;
-    for (int r = 0; r < 5; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < Powtorzen; ++i)
-            krok(r * Powtorzen + i);
-        const std::chrono::duration<double, std::micro> czas =
-            std::chrono::steady_clock::now() - start;
-        rundy.push_back(czas.count() / Powtorzen);
-    }
-    std::sort(rundy.begin(), rundy.end());
-    return rundy[2];
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
-// The bytes the routines write, for the plain file calls to write too.
-QByteArray zawartosc(const QString& sciezka)
+// Microseconds per call in one round; the step gets a running call number.
+double timeRound(const std::function<void(int)>& step, int r)
 {
-    QFile f(sciezka);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCallsPerRound; ++i)
+        step(r * kCallsPerRound + i);
+    const std::chrono::duration<double, std::micro> time = std::chrono::steady_clock::now() - start;
+    return time.count() / kCallsPerRound;
+}
+
+// Median microseconds per call of each step, and the median of the rounds' ratios of the
+// first step to the second.
+struct Pair
+{
+    double first = 0;
+    double second = 0;
+    double ratio = 0;
+};
+
+Pair measurePair(const std::function<void(int)>& first, const std::function<void(int)>& second)
+{
+    std::vector<double> a, b, ratios;
+    for (int r = 0; r < kRounds; ++r) {
+        b.push_back(timeRound(second, r));
+        a.push_back(timeRound(first, r));
+        ratios.push_back(a.back() / b.back());
+    }
+    return {median(a), median(b), median(ratios)};
+}
+
+double measure(const std::function<void(int)>& step)
+{
+    std::vector<double> v;
+    for (int r = 0; r < kRounds; ++r)
+        v.push_back(timeRound(step, r));
+    return median(v);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void plainRead(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        (void)f.readAll();
 }
 
 } // namespace
@@ -56,33 +96,29 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir katalog;
-    if (!katalog.isValid())
+    QTemporaryDir folder;
+    if (!folder.isValid())
         return 1;
 
-    VirtualReader czytnik;
-    SimulatedLink link(czytnik);
+    VirtualReader reader;
+    SimulatedLink link(reader);
     RecordingPrompts prompts; // answers Yes to the overwrite question
-    StronaKlienta strona(link, prompts);
-    auto* numer = strona.findChild<QLineEdit*>(QStringLiteral("seNumerKarty"));
-    strona.findChild<QLineEdit*>(QStringLiteral("eNazwaUz"))->setText(QStringLiteral("ŁUKASZ"));
-    strona.findChild<QLineEdit*>(QStringLiteral("eNIP"))->setText(QStringLiteral("123-456-78-90"));
+    StronaKlienta page(link, prompts);
+    auto* number = page.findChild<QLineEdit*>(QStringLiteral("seNumerKarty"));
+    page.findChild<QLineEdit*>(QStringLiteral("eNazwaUz"))->setText(QStringLiteral("ŁUKASZ"));
+    page.findChild<QLineEdit*>(QStringLiteral("eNIP"))->setText(QStringLiteral("123-456-78-90"));
 
-    NazwaPlikuKlienta = katalog.filePath(QStringLiteral("klient.txt"));
-    const QString zwykly = katalog.filePath(QStringLiteral("zwykly.txt"));
+    NazwaPlikuKlienta = folder.filePath(QStringLiteral("klient.txt"));
+    const QString plain = folder.filePath(QStringLiteral("plain.txt"));
 
-    // A different number on every round, so that every save really writes.
-    const double zapisStrony = zmierz([&](int i) {
-        numer->setText(QString::number(100000 + i));
-        if (strona.ZapisPlikuKlienta() != 0)
+    // A different number on every call, so that every save really writes.
+    const double pageSave = measure([&](int i) {
+        number->setText(QString::number(100000 + i));
+        if (page.ZapisPlikuKlienta() != 0)
             std::fprintf(stderr, "save failed\n");
         prompts.boxes.clear();
     });
-    const double odczytStrony = zmierz([&](int) {
-        if (strona.OdczytPlikuKlienta() != 1)
-            std::fprintf(stderr, "load failed\n");
-    });
-    const double zapisProfilu = zmierz([&](int i) {
+    const double profileSave = measure([&](int i) {
         ProfileFile ini(NazwaPlikuKlienta);
         ini.writeString(QStringLiteral("dane karty klienta"), QString(), QString());
         ini.writeString(QStringLiteral("numery"), QStringLiteral("numer_karty"),
@@ -96,61 +132,66 @@ int main(int argc, char** argv)
         (void)ini.save();
     });
 
-    const double odczytProfilu = zmierz([&](int) {
-        const ProfileFile ini(NazwaPlikuKlienta);
-        if (!ini.sectionExists(QStringLiteral("numery")) ||
-            !ini.sectionExists(QStringLiteral("uzytkownik")))
-            std::fprintf(stderr, "load failed\n");
-        (void)ini.readString(QStringLiteral("numery"), QStringLiteral("numer_karty"), {});
-        (void)ini.readString(QStringLiteral("numery"), QStringLiteral("data_wazn"), {});
-        (void)ini.readString(QStringLiteral("uzytkownik"), QStringLiteral("nazwa"), {});
-        (void)ini.readString(QStringLiteral("uzytkownik"), QStringLiteral("NIP"), {});
-    });
-
-    const QByteArray bajty = zawartosc(NazwaPlikuKlienta);
-    const double zapisZwykly = zmierz([&](int) {
-        QFile f(zwykly);
+    const QByteArray bytes = contents(NazwaPlikuKlienta);
+    QFile::remove(plain);
+    (void)QFile::copy(NazwaPlikuKlienta, plain);
+    const double plainSave = measure([&](int) {
+        QFile f(plain);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(bajty);
+            f.write(bytes);
     });
     // The same durability as the routines' save: temporary file, flushed to disk, renamed.
-    const double zapisTrwaly = zmierz([&](int) {
-        QSaveFile f(zwykly);
+    const double durableSave = measure([&](int) {
+        QSaveFile f(plain);
         if (f.open(QIODevice::WriteOnly)) {
-            f.write(bajty);
+            f.write(bytes);
             f.flush();
             ::fsync(f.handle());
-            f.commit();
+            (void)f.commit();
         }
-        const int folder =
-            ::open(QFile::encodeName(katalog.path()).constData(), O_RDONLY | O_DIRECTORY);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
+        const int fd = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
         }
-    });
-    const double odczytZwykly = zmierz([&](int) {
-        QFile f(zwykly);
-        if (f.open(QIODevice::ReadOnly))
-            (void)f.readAll();
     });
 
-    std::printf("Customer data file, %lld bytes, microseconds per call (median of 5 x %d)\n",
-                static_cast<long long>(bajty.size()), Powtorzen);
-    std::printf("  save  ZapisPlikuKlienta           %10.1f\n", zapisStrony);
-    std::printf("  save  ProfileFile, same entries   %10.1f\n", zapisProfilu);
-    std::printf("  save  plain write                 %10.1f\n", zapisZwykly);
-    std::printf("  save  plain durable write (*)      %10.1f\n", zapisTrwaly);
-    std::printf("  load  OdczytPlikuKlienta          %10.1f\n", odczytStrony);
-    std::printf("  load  ProfileFile, same entries   %10.1f\n", odczytProfilu);
-    std::printf("  load  plain read                  %10.1f\n", odczytZwykly);
+    const Pair pageLoad = measurePair(
+        [&](int) {
+            if (page.OdczytPlikuKlienta() != 1)
+                std::fprintf(stderr, "load failed\n");
+        },
+        [&](int) { plainRead(NazwaPlikuKlienta); });
+    // What OdczytPlikuKlienta asks of the file: the two sections, then the four values.
+    const Pair profileLoad = measurePair(
+        [&](int) {
+            const ProfileFile ini(NazwaPlikuKlienta);
+            if (!ini.sectionExists(QStringLiteral("numery")) ||
+                !ini.sectionExists(QStringLiteral("uzytkownik")))
+                std::fprintf(stderr, "load failed\n");
+            (void)ini.readString(QStringLiteral("numery"), QStringLiteral("numer_karty"), {});
+            (void)ini.readString(QStringLiteral("numery"), QStringLiteral("data_wazn"), {});
+            (void)ini.readString(QStringLiteral("uzytkownik"), QStringLiteral("nazwa"), {});
+            (void)ini.readString(QStringLiteral("uzytkownik"), QStringLiteral("NIP"), {});
+        },
+        [&](int) { plainRead(NazwaPlikuKlienta); });
+
+    std::printf("Customer data file, %lld bytes; microseconds per call, median of %d rounds of "
+                "%d calls\n",
+                static_cast<long long>(bytes.size()), kRounds, kCallsPerRound);
+    std::printf("  save  ZapisPlikuKlienta             %8.1f\n", pageSave);
+    std::printf("  save  ProfileFile, same entries     %8.1f\n", profileSave);
+    std::printf("  save  plain durable write (*)       %8.1f\n", durableSave);
+    std::printf("  save  plain write                   %8.1f\n", plainSave);
+    std::printf("  load  OdczytPlikuKlienta            %8.1f\n", pageLoad.first);
+    std::printf("  load  ProfileFile, same lookups     %8.1f\n", profileLoad.first);
+    std::printf("  load  plain read                    %8.1f\n", profileLoad.second);
     std::printf("  (*) temporary file, fsync, rename, fsync of the folder: as the save does\n");
-    std::printf("Ratios (goal: at most 2x)\n");
-    std::printf("  save vs plain durable write   %6.2fx\n", zapisStrony / zapisTrwaly);
-    std::printf("  save vs plain write           %6.2fx  (the routine also flushes to disk)\n",
-                zapisStrony / zapisZwykly);
-    std::printf("  load vs plain read            %6.2fx  (ProfileFile alone %.2fx; the rest is\n"
-                "                                         filling the page's widgets)\n",
-                odczytStrony / odczytZwykly, odczytProfilu / odczytZwykly);
+    std::printf("Ratios\n");
+    std::printf("  save vs plain durable write         %6.2fx\n", pageSave / durableSave);
+    std::printf("  load, page vs plain read            %6.2fx  (includes filling the widgets)\n",
+                pageLoad.ratio);
+    std::printf("GOAL parse + lookups vs plain read    %6.2fx  (at most 2x: %s)\n",
+                profileLoad.ratio, profileLoad.ratio <= 2.0 ? "met" : "NOT MET");
     return 0;
 }

@@ -43,6 +43,27 @@ const QHash<char16_t, char>& bytesOfUpperHalf()
     return map;
 }
 
+// Byte to the byte of its small letter, where Windows-1250 has that letter.
+const std::array<char, 256>& lowerCaseTable()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            const QChar small = QChar(character(byte)).toLower();
+            t[byte] = static_cast<char>(byte);
+            if (small.unicode() < 0x80) {
+                t[byte] = static_cast<char>(small.unicode());
+            } else if (const auto it = bytesOfUpperHalf().constFind(small.unicode());
+                       it != bytesOfUpperHalf().cend()) {
+                t[byte] = *it;
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 QByteArray toCp1250(QStringView text)
@@ -75,3 +96,7 @@ QString fromCp1250(QByteArrayView bytes)
     return out;
 }
 
+char toLowerCp1250(char byte)
+{
+    return lowerCaseTable()[static_cast<unsigned char>(byte)];
+}

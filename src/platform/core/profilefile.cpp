@@ -3,590 +3,222 @@
 #include "platform/core/cp1250.h"
 #include "platform/core/daty.h"
 #include "platform/core/numbers.h"
+#include "platform/core/profilelines.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <deque>
-#include <vector>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr qsizetype kMaksDlugoscWartosci = 2047;
-
-// Lower-case mapping of Windows-1250 bytes: ASCII letters and the national letter pairs
-// (A5/B9, C6/E6, CA/EA, A3/B3, D1/F1, D3/F3, 8C/9C, 8F/9F, AF/BF and their kin).
-const std::array<char, 256>& malaLitera()
+// A name or value as the file holds it: Windows-1250, line breaks as blanks, so that nothing
+// written can split an entry and change the file's structure.
+QByteArray fileBytes(QStringView text)
 {
-    static const std::array<char, 256> tablica = [] {
-        std::array<char, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            t[static_cast<size_t>(b)] = static_cast<char>(b);
-            const QString znak = fromCp1250(QByteArray(1, static_cast<char>(b)));
-            const QString mala = znak.toLower();
-            if (mala != znak) {
-                const QByteArray z = toCp1250(mala);
-                if (z.size() == 1 && z.at(0) != '?')
-                    t[static_cast<size_t>(b)] = z.at(0);
-            }
-        }
-        return t;
-    }();
-    return tablica;
-}
-
-QByteArray zlozona(const QByteArray& nazwa)
-{
-    const auto& t = malaLitera();
-    QByteArray out(nazwa);
+    QByteArray out = toCp1250(text);
     for (char& c : out)
-        c = t[static_cast<unsigned char>(c)];
+        if (c == '\r' || c == '\n')
+            c = ' ';
     return out;
 }
 
-bool odstep(char c)
+// A name as the index holds it: folded to small letters, so that names compare without regard
+// to case. A name without capitals comes back as it is, not copied even when it only refers to
+// bytes it does not own.
+QByteArray folded(QByteArray name)
 {
-    return c == ' ' || c == '\t';
+    const auto unchanged = [](char c) { return toLowerCp1250(c) == c; };
+    if (std::all_of(name.cbegin(), name.cend(), unchanged))
+        return name;
+    for (char& c : name)
+        c = toLowerCp1250(c);
+    return name;
 }
 
-QByteArrayView przytnij(QByteArrayView s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && odstep(s[a]))
-        ++a;
-    while (b > a && odstep(s[b - 1]))
-        --b;
-    return s.sliced(a, b - a);
-}
-
-// Line breaks inside a name or value would split the entry and change the file's structure.
-QByteArray bezPodzialow(QByteArray s)
-{
-    for (char& c : s)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return s;
-}
-
-// The name as the file's index holds it: Windows-1250, line breaks as blanks, folded to lower
-// case. Names are nearly always short plain ASCII and are then converted straight into a buffer
-// on the stack.
-class KluczIndeksu
+// A name to look up, as the index holds it. Names are nearly always short plain ASCII; those
+// are folded into a buffer of this object, so that looking them up allocates nothing.
+class LookupName
 {
 public:
-    explicit KluczIndeksu(const QString& nazwa)
+    explicit LookupName(QStringView name)
     {
-        const qsizetype n = nazwa.size();
-        const QChar* z = nazwa.constData();
-        if (n <= static_cast<qsizetype>(sizeof bufor)) {
-            const auto& t = malaLitera();
+        const qsizetype n = name.size();
+        if (n <= static_cast<qsizetype>(sizeof m_buffer)) {
             qsizetype i = 0;
-            for (; i < n; ++i) {
-                const char16_t c = z[i].unicode();
-                if (c >= 0x80)
-                    break;
-                const char b = (c == u'\r' || c == u'\n') ? ' ' : static_cast<char>(c);
-                bufor[i] = t[static_cast<unsigned char>(b)];
+            for (; i < n && name[i].unicode() < 0x80; ++i) {
+                const char c = static_cast<char>(name[i].unicode());
+                m_buffer[i] = toLowerCp1250(c == '\r' || c == '\n' ? ' ' : c);
             }
             if (i == n) {
-                widok = QByteArrayView(bufor, n);
+                m_bytes = QByteArray::fromRawData(m_buffer, n);
                 return;
             }
         }
-        dlugi = zlozona(bezPodzialow(toCp1250(nazwa)));
-        widok = dlugi;
+        m_bytes = folded(fileBytes(name));
     }
-    KluczIndeksu(const KluczIndeksu&) = delete;
-    KluczIndeksu& operator=(const KluczIndeksu&) = delete;
+    LookupName(const LookupName&) = delete;
+    LookupName& operator=(const LookupName&) = delete;
 
-    QByteArrayView widok;
+    [[nodiscard]] const QByteArray& bytes() const { return m_bytes; }
 
 private:
-    char bufor[64];
-    QByteArray dlugi;
+    char m_buffer[64];
+    QByteArray m_bytes;
 };
 
-// Windows-1250 bytes as characters, taken once from the code page conversion.
-const std::array<char16_t, 256>& znakiCp1250()
+// A name in the index: the block it belongs to (or kSections for the name of a section) and the
+// name folded to small letters.
+constexpr int kSections = -1;
+struct IndexName
 {
-    static const std::array<char16_t, 256> tablica = [] {
-        QByteArray bajty(256, '\0');
-        for (int b = 0; b < 256; ++b)
-            bajty[b] = static_cast<char>(b);
-        const QString znaki = fromCp1250(bajty);
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[static_cast<size_t>(b)] = znaki.at(b).unicode();
-        return t;
-    }();
-    return tablica;
+    int block = kSections;
+    QByteArray name;
+    friend bool operator==(const IndexName&, const IndexName&) = default;
+};
+
+// The process's seed reaches the name's own hash. (Qt hashes a std::pair's members without
+// the seed, so names chosen to collide would collide in every process and make the index
+// slow; through here they cannot be chosen.)
+size_t qHash(const IndexName& n, size_t seed) noexcept
+{
+    return ::qHash(n.name, seed) ^ ::qHash(n.block, seed);
 }
 
-// The same text fromCp1250() gives, in one allocation of the exact size.
-QString tekstCp1250(QByteArrayView v)
+// The profile functions' whole number: "0x" or "0X" and up to 32 bits of hexadecimal digits
+// (read as the signed number of the same bits, so 0xFFFFFFFF is -1), otherwise the decimal
+// rule within 32 bits.
+std::optional<int> profileInteger(QByteArrayView s)
 {
-    if (v.isEmpty())
-        return fromCp1250(QByteArray());
-    const auto& t = znakiCp1250();
-    QString out(v.size(), Qt::Uninitialized);
-    QChar* o = out.data();
-    for (qsizetype i = 0; i < v.size(); ++i)
-        o[i] = QChar(t[static_cast<unsigned char>(v[i])]);
-    return out;
+    if (s.size() <= 2 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X'))
+        return parseDecimal32(s);
+    quint64 v = 0;
+    for (const char c : s.sliced(2)) {
+        int digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        v = v * 16 + static_cast<quint64>(digit);
+        if (v > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    return static_cast<int>(static_cast<quint32>(v));
 }
-
-int cyfraSzesnastkowa(char16_t u)
-{
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-enum class Koniec : quint8
-{
-    Brak, // a last line without a break
-    CrLf,
-    Lf,
-    Cr
-};
-
-QByteArrayView tekstKonca(Koniec k)
-{
-    switch (k) {
-    case Koniec::CrLf:
-        return "\r\n";
-    case Koniec::Lf:
-        return "\n";
-    case Koniec::Cr:
-        return "\r";
-    case Koniec::Brak:
-        break;
-    }
-    return {};
-}
-
-struct Linia
-{
-    // A line as read points into the file's bytes, which the object keeps unchanged for its
-    // whole life; a written line holds its own copy.
-    QByteArray tekst;
-    Koniec koniec = Koniec::Brak;
-};
-
-enum class Rodzaj
-{
-    Inna,
-    Sekcja,
-    Wpis
-};
-
-struct Rozbior
-{
-    Rodzaj rodzaj = Rodzaj::Inna;
-    QByteArrayView nazwa; // section name or key, trimmed
-    QByteArrayView wartosc;
-};
-
-Rozbior rozbierz(QByteArrayView linia)
-{
-    Rozbior r;
-    const char* p = linia.data();
-    const qsizetype n = linia.size();
-    qsizetype i = 0;
-    while (i < n && odstep(p[i]))
-        ++i;
-    if (i < n && p[i] == '[') {
-        const void* z =
-            n > i + 1 ? std::memchr(p + i + 1, ']', static_cast<size_t>(n - i - 1)) : nullptr;
-        const qsizetype koniec = z ? static_cast<const char*>(z) - p : n;
-        r.rodzaj = Rodzaj::Sekcja;
-        r.nazwa = przytnij(linia.sliced(i + 1, koniec - i - 1));
-        return r;
-    }
-    if (i < n && p[i] == ';')
-        return r;
-    const void* z = n > 0 ? std::memchr(p, '=', static_cast<size_t>(n)) : nullptr;
-    if (!z)
-        return r;
-    const qsizetype rowna = static_cast<const char*>(z) - p;
-    r.rodzaj = Rodzaj::Wpis;
-    r.nazwa = przytnij(linia.first(rowna));
-    r.wartosc = przytnij(linia.sliced(rowna + 1));
-    return r;
-}
-
-// The value as the reads give it: one outer pair of quotes off, cut to the longest value.
-QByteArrayView wartoscWpisu(QByteArrayView linia)
-{
-    QByteArrayView v = rozbierz(linia).wartosc;
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.sliced(1, v.size() - 2);
-    if (v.size() > kMaksDlugoscWartosci)
-        v = v.first(kMaksDlugoscWartosci);
-    return v;
-}
-
-// The index of the file: folded section name -> block of its first occurrence, and block with
-// folded key -> line of the key's first occurrence in that block. Open addressing over one
-// array; the names are not copied but point into the file's bytes (or, for names that had to be
-// folded and for names written later, into copies the index keeps).
-class Indeks
-{
-public:
-    static constexpr int Sekcje = -1; // the "block" of the section names
-
-    // The value stored under the name; null when there is none.
-    [[nodiscard]] const int* znajdz(int blok, QByteArrayView nazwa) const
-    {
-        if (miejsca.empty())
-            return nullptr;
-        const quint32 h = skrot(blok, nazwa);
-        for (size_t i = h & maska;; i = (i + 1) & maska) {
-            const Miejsce& m = miejsca[i];
-            if (m.dlugosc < 0)
-                return nullptr;
-            if (m.skrot == h && rowne(m, blok, nazwa))
-                return &m.wartosc;
-        }
-    }
-
-    // The value stored under the name, 0 for a name added now. The name's bytes must outlive
-    // the index; the reference holds until the next call.
-    [[nodiscard]] int& wstaw(int blok, QByteArrayView nazwa)
-    {
-        if ((liczba + 1) * 2 > miejsca.size())
-            powieksz();
-        const quint32 h = skrot(blok, nazwa);
-        for (size_t i = h & maska;; i = (i + 1) & maska) {
-            Miejsce& m = miejsca[i];
-            if (m.dlugosc < 0) {
-                m = Miejsce{nazwa.data(), static_cast<qint32>(nazwa.size()), h, blok, 0};
-                ++liczba;
-                return m.wartosc;
-            }
-            if (m.skrot == h && rowne(m, blok, nazwa))
-                return m.wartosc;
-        }
-    }
-
-    // Room for about this many names without growing; for an index still empty.
-    void przygotuj(size_t ile)
-    {
-        size_t rozmiar = 64;
-        while (rozmiar < ile * 2)
-            rozmiar *= 2;
-        if (liczba == 0 && rozmiar > miejsca.size()) {
-            miejsca.assign(rozmiar, Miejsce{});
-            maska = rozmiar - 1;
-        }
-    }
-
-    // A name the caller does not keep: folded and kept here.
-    [[nodiscard]] int& wstawZlozona(int blok, QByteArrayView nazwa, const std::array<char, 256>& t)
-    {
-        const char* p = nazwa.data();
-        const qsizetype n = nazwa.size();
-        qsizetype i = 0;
-        while (i < n && t[static_cast<unsigned char>(p[i])] == p[i])
-            ++i;
-        if (i == n)
-            return wstaw(blok, nazwa);
-        QByteArray z(p, n);
-        for (char& c : z)
-            c = t[static_cast<unsigned char>(c)];
-        wlasne.push_back(std::move(z));
-        return wstaw(blok, wlasne.back());
-    }
-
-    [[nodiscard]] int& wstawKopie(int blok, const QByteArray& zlozonaNazwa)
-    {
-        wlasne.push_back(zlozonaNazwa);
-        return wstaw(blok, wlasne.back());
-    }
-
-private:
-    struct Miejsce
-    {
-        const char* nazwa = nullptr;
-        qint32 dlugosc = -1; // -1: a free place
-        quint32 skrot = 0;
-        qint32 blok = 0;
-        int wartosc = 0;
-    };
-
-    // Eight bytes at a time: names are short, so this is one or two rounds.
-    static quint32 skrot(int blok, QByteArrayView nazwa)
-    {
-        constexpr quint64 k = 0x9E3779B97F4A7C15ull;
-        const char* p = nazwa.data();
-        const qsizetype n = nazwa.size();
-        quint64 h =
-            (static_cast<quint64>(static_cast<quint32>(blok)) << 32 | static_cast<quint64>(n)) * k;
-        quint64 w = 0;
-        if (n >= 8) {
-            const char* const ostatnie = p + n - 8;
-            for (; p < ostatnie; p += 8) {
-                std::memcpy(&w, p, 8);
-                h = (h ^ w) * k;
-                h ^= h >> 29;
-            }
-            std::memcpy(&w, ostatnie, 8); // overlaps the previous word; the length is mixed in
-        } else if (n >= 4) {
-            quint32 a = 0, b = 0;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + n - 4, 4);
-            w = static_cast<quint64>(a) << 32 | b;
-        } else if (n > 0) {
-            w = static_cast<quint64>(static_cast<unsigned char>(p[0])) << 16 |
-                static_cast<quint64>(static_cast<unsigned char>(p[n / 2])) << 8 |
-                static_cast<unsigned char>(p[n - 1]);
-        }
-        h = (h ^ w) * k;
-        h ^= h >> 32;
-        h *= 0xD6E8FEB86659FD93ull;
-        h ^= h >> 32;
-        return static_cast<quint32>(h);
-    }
-
-    static bool rowne(const Miejsce& m, int blok, QByteArrayView nazwa)
-    {
-        return m.blok == blok && m.dlugosc == nazwa.size() &&
-               (nazwa.isEmpty() ||
-                std::memcmp(m.nazwa, nazwa.data(), static_cast<size_t>(nazwa.size())) == 0);
-    }
-
-    void powieksz()
-    {
-        std::vector<Miejsce> stare(std::max<size_t>(64, miejsca.size() * 2));
-        stare.swap(miejsca);
-        maska = miejsca.size() - 1;
-        for (const Miejsce& m : stare) {
-            if (m.dlugosc < 0)
-                continue;
-            size_t i = m.skrot & maska;
-            while (miejsca[i].dlugosc >= 0)
-                i = (i + 1) & maska;
-            miejsca[i] = m;
-        }
-    }
-
-    std::vector<Miejsce> miejsca;
-    size_t maska = 0;
-    size_t liczba = 0;
-    std::deque<QByteArray> wlasne; // names the file's bytes do not hold
-};
-
-struct Sekcja
-{
-    std::vector<Linia> linie; // line 0 is the header, except in the block before any section
-    int ostatniWpis = 0;      // line of the last entry; 0 (the header) when none
-    bool maNazwanyWpis = false;
-};
 
 } // namespace
 
+// The file's lines and an index over them: the folded name of a section gives the block of its
+// first occurrence, a block and the folded name of a key give the line of the key's first
+// occurrence in that block. Qt seeds its hash afresh in every process, so no choice of names
+// in a file can make the index slow: loading takes time linear in the file's size.
 struct ProfileFile::Impl
 {
-    QString sciezka;
-    QByteArray dane;           // the file as read; never changed, the lines point into it
-    std::vector<Sekcja> bloki; // block 0: the lines before the first section
-    Indeks indeks;
-    bool zmieniony = false;
-    bool nieczytelny = false; // the file exists but could not be read: never overwrite it
+    QString path;
+    ProfileLines lines;
+    QHash<IndexName, int> index;
+    bool changed = false;
+    bool unreadable = false; // the file exists but could not be read: never overwrite it
 
-    void wczytaj(QByteArray zawartosc);
-    void dodajLinie(Linia l, const std::array<char, 256>& tablica);
-    [[nodiscard]] const Sekcja* sekcja(const QString& nazwa) const;
-    [[nodiscard]] const QByteArray* wartosc(const QString& sekcja, const QString& klucz) const;
-    void zapisz(const QString& sekcja, const QString& klucz, const QByteArray& wartosc);
-    [[nodiscard]] QByteArray tresc() const;
-    [[nodiscard]] bool konczySiePodzialem() const;
+    void indexLines();
+    // Names met again later are left alone: the first occurrence wins.
+    void addFirst(int block, QByteArrayView name, int value);
+    [[nodiscard]] int block(QStringView section) const;
+    [[nodiscard]] const QByteArray* entry(QStringView section, QStringView key) const;
+    void write(QStringView section, QStringView key, const QByteArray& value);
 };
 
-void ProfileFile::Impl::wczytaj(QByteArray zawartosc)
+// Runs once, over the lines as read: the names stay in the file's bytes, which `lines` keeps.
+void ProfileFile::Impl::indexLines()
 {
-    dane = std::move(zawartosc);
-    bloki.assign(1, Sekcja{});
-    // Lines of a data file are seldom shorter than 16 bytes; only a guess, the index grows
-    // when it needs to, so a large file of long lines does not get a huge empty index.
-    indeks.przygotuj(static_cast<size_t>(std::min<qsizetype>(dane.size() / 16, 4096)));
-    const auto& tablica = malaLitera();
-    const char* p = dane.constData();
-    qsizetype i = 0;
-    const qsizetype n = dane.size();
-    while (i < n) {
-        qsizetype j = i;
-        while (j < n && p[j] != '\r' && p[j] != '\n')
-            ++j;
-        Linia l{QByteArray::fromRawData(p + i, j - i), Koniec::Brak};
-        if (j < n) {
-            if (p[j] == '\r' && j + 1 < n && p[j + 1] == '\n') {
-                l.koniec = Koniec::CrLf;
-                j += 2;
-            } else {
-                l.koniec = p[j] == '\r' ? Koniec::Cr : Koniec::Lf;
-                ++j;
-            }
+    const auto& sections = lines.sections();
+    size_t count = 0;
+    for (const auto& s : sections)
+        count += s.lines.size();
+    index.reserve(static_cast<qsizetype>(count));
+    // Block 0, the text before the first section, holds no entries.
+    for (int b = 1; b < static_cast<int>(sections.size()); ++b) {
+        const auto& s = sections[static_cast<size_t>(b)];
+        // Only the first section of a name is searched, and in it the first key of a name.
+        addFirst(kSections, ProfileLines::split(s.lines[0].text).name, b);
+        for (int l = 1; l <= s.lastEntry; ++l) {
+            const auto parts = ProfileLines::split(s.lines[static_cast<size_t>(l)].text);
+            if (parts.kind == ProfileLines::Parts::Kind::Entry)
+                addFirst(b, parts.name, l);
         }
-        dodajLinie(std::move(l), tablica);
-        i = j;
     }
 }
 
-void ProfileFile::Impl::dodajLinie(Linia l, const std::array<char, 256>& tablica)
+void ProfileFile::Impl::addFirst(int block, QByteArrayView name, int value)
 {
-    const Rozbior r = rozbierz(l.tekst);
-    if (r.rodzaj == Rodzaj::Sekcja) {
-        Sekcja s;
-        s.linie.push_back(std::move(l));
-        bloki.push_back(std::move(s));
-        // Only the first section of a name is searched; a later duplicate is kept as it is.
-        // Blocks are numbered from 1, so 0 marks a name seen for the first time.
-        int& nr = indeks.wstawZlozona(Indeks::Sekcje, r.nazwa, tablica);
-        if (nr == 0)
-            nr = static_cast<int>(bloki.size() - 1);
-        return;
-    }
-    Sekcja& s = bloki.back();
-    s.linie.push_back(std::move(l));
-    if (r.rodzaj == Rodzaj::Wpis && bloki.size() > 1) {
-        const int nr = static_cast<int>(s.linie.size() - 1);
-        // Entries follow the header, so 0 marks a key seen for the first time.
-        int& pierwszy = indeks.wstawZlozona(static_cast<int>(bloki.size() - 1), r.nazwa, tablica);
-        if (pierwszy == 0)
-            pierwszy = nr;
-        s.ostatniWpis = nr;
-        if (!r.nazwa.isEmpty())
-            s.maNazwanyWpis = true;
-    }
+    // A name that folding leaves as it is stays in the file's bytes; only a name with capitals
+    // gets a folded copy.
+    IndexName key{block, folded(QByteArray::fromRawData(name.data(), name.size()))};
+    if (!index.contains(key))
+        index.insert(std::move(key), value);
 }
 
-const Sekcja* ProfileFile::Impl::sekcja(const QString& nazwa) const
+int ProfileFile::Impl::block(QStringView section) const
 {
-    const int* nr = indeks.znajdz(Indeks::Sekcje, KluczIndeksu(nazwa).widok);
-    return nr ? &bloki[static_cast<size_t>(*nr)] : nullptr;
+    const LookupName name(section);
+    return index.value({kSections, name.bytes()}, -1);
 }
 
-const QByteArray* ProfileFile::Impl::wartosc(const QString& nazwaSekcji, const QString& klucz) const
+const QByteArray* ProfileFile::Impl::entry(QStringView section, QStringView key) const
 {
-    const int* blok = indeks.znajdz(Indeks::Sekcje, KluczIndeksu(nazwaSekcji).widok);
-    if (!blok)
+    const int b = block(section);
+    if (b < 0)
         return nullptr;
-    const int* nr = indeks.znajdz(*blok, KluczIndeksu(klucz).widok);
-    if (!nr)
+    const LookupName name(key);
+    const auto it = index.constFind({b, name.bytes()});
+    if (it == index.cend())
         return nullptr;
-    return &bloki[static_cast<size_t>(*blok)].linie[static_cast<size_t>(*nr)].tekst;
+    return &lines.sections()[static_cast<size_t>(b)].lines[static_cast<size_t>(*it)].text;
 }
 
-bool ProfileFile::Impl::konczySiePodzialem() const
+void ProfileFile::Impl::write(QStringView section, QStringView key, const QByteArray& value)
 {
-    for (auto b = bloki.rbegin(); b != bloki.rend(); ++b)
-        if (!b->linie.empty())
-            return b->linie.back().koniec != Koniec::Brak;
-    return true; // an empty file
-}
-
-void ProfileFile::Impl::zapisz(const QString& nazwaSekcji, const QString& klucz,
-                               const QByteArray& wartosc)
-{
-    const QByteArray bSekcja = bezPodzialow(toCp1250(nazwaSekcji));
-    const QByteArray bKlucz = bezPodzialow(toCp1250(klucz));
-    const QByteArray bWartosc = bezPodzialow(wartosc);
-    const QByteArray zKlucz = zlozona(bKlucz);
-
-    const QByteArray zSekcja = zlozona(bSekcja);
-    const int* blok = indeks.znajdz(Indeks::Sekcje, zSekcja);
-    if (!blok) {
-        // A new section goes to the end of the file, after a line break if the file lacks one.
-        if (!konczySiePodzialem()) {
-            for (auto b = bloki.rbegin(); b != bloki.rend(); ++b)
-                if (!b->linie.empty()) {
-                    b->linie.back().koniec = Koniec::CrLf;
-                    break;
-                }
-        }
-        Sekcja s;
-        s.linie.push_back({'[' + bSekcja + ']', Koniec::CrLf});
-        s.linie.push_back({bKlucz + '=' + bWartosc, Koniec::CrLf});
-        s.ostatniWpis = 1;
-        s.maNazwanyWpis = !bKlucz.isEmpty();
-        bloki.push_back(std::move(s));
-        const int nowyBlok = static_cast<int>(bloki.size() - 1);
-        indeks.wstawKopie(Indeks::Sekcje, zSekcja) = nowyBlok;
-        indeks.wstawKopie(nowyBlok, zKlucz) = 1;
-        zmieniony = true;
+    const QByteArray sectionName = fileBytes(section);
+    const QByteArray keyName = fileBytes(key);
+    const IndexName sectionKey{kSections, folded(sectionName)};
+    const int b = index.value(sectionKey, -1);
+    if (b < 0) {
+        const int added = lines.appendSection(sectionName, keyName, value);
+        index.insert(sectionKey, added);
+        index.insert({added, folded(keyName)}, 1);
+        changed = true;
         return;
     }
-
-    const int nrBloku = *blok;
-    Sekcja& s = bloki[static_cast<size_t>(nrBloku)];
-    const int* k = indeks.znajdz(nrBloku, zKlucz);
-    if (k) {
-        // Replaced where it stands, keeping the key as the file spells it.
-        Linia& l = s.linie[static_cast<size_t>(*k)];
-        const QByteArrayView nazwa = rozbierz(l.tekst).nazwa;
-        QByteArray nowa;
-        nowa.reserve(nazwa.size() + 1 + bWartosc.size());
-        nowa.append(nazwa).append('=').append(bWartosc);
-        if (nowa != l.tekst) {
-            l.tekst = nowa;
-            zmieniony = true;
-        }
+    IndexName entryKey{b, folded(keyName)};
+    if (const auto it = index.constFind(entryKey); it != index.cend()) {
+        changed = lines.setValue(b, *it, value) || changed;
         return;
     }
-
-    // A new key follows the last entry of its section, ahead of trailing comments and blanks.
-    Linia& poprzednia = s.linie[static_cast<size_t>(s.ostatniWpis)];
-    if (poprzednia.koniec == Koniec::Brak)
-        poprzednia.koniec = Koniec::CrLf;
-    const int nr = s.ostatniWpis + 1;
-    s.linie.insert(s.linie.begin() + nr, Linia{bKlucz + '=' + bWartosc, Koniec::CrLf});
-    indeks.wstawKopie(nrBloku, zKlucz) = nr;
-    s.ostatniWpis = nr;
-    if (!bKlucz.isEmpty())
-        s.maNazwanyWpis = true;
-    zmieniony = true;
-}
-
-QByteArray ProfileFile::Impl::tresc() const
-{
-    qsizetype rozmiar = 0;
-    for (const Sekcja& s : bloki)
-        for (const Linia& l : s.linie)
-            rozmiar += l.tekst.size() + tekstKonca(l.koniec).size();
-    QByteArray out;
-    out.reserve(rozmiar);
-    for (const Sekcja& s : bloki)
-        for (const Linia& l : s.linie) {
-            out += l.tekst;
-            out += tekstKonca(l.koniec);
-        }
-    return out;
+    index.insert(std::move(entryKey), lines.insertEntry(b, keyName, value));
+    changed = true;
 }
 
 ProfileFile::ProfileFile(const QString& path) : d(std::make_unique<Impl>())
 {
-    d->sciezka = path;
+    d->path = path;
     // Only a regular file is read: a device such as /dev/zero would never end.
     const QFileInfo fi(path);
     QFile f(path);
     if (fi.isFile() && f.open(QIODevice::ReadOnly))
-        d->wczytaj(f.readAll());
-    else {
-        d->wczytaj({});
-        d->nieczytelny = fi.exists();
-    }
+        d->lines = ProfileLines(f.readAll());
+    else
+        d->unreadable = fi.exists();
+    d->indexLines();
 }
 
 ProfileFile::~ProfileFile() = default;
@@ -605,48 +237,31 @@ bool ProfileFile::createEmpty(const QString& path)
 
 bool ProfileFile::sectionExists(const QString& section) const
 {
-    const Sekcja* s = d->sekcja(section);
-    return s && s->maNazwanyWpis;
+    const int b = d->block(section);
+    return b >= 0 && d->lines.sections()[static_cast<size_t>(b)].hasNamedEntry;
 }
 
 bool ProfileFile::valueExists(const QString& section, const QString& key) const
 {
-    return d->wartosc(section, key) != nullptr;
+    return d->entry(section, key) != nullptr;
 }
 
 QString ProfileFile::readString(const QString& section, const QString& key,
                                 const QString& def) const
 {
-    const QByteArray* linia = d->wartosc(section, key);
-    if (!linia)
+    const QByteArray* line = d->entry(section, key);
+    if (!line)
         return def;
-    const QByteArrayView v = wartoscWpisu(*linia);
-    return tekstCp1250(v);
+    return fromCp1250(ProfileLines::readableValue(ProfileLines::split(*line).value));
 }
 
 int ProfileFile::readInteger(const QString& section, const QString& key, int def) const
 {
-    const QByteArray* linia = d->wartosc(section, key);
-    if (!linia)
+    const QByteArray* line = d->entry(section, key);
+    if (!line)
         return def;
-    // Read from the bytes: every character a number may hold is ASCII, and no other byte of
-    // Windows-1250 stands for one.
-    const QByteArrayView s = wartoscWpisu(*linia);
-    const auto znak = [&s](qsizetype i) { return static_cast<char16_t>(static_cast<uchar>(s[i])); };
-    if (s.size() > 2 && znak(0) == u'0' && (znak(1) == u'x' || znak(1) == u'X')) {
-        // Hexadecimal: at most 32 bits, read as the signed number of the same bits.
-        quint64 v = 0;
-        for (qsizetype i = 2; i < s.size(); ++i) {
-            const int cyfra = cyfraSzesnastkowa(znak(i));
-            if (cyfra < 0)
-                return def;
-            v = v * 16 + static_cast<quint64>(cyfra);
-            if (v > 0xFFFFFFFFull)
-                return def;
-        }
-        return static_cast<int>(static_cast<quint32>(v));
-    }
-    return parseDecimal32(s).value_or(def);
+    return profileInteger(ProfileLines::readableValue(ProfileLines::split(*line).value))
+        .value_or(def);
 }
 
 bool ProfileFile::readBool(const QString& section, const QString& key, bool def) const
@@ -666,58 +281,58 @@ QDateTime ProfileFile::readDateTime(const QString& section, const QString& key,
 
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    d->zapisz(section, key, toCp1250(value));
+    d->write(section, key, fileBytes(value));
 }
 
 void ProfileFile::writeInteger(const QString& section, const QString& key, int value)
 {
-    d->zapisz(section, key, QByteArray::number(value));
+    d->write(section, key, QByteArray::number(value));
 }
 
 void ProfileFile::writeBool(const QString& section, const QString& key, bool value)
 {
-    d->zapisz(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+    d->write(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
 }
 
 void ProfileFile::writeDateTime(const QString& section, const QString& key, const QDateTime& value)
 {
-    d->zapisz(section, key, toCp1250(DateTimeToStr(value)));
+    d->write(section, key, fileBytes(DateTimeToStr(value)));
 }
 
 bool ProfileFile::save()
 {
-    if (!d->zmieniony)
+    if (!d->changed)
         return true;
-    if (d->nieczytelny)
+    if (d->unreadable)
         return false; // writing would replace contents that were never read
     // A file or folder that nobody may write counts as write-protected, also for root, who
     // would otherwise pass every permission check.
-    const auto chroniony = [](const QFileInfo& fi) {
+    const auto protectedPath = [](const QFileInfo& fi) {
         return fi.exists() &&
                !(fi.permissions() &
                  (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
     };
-    const QFileInfo cel(d->sciezka);
-    if (chroniony(cel) || chroniony(QFileInfo(cel.absolutePath())))
+    const QFileInfo target(d->path);
+    if (protectedPath(target) || protectedPath(QFileInfo(target.absolutePath())))
         return false;
 
-    QSaveFile plik(d->sciezka);
-    if (!plik.open(QIODevice::WriteOnly))
+    QSaveFile file(d->path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray dane = d->tresc();
-    if (plik.write(dane) != dane.size() || !plik.flush() || ::fsync(plik.handle()) != 0) {
-        plik.cancelWriting();
+    const QByteArray bytes = d->lines.bytes();
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        file.cancelWriting();
         return false;
     }
-    if (!plik.commit())
+    if (!file.commit())
         return false;
     // Make the rename itself durable.
-    const QByteArray sciezkaFolderu = QFile::encodeName(QFileInfo(plik.fileName()).absolutePath());
-    const int fd = ::open(sciezkaFolderu.constData(), O_RDONLY | O_DIRECTORY);
+    const QByteArray folder = QFile::encodeName(QFileInfo(file.fileName()).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
-    d->zmieniony = false;
+    d->changed = false;
     return true;
 }

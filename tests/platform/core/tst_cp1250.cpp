@@ -13,6 +13,8 @@ private slots:
     void everyByteSurvivesRoundTrip();
     void missingCharactersBecomeQuestionMarks_data();
     void missingCharactersBecomeQuestionMarks();
+    void lowerCase_data();
+    void lowerCase();
 };
 
 void TestCp1250::bothWays_data()
@@ -74,6 +76,32 @@ void TestCp1250::missingCharactersBecomeQuestionMarks()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(toCp1250(text), bytes);
+}
+
+void TestCp1250::lowerCase_data()
+{
+    QTest::addColumn<QByteArray>("capitals");
+    QTest::addColumn<QByteArray>("smalls");
+    QTest::newRow("ascii") << QByteArray("AMZ") << QByteArray("amz");
+    QTest::newRow("polish") << QByteArray("\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF")
+                            << QByteArray("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF");
+    QTest::newRow("other central european")
+        << QByteArray("\x8A\x8D\x8E\xBC\xC0\xC3\xC1\xC4\xC9\xD5\xDB\xDE\xAA")
+        << QByteArray("\x9A\x9D\x9E\xBE\xE0\xE3\xE1\xE4\xE9\xF5\xFB\xFE\xBA");
+    // Small letters, digits, signs and letters without a capital stay as they are.
+    QTest::newRow("no capitals") << QByteArray("az09 =[]_\xB9\xBF\xB5\xDF\xFF\xA0\x80")
+                                 << QByteArray("az09 =[]_\xB9\xBF\xB5\xDF\xFF\xA0\x80");
+}
+
+void TestCp1250::lowerCase()
+{
+    QFETCH(QByteArray, capitals);
+    QFETCH(QByteArray, smalls);
+    QCOMPARE(capitals.size(), smalls.size());
+    for (qsizetype i = 0; i < capitals.size(); ++i) {
+        QCOMPARE(toLowerCp1250(capitals[i]), smalls[i]);
+        QCOMPARE(toLowerCp1250(smalls[i]), smalls[i]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCp1250)
