@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -134,7 +135,8 @@ struct ProfileFile::Impl
     // Names met again later are left alone: the first occurrence wins.
     void addFirst(int block, QByteArrayView name, int value);
     [[nodiscard]] int block(QStringView section) const;
-    [[nodiscard]] const QByteArray* entry(QStringView section, QStringView key) const;
+    // The value of the key as reads give it; empty when the section or key is missing.
+    [[nodiscard]] std::optional<QByteArrayView> value(QStringView section, QStringView key) const;
     void write(QStringView section, QStringView key, const QByteArray& value);
 };
 
@@ -174,16 +176,17 @@ int ProfileFile::Impl::block(QStringView section) const
     return index.value({kSections, name.bytes()}, -1);
 }
 
-const QByteArray* ProfileFile::Impl::entry(QStringView section, QStringView key) const
+std::optional<QByteArrayView> ProfileFile::Impl::value(QStringView section, QStringView key) const
 {
     const int b = block(section);
     if (b < 0)
-        return nullptr;
+        return std::nullopt;
     const LookupName name(key);
     const auto it = index.constFind({b, name.bytes()});
     if (it == index.cend())
-        return nullptr;
-    return &lines.sections()[static_cast<size_t>(b)].lines[static_cast<size_t>(*it)].text;
+        return std::nullopt;
+    const auto& line = lines.sections()[static_cast<size_t>(b)].lines[static_cast<size_t>(*it)];
+    return ProfileLines::readableValue(ProfileLines::split(line.text).value);
 }
 
 void ProfileFile::Impl::write(QStringView section, QStringView key, const QByteArray& value)
@@ -243,25 +246,20 @@ bool ProfileFile::sectionExists(const QString& section) const
 
 bool ProfileFile::valueExists(const QString& section, const QString& key) const
 {
-    return d->entry(section, key) != nullptr;
+    return d->value(section, key).has_value();
 }
 
 QString ProfileFile::readString(const QString& section, const QString& key,
                                 const QString& def) const
 {
-    const QByteArray* line = d->entry(section, key);
-    if (!line)
-        return def;
-    return fromCp1250(ProfileLines::readableValue(ProfileLines::split(*line).value));
+    const auto v = d->value(section, key);
+    return v ? fromCp1250(*v) : def;
 }
 
 int ProfileFile::readInteger(const QString& section, const QString& key, int def) const
 {
-    const QByteArray* line = d->entry(section, key);
-    if (!line)
-        return def;
-    return profileInteger(ProfileLines::readableValue(ProfileLines::split(*line).value))
-        .value_or(def);
+    const auto v = d->value(section, key);
+    return v ? profileInteger(*v).value_or(def) : def;
 }
 
 bool ProfileFile::readBool(const QString& section, const QString& key, bool def) const
