@@ -4,11 +4,11 @@
 // in-process simulated link.
 //
 // usage: bench_lacze [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
-#include "reader/portmap.h"
-#include "reader/protocol.h"
-#include "reader/seriallink.h"
-#include "reader/simulatedlink.h"
-#include "reader/virtualreader.h"
+#include "link/portmap.h"
+#include "link/protocol.h"
+#include "link/seriallink.h"
+#include "link/simulatedlink.h"
+#include "link/virtualreader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // writing and reading the same bytes with plain file calls.
 #include "customer/plikklienta.h"
 #include "customer/stronaklienta.h"
+#include "link/simulatedlink.h"
+#include "link/virtualreader.h"
 #include "platform/profilefile.h"
 #include "platform/recordingprompts.h"
-#include "reader/simulatedlink.h"
-#include "reader/virtualreader.h"
 
 #include <QApplication>
 #include <QDate>

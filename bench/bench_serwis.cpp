@@ -6,12 +6,12 @@
 // File: saving and loading the page against writing and reading the same bytes with plain
 // file calls. Goal: 2x or less.
 
+#include "link/simulatedlink.h"
+#include "link/virtualreader.h"
 #include "platform/profilefile.h"
 #include "platform/recordingprompts.h"
 #include "platform/spinfield.h"
 #include "reader/karta.h"
-#include "reader/simulatedlink.h"
-#include "reader/virtualreader.h"
 #include "service/plikserwisowy.h"
 #include "service/stronaserwisowa.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readerlink.h"
+#include "link/readerlink.h"
 
 #include <QString>
 
@@ -12,7 +12,8 @@ class Prompts;
 using StatusCzytnika = std::uint8_t;
 
 // Kind of card derived from the status byte; 128 added for a wrong network number.
-enum TRodzajKarty : std::uint8_t {
+enum TRodzajKarty : std::uint8_t
+{
     rkBrakKarty = 0,
     rkKlienta = 1,
     rkSerwisowa = 2,

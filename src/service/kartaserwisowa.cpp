@@ -4,11 +4,11 @@
 #include "service/stronaserwisowa.h"
 #include "ui_stronaserwisowa.h"
 
+#include "link/readerlink.h"
 #include "platform/prompts.h"
 #include "platform/spinfield.h"
 #include "platform/tytul.h"
 #include "reader/karta.h"
-#include "reader/readerlink.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

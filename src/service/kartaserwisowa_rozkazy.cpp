@@ -3,7 +3,7 @@
 
 #include "service/stronaserwisowa.h"
 
-#include "reader/readerlink.h"
+#include "link/readerlink.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "customer/plikklienta.h"
 #include "czcionki.h"
+#include "link/readerlink.h"
 #include "platform/prompts.h"
-#include "reader/readerlink.h"
 #include "service/plikserwisowy.h"
 
 #include <QDir>

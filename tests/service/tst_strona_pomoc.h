@@ -3,9 +3,9 @@
 // Shared fixture of the service page tests: a page with the start-up preparation done,
 // shown and active so that focus moves work, and the table invariant checked in one place.
 
+#include "link/readerlink.h"
 #include "platform/recordingprompts.h"
 #include "platform/spinfield.h"
-#include "reader/readerlink.h"
 #include "service/stronaserwisowa.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "link/simulatedlink.h"
+#include "link/virtualreader.h"
 #include "platform/recordingprompts.h"
 #include "reader/karta.h"
-#include "reader/simulatedlink.h"
-#include "reader/virtualreader.h"
 
 #include <optional>
 

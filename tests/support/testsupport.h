@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/readerlink.h"
+#include "link/readerlink.h"
 
 #include <QByteArray>
 

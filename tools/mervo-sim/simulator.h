@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reader/protocolserver.h"
-#include "reader/pty.h"
-#include "reader/virtualreader.h"
+#include "link/protocolserver.h"
+#include "link/pty.h"
+#include "link/virtualreader.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "reader/virtualreader.h"
+#include "link/virtualreader.h"
 #include "testsupport.h"
 
 #include <QTest>

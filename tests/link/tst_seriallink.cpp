@@ -1,10 +1,10 @@
 // The serial link against a scripted reader on a pseudo-terminal: line faults the simulator
 // cannot produce (NAK, partial frames, noise, late or stale answers), the port vanishing,
 // port naming, and the simulator's card file.
-#include "reader/portmap.h"
-#include "reader/protocol.h"
-#include "reader/pty.h"
-#include "reader/seriallink.h"
+#include "link/portmap.h"
+#include "link/protocol.h"
+#include "link/pty.h"
+#include "link/seriallink.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // One set of expectations for every ReaderLink: the in-process simulated link and the serial
 // link talking to the mervo-sim program over a pseudo-terminal.
-#include "reader/portmap.h"
-#include "reader/seriallink.h"
-#include "reader/simulatedlink.h"
-#include "reader/virtualreader.h"
+#include "link/portmap.h"
+#include "link/seriallink.h"
+#include "link/simulatedlink.h"
+#include "link/virtualreader.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
