@@ -1,15 +1,13 @@
 #pragma once
 
 #include "link/readerlink.h"
+#include "link/status.h"
 
 #include <QString>
 
 #include <cstdint>
 
 class Prompts;
-
-// The reader's status byte (answer to command 1).
-using StatusCzytnika = std::uint8_t;
 
 // Kind of card derived from the status byte; 128 added for a wrong network number.
 enum TRodzajKarty : std::uint8_t
@@ -26,7 +24,7 @@ enum TRodzajKarty : std::uint8_t
 extern std::uint8_t NumerPortu;
 
 // Code OtworzPort returns when the status command fails by raising a fault.
-inline constexpr KodBledu KodWyjatkuStatusu = Kody::NiepoprawnaOdpowiedz;
+inline constexpr KodBledu kKodWyjatkuStatusu = kCodeBadAnswer;
 
 [[nodiscard]] KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status);
 void SzukajCzytnika(ReaderLink& link, bool& found, StatusCzytnika& status);

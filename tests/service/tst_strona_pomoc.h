@@ -23,8 +23,8 @@ public:
     KodBledu iInitializePort(std::uint8_t, int, int, int) override { return 1; }
     void WylaczCTS() override {}
     void UnInitializePort() override {}
-    KodBledu RSSequenceMervo(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, Bufor&, Bufor&,
-                             const Bufor&) override
+    KodBledu RSSequenceMervo(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, Buffer&,
+                             Buffer&, const Buffer&) override
     {
         return 1;
     }

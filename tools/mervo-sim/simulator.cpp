@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "cardfile.h"
+#include "link/commands.h"
 
 #include <QFile>
 #include <QStringList>
@@ -32,9 +33,10 @@ void sleepUntilNs(std::int64_t when)
     }
 }
 
-bool isWriteCommand(std::uint8_t command)
+bool isWriteCommand(std::uint8_t number)
 {
-    return (command >= 6 && command <= 9) || command == 21 || (command >= 15 && command <= 19);
+    const commands::Command* command = commands::find(number);
+    return command != nullptr && command->access == commands::Access::Write;
 }
 
 } // namespace
@@ -45,8 +47,8 @@ Simulator::Simulator(Options options)
     // 8N1: ten bits on the line per byte.
     if (m_options.paceBaud > 0)
         m_byteNs = 10'000'000'000LL / m_options.paceBaud;
-    m_wallet.klient = VirtualReader::sampleCustomerCard().klient;
-    m_wallet.serwis = VirtualReader::sampleServiceCard().serwis;
+    m_wallet.customer = VirtualReader::sampleCustomerCard().customer;
+    m_wallet.service = VirtualReader::sampleServiceCard().service;
 }
 
 bool Simulator::start(QString& error)
@@ -74,16 +76,16 @@ bool Simulator::insert(const QString& kind)
         return true;
     }
     VirtualCard card = m_wallet;
-    card.siecPoprawna = true;
+    card.networkCorrect = true;
     if (kind == QLatin1String("customer")) {
-        card.format = VirtualCard::Format::Klienta;
+        card.format = VirtualCard::Format::Customer;
     } else if (kind == QLatin1String("service")) {
-        card.format = VirtualCard::Format::Serwis;
+        card.format = VirtualCard::Format::Service;
     } else if (kind == QLatin1String("master")) {
         card.format = VirtualCard::Format::Master;
     } else if (kind == QLatin1String("wrongnet")) {
-        card.format = VirtualCard::Format::Klienta;
-        card.siecPoprawna = false;
+        card.format = VirtualCard::Format::Customer;
+        card.networkCorrect = false;
     } else {
         return false;
     }
@@ -246,10 +248,10 @@ void Simulator::keepCard()
     if (!m_reader.hasCard())
         return;
     const VirtualCard& card = m_reader.card();
-    if (card.format == VirtualCard::Format::Klienta && card.siecPoprawna)
-        m_wallet.klient = card.klient;
-    if (card.format == VirtualCard::Format::Serwis && card.siecPoprawna)
-        m_wallet.serwis = card.serwis;
+    if (card.format == VirtualCard::Format::Customer && card.networkCorrect)
+        m_wallet.customer = card.customer;
+    if (card.format == VirtualCard::Format::Service && card.networkCorrect)
+        m_wallet.service = card.service;
     if (!m_options.cardFile.isEmpty() && !cardfile::save(m_options.cardFile, m_wallet))
         std::fprintf(stderr, "mervo-sim: cannot save %s\n", qPrintable(m_options.cardFile));
 }
