@@ -5,6 +5,7 @@
 #include "link/portmap.h"
 #include "link/seriallink.h"
 #include "link/simulatedlink.h"
+#include "link/simulatorcontrol.h"
 #include "link/virtualreader.h"
 #include "testsupport.h"
 
@@ -20,7 +21,8 @@ namespace {
 constexpr std::uint8_t kCom = 5;
 constexpr std::uint8_t kMissingCom = 3;
 
-// A reader with a link to it, steered with the simulator's own stdin commands.
+// A reader with a link to it, steered with the simulator's command language: in process, or
+// through mervo-sim's standard input.
 class Rig
 {
 public:
@@ -33,49 +35,17 @@ public:
 class SimulatedRig : public Rig
 {
 public:
-    SimulatedRig() { m_reader.insertCard(VirtualReader::sampleCustomerCard()); }
+    SimulatedRig() { m_control.insert(SimulatorControl::Card::Customer); }
     ReaderLink& link() override { return m_link; }
     bool ready() const override { return true; }
-
     bool control(const QString& line) override
     {
-        const QStringList w = line.split(QLatin1Char(' '));
-        if (w[0] == QLatin1String("insert")) {
-            if (w[1] == QLatin1String("none")) {
-                m_reader.removeCard();
-                return true;
-            }
-            VirtualCard card = VirtualReader::sampleCustomerCard();
-            card.service = VirtualReader::sampleServiceCard().service;
-            card.format = w[1] == QLatin1String("service")  ? VirtualCard::Format::Service
-                          : w[1] == QLatin1String("master") ? VirtualCard::Format::Master
-                                                            : VirtualCard::Format::Customer;
-            card.networkCorrect = w[1] != QLatin1String("wrongnet");
-            m_reader.insertCard(card);
-            return true;
-        }
-        if (w[0] == QLatin1String("service-mode")) {
-            m_reader.setServiceMode(w[1] == QLatin1String("on"));
-            return true;
-        }
-        if (w[0] == QLatin1String("fault")) {
-            Fault f;
-            f.command = w[1] == QLatin1String("any") ? 0 : w[1].toInt();
-            f.nthCall = w[2].toInt();
-            f.kind = w[3] == QLatin1String("silent")    ? Fault::Kind::Silent
-                     : w[3] == QLatin1String("garbage") ? Fault::Kind::Garbage
-                     : w[3] == QLatin1String("gone")    ? Fault::Kind::PortGone
-                                                        : Fault::Kind::Code;
-            if (f.kind == Fault::Kind::Code)
-                f.code = std::uint8_t(w[4].toInt());
-            m_reader.injectFault(f);
-            return true;
-        }
-        return false;
+        return m_control.execute(line).startsWith(QLatin1String("OK"));
     }
 
 private:
     VirtualReader m_reader;
+    SimulatorControl m_control{m_reader};
     SimulatedLink m_link{m_reader, {kCom}, kCom};
 };
 
