@@ -11,14 +11,26 @@ namespace {
 using commands::Data;
 using commands::Layout;
 
-template <std::size_t N> QByteArray asBytes(const std::array<std::uint8_t, N>& a)
-{
-    return QByteArray(reinterpret_cast<const char*>(a.data()), int(N));
-}
-
 template <std::size_t N> void store(std::array<std::uint8_t, N>& a, const QByteArray& data)
 {
     std::copy_n(reinterpret_cast<const std::uint8_t*>(data.constData()), N, a.begin());
+}
+
+// A field kept as the card's bytes: takes `written` when given, gives the bytes.
+template <std::size_t N>
+QByteArray raw(std::array<std::uint8_t, N>& field, const QByteArray* written)
+{
+    if (written)
+        store(field, *written);
+    return QByteArray(reinterpret_cast<const char*>(field.data()), int(N));
+}
+
+// A number of `width` bytes on the card: takes `written` when given, gives the bytes.
+template <typename T> QByteArray number(T& field, int width, const QByteArray* written)
+{
+    if (written)
+        field = static_cast<T>(bytes::getLe(*written, 0, width));
+    return bytes::toLeBytes(field, width);
 }
 
 VirtualReader::Answer codeAnswer(KodBledu code)
@@ -35,78 +47,42 @@ VirtualReader::Answer dataAnswer(QByteArray data)
     return a;
 }
 
-// Item `index` (from 0) of one kind of data, in the bytes the read command answers with.
-QByteArray readItem(const VirtualCard& card, const Layout& l, int index)
-{
-    const CustomerMemory& c = card.customer;
-    const ServiceMemory& s = card.service;
-    switch (l.data) {
-    case Data::CardNumber:
-        return asBytes(c.number);
-    case Data::ExpiryDate:
-        return asBytes(c.expiry);
-    case Data::CustomerName:
-        return asBytes(c.name);
-    case Data::Nip:
-        return asBytes(c.nip);
-    case Data::PointsRecord:
-        return bytes::toLeBytes(c.points[index], l.itemBytes);
-    case Data::Gift:
-        return bytes::toLeBytes(s.gifts[index], l.itemBytes);
-    case Data::DiscountRow:
-        return bytes::toLeBytes(s.rowEnd[index], l.itemBytes - 1) + char(s.percent[index]);
-    case Data::PointValue:
-        return bytes::toLeBytes(s.pointValue, l.itemBytes);
-    case Data::Configuration:
-        return asBytes(s.configuration);
-    case Data::TransferSelection:
-        return asBytes(s.transfer);
-    case Data::StatusByte:
-        break;
-    }
-    return {};
-}
-
-// Stores item `index` (from 0) from the bytes a write command sends after the item number.
-void writeItem(VirtualCard& card, const Layout& l, int index, const QByteArray& item)
+// Item `index` (from 0) of one kind of data in the bytes the commands carry: a write gives
+// them in `written` (what follows the item number), a read takes the bytes returned.
+QByteArray item(VirtualCard& card, const Layout& l, int index, const QByteArray* written)
 {
     CustomerMemory& c = card.customer;
     ServiceMemory& s = card.service;
     switch (l.data) {
     case Data::CardNumber:
-        store(c.number, item);
-        break;
+        return raw(c.number, written);
     case Data::ExpiryDate:
-        store(c.expiry, item);
-        break;
+        return raw(c.expiry, written);
     case Data::CustomerName:
-        store(c.name, item);
-        break;
+        return raw(c.name, written);
     case Data::Nip:
-        store(c.nip, item);
-        break;
+        return raw(c.nip, written);
     case Data::PointsRecord:
-        c.points[index] = static_cast<std::uint32_t>(bytes::getLe(item, 0, l.itemBytes));
-        break;
+        return number(c.points[index], l.itemBytes, written);
     case Data::Gift:
-        s.gifts[index] = static_cast<std::uint32_t>(bytes::getLe(item, 0, l.itemBytes));
-        break;
-    case Data::DiscountRow:
-        s.rowEnd[index] = static_cast<std::uint32_t>(bytes::getLe(item, 0, l.itemBytes - 1));
-        s.percent[index] = static_cast<std::uint8_t>(item[l.itemBytes - 1]);
-        break;
+        return number(s.gifts[index], l.itemBytes, written);
+    case Data::DiscountRow: {
+        // The range end, then the percent byte.
+        const int endBytes = l.itemBytes - 1;
+        const QByteArray percent = written ? written->mid(endBytes) : QByteArray();
+        return number(s.rowEnd[index], endBytes, written) +
+               number(s.percent[index], 1, written ? &percent : nullptr);
+    }
     case Data::PointValue:
-        s.pointValue = static_cast<std::uint16_t>(bytes::getLe(item, 0, l.itemBytes));
-        break;
+        return number(s.pointValue, l.itemBytes, written);
     case Data::Configuration:
-        store(s.configuration, item);
-        break;
+        return raw(s.configuration, written);
     case Data::TransferSelection:
-        store(s.transfer, item);
-        break;
+        return raw(s.transfer, written);
     case Data::StatusByte:
         break;
     }
+    return {};
 }
 
 } // namespace
@@ -192,8 +168,9 @@ VirtualReader::Answer VirtualReader::execute(std::uint8_t command, const QByteAr
         index = int(n - 1);
     }
     if (c->access == commands::Access::Read)
-        return dataAnswer(readItem(*m_card, l, index));
-    writeItem(*m_card, l, index, sent.mid(l.numberBytes));
+        return dataAnswer(item(*m_card, l, index, nullptr));
+    const QByteArray written = sent.mid(l.numberBytes);
+    (void)item(*m_card, l, index, &written);
     return dataAnswer({});
 }
 
