@@ -4,11 +4,13 @@
 // in-process simulated link.
 //
 // usage: bench_lacze [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
-#include "reader/portmap.h"
-#include "reader/protocol.h"
-#include "reader/seriallink.h"
-#include "reader/simulatedlink.h"
-#include "reader/virtualreader.h"
+#include "link/bytes.h"
+#include "link/commands.h"
+#include "link/portmap.h"
+#include "link/protocol.h"
+#include "link/seriallink.h"
+#include "link/simulatedlink.h"
+#include "link/virtualreader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,8 +29,8 @@ constexpr std::uint8_t kCom = 1;
 
 struct Call
 {
-    std::uint8_t command, replyLen, sendLen, reply2Len;
-    Bufor send{};
+    const commands::Command* command;
+    Buffer send{};
 };
 
 // The service card read: configuration, transfer selection, 300 gifts, 10 discount rows,
@@ -36,37 +38,36 @@ struct Call
 std::vector<Call> serviceCardRead()
 {
     std::vector<Call> calls;
-    calls.push_back({13, 3, 0, 0});
-    calls.push_back({14, 3, 0, 0});
-    for (int k = 1; k <= 300; ++k) {
-        Call c{10, 0, 2, 4};
-        c.send[0] = std::uint8_t(k & 0xFF);
-        c.send[1] = std::uint8_t(k >> 8);
+    calls.push_back({&commands::kReadConfiguration});
+    calls.push_back({&commands::kReadTransferSelection});
+    for (int k = 1; k <= commands::kGifts; ++k) {
+        Call c{&commands::kReadGift};
+        bytes::putLe(std::uint64_t(k), c.send.data(), commands::kReadGift.sendLen);
         calls.push_back(c);
     }
-    for (int n = 1; n <= 10; ++n) {
-        Call c{11, 0, 1, 6};
+    for (int n = 1; n <= commands::kDiscountRows; ++n) {
+        Call c{&commands::kReadDiscountRow};
         c.send[0] = std::uint8_t(n);
         calls.push_back(c);
     }
-    calls.push_back({12, 3, 0, 0});
+    calls.push_back({&commands::kReadPointValue});
     return calls;
 }
 
 // Bytes on the line for one call: our frame, the reader's ACK, its answer frame, our ACK.
 int wireBytes(const Call& c)
 {
-    const int answerData = (c.replyLen > 0 ? c.replyLen : c.reply2Len) - 1;
-    return (protocol::kFramingBytes + 1 + c.sendLen) + 1 +
-           (protocol::kFramingBytes + 1 + answerData) + 1;
+    return (protocol::kFramingBytes + 1 + c.command->sendLen) + 1 +
+           (protocol::kFramingBytes + 1 + c.command->answerBytes()) + 1;
 }
 
 bool runAll(ReaderLink& link, const std::vector<Call>& calls)
 {
-    Bufor reply{};
-    Bufor reply2{};
+    Buffer reply{};
+    Buffer reply2{};
     for (const Call& c : calls) {
-        if (link.RSSequenceMervo(c.command, c.replyLen, c.sendLen, c.reply2Len, reply, reply2,
+        const commands::Command& k = *c.command;
+        if (link.RSSequenceMervo(k.number, k.replyLen, k.sendLen, k.reply2Len, reply, reply2,
                                  c.send) != 0)
             return false;
     }

@@ -7,9 +7,9 @@
 // printed is the median of the rounds' ratios.
 #include "customer/plikklienta.h"
 #include "customer/stronaklienta.h"
+#include "link/simulatedlink.h"
+#include "link/virtualreader.h"
 #include "platform/core/profilefile.h"
-#include "reader/simulatedlink.h"
-#include "reader/virtualreader.h"
 #include "recordingprompts.h"
 
 #include <QApplication>

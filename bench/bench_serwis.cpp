@@ -6,11 +6,11 @@
 // File: saving and loading the page against writing and reading the same bytes with plain
 // file calls. Goal: 2x or less.
 
+#include "link/simulatedlink.h"
+#include "link/virtualreader.h"
 #include "platform/core/profilefile.h"
 #include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
-#include "reader/simulatedlink.h"
-#include "reader/virtualreader.h"
 #include "recordingprompts.h"
 #include "service/plikserwisowy.h"
 #include "service/stronaserwisowa.h"
@@ -55,8 +55,8 @@ public:
     void WylaczCTS() override { m_dalej.WylaczCTS(); }
     void UnInitializePort() override { m_dalej.UnInitializePort(); }
     KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen, std::uint8_t sendLen,
-                             std::uint8_t reply2Len, Bufor& reply, Bufor& reply2,
-                             const Bufor& send) override
+                             std::uint8_t reply2Len, Buffer& reply, Buffer& reply2,
+                             const Buffer& send) override
     {
         const int odpowiedz = replyLen > 0 ? replyLen - 1 : std::max(reply2Len - 1, 0);
         bajty += (RamkaBajty + sendLen) + (RamkaBajty + odpowiedz) + 2 * PotwierdzenieBajty;
@@ -90,7 +90,7 @@ VirtualCard pelnaKarta()
 {
     VirtualCard karta = VirtualReader::sampleServiceCard();
     for (int k = 0; k < 300; ++k)
-        karta.serwis.prezenty[k] = static_cast<std::uint32_t>(k * 1237 % 999999);
+        karta.service.gifts[k] = static_cast<std::uint32_t>(k * 1237 % 999999);
     return karta;
 }
 

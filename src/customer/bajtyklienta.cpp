@@ -1,39 +1,26 @@
 #include "bajtyklienta.h"
 
+#include "link/bytes.h"
 #include "platform/core/cp1250.h"
 
 std::array<std::uint8_t, 5> numerNaBajty(std::int64_t numer)
 {
-    const auto u = static_cast<std::uint64_t>(numer);
-    std::array<std::uint8_t, 5> b{};
-    for (int i = 0; i < 5; ++i)
-        b[i] = static_cast<std::uint8_t>(u >> (8 * i));
-    return b;
+    return bytes::toLe<5>(static_cast<std::uint64_t>(numer));
 }
 
 std::uint64_t numerZBajtow(const std::uint8_t* b5)
 {
-    std::uint64_t n = 0;
-    for (int i = 4; i >= 0; --i)
-        n = (n << 8) | b5[i];
-    return n;
+    return bytes::getLe(b5, 5);
 }
 
 std::array<std::uint8_t, 4> punktyNaBajty(std::int64_t punkty)
 {
-    const auto u = static_cast<std::uint64_t>(punkty);
-    std::array<std::uint8_t, 4> b{};
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<std::uint8_t>(u >> (8 * i));
-    return b;
+    return bytes::toLe<4>(static_cast<std::uint64_t>(punkty));
 }
 
 std::uint32_t punktyZBajtow(const std::uint8_t* b4)
 {
-    std::uint32_t n = 0;
-    for (int i = 3; i >= 0; --i)
-        n = (n << 8) | b4[i];
-    return n;
+    return static_cast<std::uint32_t>(bytes::getLe(b4, 4));
 }
 
 QByteArray dataNaCyfry(const QDate& data)

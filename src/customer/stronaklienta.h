@@ -1,7 +1,7 @@
 #pragma once
 
+#include "link/readerlink.h"
 #include "platform/widgets/elementyokna.h"
-#include "reader/readerlink.h"
 
 #include <QByteArray>
 #include <QDate>

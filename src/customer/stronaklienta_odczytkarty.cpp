@@ -14,10 +14,10 @@
 namespace {
 
 // Runs a plain read: the answer lands in the reply buffer.
-KodBledu czytaj(ReaderLink& czytnik, std::uint8_t komenda, std::uint8_t dlugosc, Bufor& odpowiedz)
+KodBledu czytaj(ReaderLink& czytnik, std::uint8_t komenda, std::uint8_t dlugosc, Buffer& odpowiedz)
 {
-    Bufor drugaOdpowiedz{};
-    const Bufor nadawane{};
+    Buffer drugaOdpowiedz{};
+    const Buffer nadawane{};
     return czytnik.RSSequenceMervo(komenda, dlugosc, 0, 0, odpowiedz, drugaOdpowiedz, nadawane);
 }
 
@@ -30,7 +30,7 @@ void StronaKlienta::pokazBladCzytnika(KodBledu kod)
 
 KodBledu StronaKlienta::CzytajNumerKarty(std::uint64_t& numer)
 {
-    Bufor odpowiedz{};
+    Buffer odpowiedz{};
     const KodBledu kod = czytaj(m_czytnik, 2, 6, odpowiedz);
     if (kod == 0)
         numer = numerZBajtow(odpowiedz.data());
@@ -39,7 +39,7 @@ KodBledu StronaKlienta::CzytajNumerKarty(std::uint64_t& numer)
 
 KodBledu StronaKlienta::CzytajDateWaznosci(QString& data)
 {
-    Bufor odpowiedz{};
+    Buffer odpowiedz{};
     const KodBledu kod = czytaj(m_czytnik, 3, 7, odpowiedz);
     if (kod == 0)
         data = cyfryNaTekstDaty(odpowiedz.data());
@@ -48,7 +48,7 @@ KodBledu StronaKlienta::CzytajDateWaznosci(QString& data)
 
 KodBledu StronaKlienta::CzytajNazweKlienta(QByteArray& nazwa852)
 {
-    Bufor odpowiedz{};
+    Buffer odpowiedz{};
     const KodBledu kod = czytaj(m_czytnik, 4, 33, odpowiedz);
     if (kod == 0)
         nazwa852 = tekstZKarty(odpowiedz.data(), 32);
@@ -57,7 +57,7 @@ KodBledu StronaKlienta::CzytajNazweKlienta(QByteArray& nazwa852)
 
 KodBledu StronaKlienta::CzytajNIP(QByteArray& nip)
 {
-    Bufor odpowiedz{};
+    Buffer odpowiedz{};
     const KodBledu kod = czytaj(m_czytnik, 20, 14, odpowiedz);
     if (kod == 0)
         nip = tekstZKarty(odpowiedz.data(), 13);
@@ -66,9 +66,9 @@ KodBledu StronaKlienta::CzytajNIP(QByteArray& nip)
 
 KodBledu StronaKlienta::CzytajRekordPunktow(std::uint8_t rekord, std::uint32_t& punkty)
 {
-    Bufor odpowiedz{};
-    Bufor drugaOdpowiedz{};
-    Bufor nadawane{};
+    Buffer odpowiedz{};
+    Buffer drugaOdpowiedz{};
+    Buffer nadawane{};
     nadawane[0] = rekord;
     const KodBledu kod = m_czytnik.RSSequenceMervo(5, 0, 1, 5, odpowiedz, drugaOdpowiedz, nadawane);
     if (kod == 0)

@@ -15,9 +15,9 @@
 
 KodBledu StronaKlienta::wyslij(std::uint8_t komenda, const QByteArray& dane)
 {
-    Bufor odpowiedz{};
-    Bufor drugaOdpowiedz{};
-    Bufor nadawane{};
+    Buffer odpowiedz{};
+    Buffer drugaOdpowiedz{};
+    Buffer nadawane{};
     std::copy(dane.begin(), dane.end(), nadawane.begin());
     return m_czytnik.RSSequenceMervo(komenda, 0, static_cast<std::uint8_t>(dane.size()), 1,
                                      odpowiedz, drugaOdpowiedz, nadawane);

@@ -1,5 +1,6 @@
 #include "karta.h"
 
+#include "link/commands.h"
 #include "platform/core/prompts.h"
 
 std::uint8_t NumerPortu = 0;
@@ -21,18 +22,16 @@ KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status)
     if (code != 0)
         return code;
 
-    Bufor reply{};
-    Bufor reply2{};
-    const Bufor send{};
+    QByteArray answer;
     try {
-        code = link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, send);
+        code = commands::run(link, commands::kStatus, {}, &answer);
     } catch (...) {
         // A link that throws must not take the window down; the status byte is unknown.
-        return KodWyjatkuStatusu;
+        return kKodWyjatkuStatusu;
     }
     if (code != 0)
         return code;
-    status = reply[0];
+    status = StatusCzytnika(answer.at(0));
     return 0;
 }
 
@@ -56,7 +55,7 @@ KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& kind)
     if (NumerPortu == 0) {
         bool found = false;
         SzukajCzytnika(link, found, s);
-        code = found ? 0 : Kody::BrakKomunikacji;
+        code = found ? 0 : kCodeNoCommunication;
     } else {
         // A reader moved elsewhere is found again only through the connect command.
         code = OtworzPort(link, NumerPortu, s);
@@ -65,17 +64,17 @@ KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& kind)
         return code;
 
     std::uint8_t k = 0;
-    if ((s & 3) == 3)
+    if (statusbyte::hasFormat(s, statusbyte::kCustomerFormat))
         k = rkKlienta;
-    else if ((s & 5) == 5)
+    else if (statusbyte::hasFormat(s, statusbyte::kServiceFormat))
         k = rkSerwisowa;
-    else if ((s & 9) == 9)
+    else if (statusbyte::hasFormat(s, statusbyte::kMasterFormat))
         k = rkMaster;
-    if ((s & 0x40) == 0)
+    if (!statusbyte::has(s, statusbyte::kNetworkCorrect))
         k += rkBlednaSiec;
-    if ((s & 1) == 0)
+    if (!statusbyte::has(s, statusbyte::kCard))
         k = rkBrakKarty;
-    if (s == 1)
+    if (s == statusbyte::kCard)
         k = rkNierozpoznana;
     kind = static_cast<TRodzajKarty>(k);
     return 0;

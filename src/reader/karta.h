@@ -1,6 +1,7 @@
 #pragma once
 
-#include "readerlink.h"
+#include "link/readerlink.h"
+#include "link/status.h"
 
 #include <QString>
 
@@ -8,11 +9,9 @@
 
 class Prompts;
 
-// The reader's status byte (answer to command 1).
-using StatusCzytnika = std::uint8_t;
-
 // Kind of card derived from the status byte; 128 added for a wrong network number.
-enum TRodzajKarty : std::uint8_t {
+enum TRodzajKarty : std::uint8_t
+{
     rkBrakKarty = 0,
     rkKlienta = 1,
     rkSerwisowa = 2,
@@ -25,7 +24,7 @@ enum TRodzajKarty : std::uint8_t {
 extern std::uint8_t NumerPortu;
 
 // Code OtworzPort returns when the status command fails by raising a fault.
-inline constexpr KodBledu KodWyjatkuStatusu = Kody::NiepoprawnaOdpowiedz;
+inline constexpr KodBledu kKodWyjatkuStatusu = kCodeBadAnswer;
 
 [[nodiscard]] KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status);
 void SzukajCzytnika(ReaderLink& link, bool& found, StatusCzytnika& status);

@@ -4,11 +4,11 @@
 #include "service/stronaserwisowa.h"
 #include "ui_stronaserwisowa.h"
 
+#include "link/readerlink.h"
 #include "platform/core/prompts.h"
 #include "platform/core/tytul.h"
 #include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
-#include "reader/readerlink.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

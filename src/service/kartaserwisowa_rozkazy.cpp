@@ -3,7 +3,7 @@
 
 #include "service/stronaserwisowa.h"
 
-#include "reader/readerlink.h"
+#include "link/readerlink.h"
 
 namespace {
 
@@ -20,11 +20,11 @@ constexpr std::uint8_t RozkazZapiszKonfiguracje = 18;
 constexpr std::uint8_t RozkazZapiszRozkaz = 19;
 
 // Exchange form of a sequence: the bytes go out, nothing but the code is wanted back.
-std::uint8_t wyslij(ReaderLink& czytnik, std::uint8_t rozkaz, const Bufor& wysylka,
+std::uint8_t wyslij(ReaderLink& czytnik, std::uint8_t rozkaz, const Buffer& wysylka,
                     std::uint8_t dlugosc)
 {
-    Bufor odpowiedz{};
-    Bufor odpowiedz2{};
+    Buffer odpowiedz{};
+    Buffer odpowiedz2{};
     return czytnik.RSSequenceMervo(rozkaz, 0, dlugosc, 1, odpowiedz, odpowiedz2, wysylka);
 }
 
@@ -32,9 +32,9 @@ std::uint8_t wyslij(ReaderLink& czytnik, std::uint8_t rozkaz, const Bufor& wysyl
 std::uint8_t czytajDwaBajty(ReaderLink& czytnik, std::uint8_t rozkaz, std::uint8_t& bajt0,
                             std::uint8_t& bajt1)
 {
-    Bufor odpowiedz{};
-    Bufor odpowiedz2{};
-    const Bufor wysylka{};
+    Buffer odpowiedz{};
+    Buffer odpowiedz2{};
+    const Buffer wysylka{};
     const std::uint8_t kod =
         czytnik.RSSequenceMervo(rozkaz, 3, 0, 0, odpowiedz, odpowiedz2, wysylka);
     if (kod == 0) {
@@ -48,9 +48,9 @@ std::uint8_t czytajDwaBajty(ReaderLink& czytnik, std::uint8_t rozkaz, std::uint8
 
 std::uint8_t StronaSerwisowa::CzytajPrezent(int numer, std::uint32_t& punkty)
 {
-    Bufor odpowiedz{};
-    Bufor odpowiedz2{};
-    Bufor wysylka{};
+    Buffer odpowiedz{};
+    Buffer odpowiedz2{};
+    Buffer wysylka{};
     wysylka[0] = static_cast<std::uint8_t>(numer & 0xFF);
     wysylka[1] = static_cast<std::uint8_t>((numer >> 8) & 0xFF);
     const std::uint8_t kod =
@@ -65,9 +65,9 @@ std::uint8_t StronaSerwisowa::CzytajPrezent(int numer, std::uint32_t& punkty)
 std::uint8_t StronaSerwisowa::CzytajPozycjeRabatu(int numer, std::uint32_t& prog,
                                                   std::uint8_t& procent)
 {
-    Bufor odpowiedz{};
-    Bufor odpowiedz2{};
-    Bufor wysylka{};
+    Buffer odpowiedz{};
+    Buffer odpowiedz2{};
+    Buffer wysylka{};
     wysylka[0] = static_cast<std::uint8_t>(numer);
     const std::uint8_t kod =
         m_czytnik.RSSequenceMervo(RozkazCzytajPozycje, 0, 1, 6, odpowiedz, odpowiedz2, wysylka);
@@ -103,7 +103,7 @@ std::uint8_t StronaSerwisowa::CzytajRozkaz(std::uint8_t& bajt1, std::uint8_t& ba
 std::uint8_t StronaSerwisowa::ZapiszPrezent(int numer, std::uint32_t punkty)
 {
     // Only 24 bits of points fit on the card; the rest is dropped.
-    Bufor wysylka{};
+    Buffer wysylka{};
     wysylka[0] = static_cast<std::uint8_t>(numer & 0xFF);
     wysylka[1] = static_cast<std::uint8_t>((numer >> 8) & 0xFF);
     wysylka[2] = static_cast<std::uint8_t>(punkty & 0xFF);
@@ -115,7 +115,7 @@ std::uint8_t StronaSerwisowa::ZapiszPrezent(int numer, std::uint32_t punkty)
 std::uint8_t StronaSerwisowa::ZapiszPozycjeRabatu(int numer, std::uint32_t prog,
                                                   std::uint8_t procent)
 {
-    Bufor wysylka{};
+    Buffer wysylka{};
     wysylka[0] = static_cast<std::uint8_t>(numer);
     wysylka[1] = static_cast<std::uint8_t>(prog & 0xFF);
     wysylka[2] = static_cast<std::uint8_t>((prog >> 8) & 0xFF);
@@ -127,7 +127,7 @@ std::uint8_t StronaSerwisowa::ZapiszPozycjeRabatu(int numer, std::uint32_t prog,
 
 std::uint8_t StronaSerwisowa::ZapiszPrzelicznik(std::uint16_t przelicznik)
 {
-    Bufor wysylka{};
+    Buffer wysylka{};
     wysylka[0] = static_cast<std::uint8_t>(przelicznik & 0xFF);
     wysylka[1] = static_cast<std::uint8_t>(przelicznik >> 8);
     return wyslij(m_czytnik, RozkazZapiszPrzelicznik, wysylka, 2);
@@ -135,7 +135,7 @@ std::uint8_t StronaSerwisowa::ZapiszPrzelicznik(std::uint16_t przelicznik)
 
 std::uint8_t StronaSerwisowa::ZapiszKonfiguracje(std::uint8_t bajt1, std::uint8_t bajt2)
 {
-    Bufor wysylka{};
+    Buffer wysylka{};
     wysylka[0] = bajt1;
     wysylka[1] = bajt2;
     return wyslij(m_czytnik, RozkazZapiszKonfiguracje, wysylka, 2);
@@ -143,7 +143,7 @@ std::uint8_t StronaSerwisowa::ZapiszKonfiguracje(std::uint8_t bajt1, std::uint8_
 
 std::uint8_t StronaSerwisowa::ZapiszRozkaz(std::uint8_t bajt1, std::uint8_t bajt2)
 {
-    Bufor wysylka{};
+    Buffer wysylka{};
     wysylka[0] = bajt1;
     wysylka[1] = bajt2;
     return wyslij(m_czytnik, RozkazZapiszRozkaz, wysylka, 2);

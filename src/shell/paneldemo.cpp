@@ -6,9 +6,7 @@
 #include <QVBoxLayout>
 
 PanelDemo::PanelDemo(VirtualReader& czytnik, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_czytnik(czytnik), m_grupa(new QButtonGroup(this)),
-      m_klienta(VirtualReader::sampleCustomerCard()),
-      m_serwisowa(VirtualReader::sampleServiceCard())
+    : QWidget(parent, Qt::Window), m_sterowanie(czytnik), m_grupa(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("PanelDemo"));
     setWindowTitle(QStringLiteral("Czytnik demonstracyjny"));
@@ -34,8 +32,6 @@ PanelDemo::PanelDemo(VirtualReader& czytnik, QWidget* parent)
 
     // The panel starts from what the reader holds: the demo starts with the customer card.
     m_wybor = czytnik.hasCard() ? KartaKlienta : BrakKarty;
-    if (czytnik.hasCard())
-        m_klienta.reset();
     m_grupa->button(m_wybor)->setChecked(true);
     connect(m_grupa, &QButtonGroup::idClicked, this,
             [this](int id) { wybierz(static_cast<Wybor>(id)); });
@@ -48,25 +44,17 @@ void PanelDemo::wybierz(Wybor wybor)
     m_grupa->button(wybor)->setChecked(true);
     if (wybor == m_wybor)
         return;
-    odlozKarte();
     m_wybor = wybor;
-    std::optional<VirtualCard>* karta = wybor == KartaKlienta     ? &m_klienta
-                                        : wybor == KartaSerwisowa ? &m_serwisowa
-                                                                  : nullptr;
-    if (karta && *karta) {
-        m_czytnik.insertCard(**karta);
-        karta->reset();
-    }
-}
-
-void PanelDemo::odlozKarte()
-{
     // The card taken out keeps its memory for when it is put back.
-    if (!m_czytnik.hasCard())
-        return;
-    if (m_wybor == KartaKlienta)
-        m_klienta = m_czytnik.card();
-    else if (m_wybor == KartaSerwisowa)
-        m_serwisowa = m_czytnik.card();
-    m_czytnik.removeCard();
+    switch (wybor) {
+    case KartaKlienta:
+        m_sterowanie.insert(SimulatorControl::Card::Customer);
+        break;
+    case KartaSerwisowa:
+        m_sterowanie.insert(SimulatorControl::Card::Service);
+        break;
+    case BrakKarty:
+        m_sterowanie.remove();
+        break;
+    }
 }

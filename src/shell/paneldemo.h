@@ -1,10 +1,9 @@
 #pragma once
 
-#include "reader/virtualreader.h"
+#include "link/simulatorcontrol.h"
+#include "link/virtualreader.h"
 
 #include <QWidget>
-
-#include <optional>
 
 class QButtonGroup;
 
@@ -22,6 +21,7 @@ public:
         BrakKarty = 2
     };
 
+    // A card in the reader counts as the customer card, as the demo starts with it.
     explicit PanelDemo(VirtualReader& czytnik, QWidget* parent = nullptr);
     ~PanelDemo() override;
 
@@ -29,11 +29,7 @@ public:
     [[nodiscard]] Wybor wybor() const { return m_wybor; }
 
 private:
-    void odlozKarte();
-
-    VirtualReader& m_czytnik;
+    SimulatorControl m_sterowanie;
     QButtonGroup* m_grupa;
     Wybor m_wybor;
-    std::optional<VirtualCard> m_klienta;
-    std::optional<VirtualCard> m_serwisowa;
 };

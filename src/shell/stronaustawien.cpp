@@ -3,9 +3,9 @@
 
 #include "customer/plikklienta.h"
 #include "czcionki.h"
+#include "link/readerlink.h"
 #include "platform/core/numbers.h"
 #include "platform/core/prompts.h"
-#include "reader/readerlink.h"
 #include "service/plikserwisowy.h"
 
 #include <QDir>

@@ -33,14 +33,14 @@ template <std::size_t N> QByteArray bajtyPola(const std::array<std::uint8_t, N>&
 VirtualCard kartaWzorcowa()
 {
     VirtualCard c;
-    c.format = VirtualCard::Format::Klienta;
-    wpisz(c.klient.numer, bajty({0xD2, 0x04, 0, 0, 0}));
-    wpisz(c.klient.data, "261231");
-    wpisz(c.klient.nazwa, QByteArray("\x9D\xA2"
-                                     "DZ") +
-                              blanki(28));
-    wpisz(c.klient.nip, "123-456-78-90");
-    c.klient.punkty = {10, 20, 30, 40, 50, 60, 70, 4294967295u};
+    c.format = VirtualCard::Format::Customer;
+    wpisz(c.customer.number, bajty({0xD2, 0x04, 0, 0, 0}));
+    wpisz(c.customer.expiry, "261231");
+    wpisz(c.customer.name, QByteArray("\x9D\xA2"
+                                      "DZ") +
+                               blanki(28));
+    wpisz(c.customer.nip, "123-456-78-90");
+    c.customer.points = {10, 20, 30, 40, 50, 60, 70, 4294967295u};
     return c;
 }
 
@@ -145,10 +145,10 @@ void TestKartaKlienta::odczytPol()
     QFETCH(QByteArray, nip);
     QFETCH(QByteArray, data);
     VirtualCard karta = kartaWzorcowa();
-    wpisz(karta.klient.numer, numer);
-    wpisz(karta.klient.nazwa, nazwa);
-    wpisz(karta.klient.nip, nip);
-    wpisz(karta.klient.data, data);
+    wpisz(karta.customer.number, numer);
+    wpisz(karta.customer.name, nazwa);
+    wpisz(karta.customer.nip, nip);
+    wpisz(karta.customer.expiry, data);
     CzytnikTestowy rig(karta);
     StronaKlienta strona(rig.link, rig.prompts);
     KontrolkiKlienta k(strona);
@@ -229,7 +229,7 @@ void TestKartaKlienta::odczytZlejDaty()
     QFETCH(QByteArray, cyfry);
     QFETCH(QString, komunikat);
     VirtualCard karta = kartaWzorcowa();
-    wpisz(karta.klient.data, cyfry);
+    wpisz(karta.customer.expiry, cyfry);
     CzytnikTestowy rig(karta);
     StronaKlienta strona(rig.link, rig.prompts);
     strona.przygotujDate(QDate(2026, 12, 15));
@@ -315,10 +315,10 @@ void TestKartaKlienta::zapisBajtow()
 
     QCOMPARE(strona.ZapisKartyKlienta(), false);
     QCOMPARE(rig.prompts.texts(), QStringList());
-    QTEST(bajtyPola(rig.reader.card().klient.numer), "bajtyNumeru");
-    QTEST(bajtyPola(rig.reader.card().klient.data), "bajtyDaty");
-    QTEST(bajtyPola(rig.reader.card().klient.nazwa), "bajtyNazwy");
-    QTEST(bajtyPola(rig.reader.card().klient.nip), "bajtyNIP");
+    QTEST(bajtyPola(rig.reader.card().customer.number), "bajtyNumeru");
+    QTEST(bajtyPola(rig.reader.card().customer.expiry), "bajtyDaty");
+    QTEST(bajtyPola(rig.reader.card().customer.name), "bajtyNazwy");
+    QTEST(bajtyPola(rig.reader.card().customer.nip), "bajtyNIP");
     QTEST(k.numer->text(), "numerPo");
     // What goes out is exactly the command's send length.
     QCOMPARE(rig.reader.log[1].sent.size(), 5);
@@ -359,9 +359,9 @@ void TestKartaKlienta::zapisKolejnosc()
         for (int n = 2; n <= 8; ++n)
             QCOMPARE(std::uint8_t(rig.reader.log[4 + n].sent[0]), std::uint8_t(n));
         const std::array<std::uint32_t, 8> naKarcie{999999999, 1, 2, 3, 4, 5, 6, 0};
-        QCOMPARE(rig.reader.card().klient.punkty, naKarcie);
+        QCOMPARE(rig.reader.card().customer.points, naKarcie);
     } else {
-        QCOMPARE(rig.reader.card().klient.punkty, kartaWzorcowa().klient.punkty);
+        QCOMPARE(rig.reader.card().customer.points, kartaWzorcowa().customer.points);
     }
     QVERIFY(!k.nadpisywanie->isChecked());
     QVERIFY(pb.isHidden());
@@ -416,21 +416,21 @@ void TestKartaKlienta::zapisPrzerwany()
     QVERIFY(rig.link.calls.back() != "close");
 
     // The card is written field by field: the fields before the failure hold the new values.
-    const PamiecKartyKlienta& m = rig.reader.card().klient;
-    const PamiecKartyKlienta stara = kartaWzorcowa().klient;
-    QCOMPARE(m.numer == stara.numer, zapisanych < 1);
-    QCOMPARE(m.data == stara.data, zapisanych < 2);
-    QCOMPARE(m.nazwa == stara.nazwa, zapisanych < 3);
+    const CustomerMemory& m = rig.reader.card().customer;
+    const CustomerMemory stara = kartaWzorcowa().customer;
+    QCOMPARE(m.number == stara.number, zapisanych < 1);
+    QCOMPARE(m.expiry == stara.expiry, zapisanych < 2);
+    QCOMPARE(m.name == stara.name, zapisanych < 3);
     QCOMPARE(m.nip == stara.nip, zapisanych < 4);
     if (komenda == 9) {
         // Records 1 and 2 written, 3 failed, 4 to 8 not sent.
-        QCOMPARE(m.punkty[0], 1000u);
-        QCOMPARE(m.punkty[1], 1001u);
-        QCOMPARE(m.punkty[2], stara.punkty[2]);
-        QCOMPARE(m.punkty[7], stara.punkty[7]);
+        QCOMPARE(m.points[0], 1000u);
+        QCOMPARE(m.points[1], 1001u);
+        QCOMPARE(m.points[2], stara.points[2]);
+        QCOMPARE(m.points[7], stara.points[7]);
         QCOMPARE(int(rig.reader.log.size()), 1 + 4 + 3);
     } else {
-        QCOMPARE(m.punkty, stara.punkty);
+        QCOMPARE(m.points, stara.points);
         QCOMPARE(int(rig.reader.log.size()), 1 + zapisanych + 1);
     }
 }
@@ -463,7 +463,7 @@ void TestKartaKlienta::zapisIOdczytInnegoStulecia()
 
     k.data->setDate(QDate(1999, 5, 1));
     QCOMPARE(strona.ZapisKartyKlienta(), false);
-    QCOMPARE(bajtyPola(rig.reader.card().klient.data), QByteArray("990501"));
+    QCOMPARE(bajtyPola(rig.reader.card().customer.expiry), QByteArray("990501"));
     strona.przygotujDate(QDate(2026, 12, 15));
     QCOMPARE(strona.OdczytKartyKlienta(), true);
     QCOMPARE(rig.prompts.texts(),

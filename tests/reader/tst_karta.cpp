@@ -24,8 +24,8 @@ public:
     KodBledu iInitializePort(std::uint8_t, int, int, int) override { return 0; }
     void WylaczCTS() override {}
     void UnInitializePort() override {}
-    KodBledu RSSequenceMervo(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, Bufor& reply,
-                             Bufor&, const Bufor&) override
+    KodBledu RSSequenceMervo(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, Buffer& reply,
+                             Buffer&, const Buffer&) override
     {
         reply[0] = 0x43;
         throw std::runtime_error("access violation");
@@ -170,7 +170,7 @@ private slots:
     {
         ThrowingLink link;
         StatusCzytnika s = 0x77;
-        QCOMPARE(OtworzPort(link, 4, s), KodWyjatkuStatusu);
+        QCOMPARE(OtworzPort(link, 4, s), kKodWyjatkuStatusu);
         QCOMPARE(s, StatusCzytnika(0x77));
 
         NumerPortu = 0;

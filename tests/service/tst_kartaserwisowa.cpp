@@ -52,7 +52,7 @@ struct Stanowisko
     {
         pole<QTreeWidget>("lvBaza")->topLevelItem(i)->setText(1, t);
     }
-    PamiecKartySerwisowej& pamiec() { return czytnik.reader.card().serwis; }
+    ServiceMemory& pamiec() { return czytnik.reader.card().service; }
 
     // Bytes sent with the m-th (1-based) call of a command.
     QByteArray wyslane(int rozkaz, int m)
@@ -146,11 +146,11 @@ void TestKartaSerwisowa::odczytPelny()
 
     VirtualCard karta = kartaSerwisowa();
     for (int k = 0; k < 300; ++k)
-        karta.serwis.prezenty[k] = (static_cast<quint32>(k) * 40503u + 7u) & 0xFFFFFF;
-    karta.serwis.prezenty[149] = 16777215;
-    karta.serwis.przelicznik = 0xBEEF;
-    karta.serwis.konfiguracja = {std::uint8_t(konfig1), std::uint8_t(konfig2)};
-    karta.serwis.rozkaz = {0x00, std::uint8_t(rozkaz2)};
+        karta.service.gifts[k] = (static_cast<quint32>(k) * 40503u + 7u) & 0xFFFFFF;
+    karta.service.gifts[149] = 16777215;
+    karta.service.pointValue = 0xBEEF;
+    karta.service.configuration = {std::uint8_t(konfig1), std::uint8_t(konfig2)};
+    karta.service.transfer = {0x00, std::uint8_t(rozkaz2)};
     Stanowisko s(karta);
     s.spr(3)->setValue(44); // a free row keeps what the table rule left in it
 
@@ -171,7 +171,7 @@ void TestKartaSerwisowa::odczytPelny()
         QCOMPARE(s.cb(i + 1)->isChecked(), flagi[i]);
 
     for (int k = 0; k < 300; ++k)
-        QCOMPARE(s.prezent(k), QString::number(karta.serwis.prezenty[k]));
+        QCOMPARE(s.prezent(k), QString::number(karta.service.gifts[k]));
     QCOMPARE(s.prezent(149), QStringLiteral("16777215"));
     QCOMPARE(s.se("sePrzelicz")->text(), QStringLiteral("48879"));
 
@@ -230,7 +230,7 @@ void TestKartaSerwisowa::odczytTabeli()
 
     VirtualCard karta = kartaSerwisowa();
     for (int n = 0; n < 10; ++n)
-        karta.serwis.prog[n] = progi[n];
+        karta.service.rowEnd[n] = progi[n];
     Stanowisko s(karta);
 
     QCOMPARE(s.strona.OdczytKartySerwisowej(), std::uint8_t{0});
@@ -259,7 +259,7 @@ void TestKartaSerwisowa::odczytProcentu()
     QFETCH(QString, widac);
 
     VirtualCard karta = kartaSerwisowa();
-    karta.serwis.procent[0] = static_cast<std::uint8_t>(procent);
+    karta.service.percent[0] = static_cast<std::uint8_t>(procent);
     Stanowisko s(karta);
     s.spr(0)->setValue(7);
 
@@ -289,8 +289,8 @@ void TestKartaSerwisowa::odczytPrzerwany()
     QFETCH(bool, portZamkniety);
 
     VirtualCard karta = kartaSerwisowa();
-    karta.serwis.konfiguracja = {0x01, 0x03};
-    karta.serwis.rozkaz = {0x00, 0x00};
+    karta.service.configuration = {0x01, 0x03};
+    karta.service.transfer = {0x00, 0x00};
     Stanowisko s(karta);
     s.czytnik.reader.injectFault({Fault::Kind::Code, rozkaz, ktory, 1});
 
@@ -358,17 +358,17 @@ void TestKartaSerwisowa::zapisPelny()
     QCOMPARE(s.wyslane(15, 300), bajty({0x2C, 0x01, 0x3F, 0x42, 0x0F}));
     QCOMPARE(s.wyslane(17, 1), bajty({0xEF, 0xBE}));
 
-    const PamiecKartySerwisowej& m = s.pamiec();
-    QCOMPARE(m.prog[0], 1000u);
-    QCOMPARE(m.prog[1], 999999999u);
-    QCOMPARE(m.prog[2], 0u);
-    QCOMPARE(m.procent[0], std::uint8_t{12});
-    QCOMPARE(m.procent[1], std::uint8_t{34});
-    QCOMPARE(m.procent[2], std::uint8_t{0}); // a free row is written with its 0s too
-    QCOMPARE(m.prezenty[0], 50u);
-    QCOMPARE(m.prezenty[1], 0u);
-    QCOMPARE(m.prezenty[257], 0x123456u);
-    QCOMPARE(m.przelicznik, std::uint16_t{0xBEEF});
+    const ServiceMemory& m = s.pamiec();
+    QCOMPARE(m.rowEnd[0], 1000u);
+    QCOMPARE(m.rowEnd[1], 999999999u);
+    QCOMPARE(m.rowEnd[2], 0u);
+    QCOMPARE(m.percent[0], std::uint8_t{12});
+    QCOMPARE(m.percent[1], std::uint8_t{34});
+    QCOMPARE(m.percent[2], std::uint8_t{0}); // a free row is written with its 0s too
+    QCOMPARE(m.gifts[0], 50u);
+    QCOMPARE(m.gifts[1], 0u);
+    QCOMPARE(m.gifts[257], 0x123456u);
+    QCOMPARE(m.pointValue, std::uint16_t{0xBEEF});
     sprawdzPasek(s, 311);
 }
 
@@ -410,8 +410,8 @@ void TestKartaSerwisowa::zapisBitow()
     QFETCH(int, nowyRozkaz2);
 
     VirtualCard karta = kartaSerwisowa();
-    karta.serwis.konfiguracja = {std::uint8_t(konfig1), std::uint8_t(konfig2)};
-    karta.serwis.rozkaz = {std::uint8_t(rozkaz1), std::uint8_t(rozkaz2)};
+    karta.service.configuration = {std::uint8_t(konfig1), std::uint8_t(konfig2)};
+    karta.service.transfer = {std::uint8_t(rozkaz1), std::uint8_t(rozkaz2)};
     Stanowisko s(karta);
     s.cb(6)->setChecked(rabat);
     s.se("seRekord")->setValue(rekord);
@@ -421,7 +421,7 @@ void TestKartaSerwisowa::zapisBitow()
     QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{0});
     QCOMPARE(s.wyslane(18, 1), bajty({nowyKonfig1, nowyKonfig2}));
     QCOMPARE(s.wyslane(19, 1), bajty({1, nowyRozkaz2}));
-    QCOMPARE(s.pamiec().rozkaz[0], std::uint8_t{1});
+    QCOMPARE(s.pamiec().transfer[0], std::uint8_t{1});
 }
 
 void TestKartaSerwisowa::zapisPrezentu_data()
@@ -442,12 +442,12 @@ void TestKartaSerwisowa::zapisPrezentu()
     QFETCH(quint32, naKarcie);
 
     VirtualCard karta = kartaSerwisowa();
-    karta.serwis.prezenty[41] = 777;
+    karta.service.gifts[41] = 777;
     Stanowisko s(karta);
     s.ustawPrezent(41, tekst);
 
     QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{0});
-    QCOMPARE(s.pamiec().prezenty[41], naKarcie);
+    QCOMPARE(s.pamiec().gifts[41], naKarcie);
     QCOMPARE(s.prezent(41), tekst); // the page keeps its text
 }
 
@@ -474,7 +474,7 @@ void TestKartaSerwisowa::zapisWiersza1()
     QCOMPARE(s.sp(0)->text(), QStringLiteral("999999999"));
     QCOMPARE(s.wyslane(16, 1), bajty({1, 0xFF, 0xC9, 0x9A, 0x3B, 9}));
     for (int n = 1; n < 10; ++n) {
-        QCOMPARE(s.pamiec().prog[n], 0u);
+        QCOMPARE(s.pamiec().rowEnd[n], 0u);
         QVERIFY(!s.sp(n)->isEnabled());
     }
 }
@@ -527,15 +527,16 @@ void TestKartaSerwisowa::zapisPrzerwany()
     QCOMPARE(s.czytnik.prompts.boxes.first().icon, Prompts::Icon::None);
     QVERIFY(s.pb.isHidden());
 
-    const PamiecKartySerwisowej& m = s.pamiec();
+    const ServiceMemory& m = s.pamiec();
     for (int n = 0; n < 10; ++n)
-        QCOMPARE(m.procent[n], n < wierszeZapisane ? std::uint8_t{3} : stara.serwis.procent[n]);
+        QCOMPARE(m.percent[n], n < wierszeZapisane ? std::uint8_t{3} : stara.service.percent[n]);
     for (int k = 0; k < 300; ++k)
-        QCOMPARE(m.prezenty[k], k < prezentyZapisane ? 7u : stara.serwis.prezenty[k]);
-    QCOMPARE(m.przelicznik, przelicznikZapisany ? std::uint16_t{321} : stara.serwis.przelicznik);
-    QCOMPARE(m.konfiguracja[0], konfigZapisana ? std::uint8_t(stara.serwis.konfiguracja[0] & 0xFE)
-                                               : stara.serwis.konfiguracja[0]);
-    QCOMPARE(m.rozkaz, stara.serwis.rozkaz);
+        QCOMPARE(m.gifts[k], k < prezentyZapisane ? 7u : stara.service.gifts[k]);
+    QCOMPARE(m.pointValue, przelicznikZapisany ? std::uint16_t{321} : stara.service.pointValue);
+    QCOMPARE(m.configuration[0], konfigZapisana
+                                     ? std::uint8_t(stara.service.configuration[0] & 0xFE)
+                                     : stara.service.configuration[0]);
+    QCOMPARE(m.transfer, stara.service.transfer);
 }
 
 QTEST_MAIN(TestKartaSerwisowa)

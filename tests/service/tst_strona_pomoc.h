@@ -3,8 +3,8 @@
 // Shared fixture of the service page tests: a page with the start-up preparation done,
 // shown and active so that focus moves work, and the table invariant checked in one place.
 
+#include "link/readerlink.h"
 #include "platform/widgets/spinfield.h"
-#include "reader/readerlink.h"
 #include "recordingprompts.h"
 #include "service/stronaserwisowa.h"
 
@@ -23,8 +23,8 @@ public:
     KodBledu iInitializePort(std::uint8_t, int, int, int) override { return 1; }
     void WylaczCTS() override {}
     void UnInitializePort() override {}
-    KodBledu RSSequenceMervo(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, Bufor&, Bufor&,
-                             const Bufor&) override
+    KodBledu RSSequenceMervo(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, Buffer&,
+                             Buffer&, const Buffer&) override
     {
         return 1;
     }

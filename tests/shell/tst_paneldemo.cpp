@@ -23,19 +23,19 @@ private slots:
             QVERIFY(rb->isChecked());
         };
         QVERIFY(panel.findChild<QRadioButton*>("rbKartaKlienta")->isChecked());
-        czytnik.card().klient.punkty[0] = 77;
+        czytnik.card().customer.points[0] = 77;
 
         klik("rbKartaSerwisowa");
         QVERIFY(czytnik.hasCard());
-        QCOMPARE(czytnik.card().format, VirtualCard::Format::Serwis);
+        QCOMPARE(czytnik.card().format, VirtualCard::Format::Service);
 
         klik("rbBrakKarty");
         QVERIFY(!czytnik.hasCard());
 
         klik("rbKartaKlienta");
         QVERIFY(czytnik.hasCard());
-        QCOMPARE(czytnik.card().format, VirtualCard::Format::Klienta);
-        QCOMPARE(czytnik.card().klient.punkty[0], 77u);
+        QCOMPARE(czytnik.card().format, VirtualCard::Format::Customer);
+        QCOMPARE(czytnik.card().customer.points[0], 77u);
         panel.close();
     }
 };

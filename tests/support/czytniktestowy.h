@@ -1,8 +1,8 @@
 #pragma once
 
+#include "link/simulatedlink.h"
+#include "link/virtualreader.h"
 #include "reader/karta.h"
-#include "reader/simulatedlink.h"
-#include "reader/virtualreader.h"
 #include "recordingprompts.h"
 
 #include <optional>

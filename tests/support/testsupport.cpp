@@ -10,14 +10,21 @@ QByteArray bajty(std::initializer_list<int> values)
     return out;
 }
 
-Bufor buforZ(const QByteArray& data)
+Buffer buforZ(const QByteArray& data)
 {
-    Bufor b{};
+    Buffer b{};
     std::copy_n(data.begin(), std::min<qsizetype>(data.size(), qsizetype(b.size())), b.begin());
     return b;
 }
 
-QByteArray poczatek(const Bufor& buffer, int n)
+QByteArray poczatek(const Buffer& buffer, int n)
 {
     return QByteArray(reinterpret_cast<const char*>(buffer.data()), n);
+}
+
+KodBledu sekwencja(ReaderLink& link, const commands::Command& command, Buffer& reply,
+                   Buffer& reply2, const Buffer& send)
+{
+    return link.RSSequenceMervo(command.number, command.replyLen, command.sendLen,
+                                command.reply2Len, reply, reply2, send);
 }

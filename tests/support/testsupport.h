@@ -1,6 +1,7 @@
 #pragma once
 
-#include "reader/readerlink.h"
+#include "link/commands.h"
+#include "link/readerlink.h"
 
 #include <QByteArray>
 
@@ -12,7 +13,11 @@
 [[nodiscard]] QByteArray bajty(std::initializer_list<int> values);
 
 // A send buffer whose front holds `data`, the rest zero.
-[[nodiscard]] Bufor buforZ(const QByteArray& data);
+[[nodiscard]] Buffer buforZ(const QByteArray& data);
 
 // The first n bytes of a buffer.
-[[nodiscard]] QByteArray poczatek(const Bufor& buffer, int n);
+[[nodiscard]] QByteArray poczatek(const Buffer& buffer, int n);
+
+// One command sequence with the lengths of the command's line in the table.
+[[nodiscard]] KodBledu sekwencja(ReaderLink& link, const commands::Command& command, Buffer& reply,
+                                 Buffer& reply2, const Buffer& send);

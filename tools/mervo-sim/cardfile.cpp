@@ -68,20 +68,20 @@ bool load(const QString& path, VirtualCard& card)
 
     VirtualCard c = card;
     std::array<std::uint16_t, 1> przelicznik{};
-    const bool ok = fromHex(values.value("numer"), c.klient.numer) &&
-                    fromHex(values.value("data"), c.klient.data) &&
-                    fromHex(values.value("nazwa"), c.klient.nazwa) &&
-                    fromHex(values.value("nip"), c.klient.nip) &&
-                    fromList(values.value("punkty"), c.klient.punkty) &&
-                    fromList(values.value("prezenty"), c.serwis.prezenty) &&
-                    fromList(values.value("prog"), c.serwis.prog) &&
-                    fromList(values.value("procent"), c.serwis.procent) &&
+    const bool ok = fromHex(values.value("numer"), c.customer.number) &&
+                    fromHex(values.value("data"), c.customer.expiry) &&
+                    fromHex(values.value("nazwa"), c.customer.name) &&
+                    fromHex(values.value("nip"), c.customer.nip) &&
+                    fromList(values.value("punkty"), c.customer.points) &&
+                    fromList(values.value("prezenty"), c.service.gifts) &&
+                    fromList(values.value("prog"), c.service.rowEnd) &&
+                    fromList(values.value("procent"), c.service.percent) &&
                     fromList(values.value("przelicznik"), przelicznik) &&
-                    fromHex(values.value("konfiguracja"), c.serwis.konfiguracja) &&
-                    fromHex(values.value("rozkaz"), c.serwis.rozkaz);
+                    fromHex(values.value("konfiguracja"), c.service.configuration) &&
+                    fromHex(values.value("rozkaz"), c.service.transfer);
     if (!ok)
         return false;
-    c.serwis.przelicznik = przelicznik[0];
+    c.service.pointValue = przelicznik[0];
     card = c;
     return true;
 }
@@ -95,17 +95,17 @@ bool save(const QString& path, const VirtualCard& card)
     const auto line = [&text](const char* key, const QByteArray& value) {
         text += QByteArray(key) + '=' + value + '\n';
     };
-    line("numer", hex(card.klient.numer));
-    line("data", hex(card.klient.data));
-    line("nazwa", hex(card.klient.nazwa));
-    line("nip", hex(card.klient.nip));
-    line("punkty", list(card.klient.punkty));
-    line("prezenty", list(card.serwis.prezenty));
-    line("prog", list(card.serwis.prog));
-    line("procent", list(card.serwis.procent));
-    line("przelicznik", QByteArray::number(card.serwis.przelicznik));
-    line("konfiguracja", hex(card.serwis.konfiguracja));
-    line("rozkaz", hex(card.serwis.rozkaz));
+    line("numer", hex(card.customer.number));
+    line("data", hex(card.customer.expiry));
+    line("nazwa", hex(card.customer.name));
+    line("nip", hex(card.customer.nip));
+    line("punkty", list(card.customer.points));
+    line("prezenty", list(card.service.gifts));
+    line("prog", list(card.service.rowEnd));
+    line("procent", list(card.service.percent));
+    line("przelicznik", QByteArray::number(card.service.pointValue));
+    line("konfiguracja", hex(card.service.configuration));
+    line("rozkaz", hex(card.service.transfer));
     file.write(text);
     return file.commit();
 }

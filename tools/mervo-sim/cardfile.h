@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/virtualreader.h"
+#include "link/virtualreader.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "cardfile.h"
+#include "link/commands.h"
 
 #include <QFile>
 #include <QStringList>
@@ -32,9 +33,10 @@ void sleepUntilNs(std::int64_t when)
     }
 }
 
-bool isWriteCommand(std::uint8_t command)
+bool isWriteCommand(std::uint8_t number)
 {
-    return (command >= 6 && command <= 9) || command == 21 || (command >= 15 && command <= 19);
+    const commands::Command* command = commands::find(number);
+    return command != nullptr && command->access == commands::Access::Write;
 }
 
 } // namespace
@@ -45,17 +47,16 @@ Simulator::Simulator(Options options)
     // 8N1: ten bits on the line per byte.
     if (m_options.paceBaud > 0)
         m_byteNs = 10'000'000'000LL / m_options.paceBaud;
-    m_wallet.klient = VirtualReader::sampleCustomerCard().klient;
-    m_wallet.serwis = VirtualReader::sampleServiceCard().serwis;
+    m_control.setOnCardKept([this] { saveCardFile(); });
 }
 
 bool Simulator::start(QString& error)
 {
     if (!m_options.cardFile.isEmpty() && QFile::exists(m_options.cardFile) &&
-        !cardfile::load(m_options.cardFile, m_wallet))
+        !cardfile::load(m_options.cardFile, m_control.wallet()))
         std::fprintf(stderr, "mervo-sim: %s is no card file; starting from the sample cards\n",
                      qPrintable(m_options.cardFile));
-    if (!insert(m_options.insert)) {
+    if (!m_control.insert(m_options.insert)) {
         error = QStringLiteral("unknown card kind: ") + m_options.insert;
         return false;
     }
@@ -67,91 +68,17 @@ bool Simulator::start(QString& error)
     return true;
 }
 
-bool Simulator::insert(const QString& kind)
-{
-    if (kind == QLatin1String("none")) {
-        m_reader.removeCard();
-        return true;
-    }
-    VirtualCard card = m_wallet;
-    card.siecPoprawna = true;
-    if (kind == QLatin1String("customer")) {
-        card.format = VirtualCard::Format::Klienta;
-    } else if (kind == QLatin1String("service")) {
-        card.format = VirtualCard::Format::Serwis;
-    } else if (kind == QLatin1String("master")) {
-        card.format = VirtualCard::Format::Master;
-    } else if (kind == QLatin1String("wrongnet")) {
-        card.format = VirtualCard::Format::Klienta;
-        card.siecPoprawna = false;
-    } else {
-        return false;
-    }
-    m_reader.insertCard(card);
-    return true;
-}
-
 QString Simulator::command(const QString& line, bool& quit)
 {
-    const QStringList w = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (w.isEmpty())
-        return QStringLiteral("ERR empty command");
-    const QString& verb = w.at(0);
-    if (verb == QLatin1String("quit") && w.size() == 1) {
+    const QString verb = line.simplified();
+    if (verb == QLatin1String("quit")) {
         quit = true;
         return QStringLiteral("OK bye");
     }
-    if (verb == QLatin1String("insert") && w.size() == 2) {
-        keepCard();
-        return insert(w.at(1)) ? QStringLiteral("OK inserted ") + w.at(1)
-                               : QStringLiteral("ERR unknown card kind");
-    }
-    if (verb == QLatin1String("remove") && w.size() == 1) {
-        keepCard();
-        m_reader.removeCard();
-        return QStringLiteral("OK removed");
-    }
-    if (verb == QLatin1String("service-mode") && w.size() == 2 &&
-        (w.at(1) == QLatin1String("on") || w.at(1) == QLatin1String("off"))) {
-        m_reader.setServiceMode(w.at(1) == QLatin1String("on"));
-        return QStringLiteral("OK service-mode ") + w.at(1);
-    }
-    if (verb == QLatin1String("clear-faults") && w.size() == 1) {
-        m_reader.clearFaults();
-        return QStringLiteral("OK faults cleared");
-    }
-    if (verb == QLatin1String("port") && w.size() == 1)
+    if (verb == QLatin1String("port"))
         return QStringLiteral("OK ") +
                (m_pty.isOpen() ? m_pty.slavePath() : QStringLiteral("gone"));
-    if (verb == QLatin1String("fault") && (w.size() == 4 || w.size() == 5)) {
-        // fault CMD|any NTH code N|silent|garbage|gone
-        Fault f;
-        bool ok = true;
-        f.command = w.at(1) == QLatin1String("any") ? 0 : w.at(1).toInt(&ok);
-        bool okNth = false;
-        f.nthCall = w.at(2).toInt(&okNth);
-        const QString& kind = w.at(3);
-        if (!ok || !okNth || f.command < 0 || f.command > 255 || f.nthCall < 0)
-            return QStringLiteral("ERR bad fault");
-        if (kind == QLatin1String("code") && w.size() == 5) {
-            const int code = w.at(4).toInt(&ok);
-            if (!ok || code < 0 || code > 255)
-                return QStringLiteral("ERR bad code");
-            f.kind = Fault::Kind::Code;
-            f.code = std::uint8_t(code);
-        } else if (kind == QLatin1String("silent") && w.size() == 4) {
-            f.kind = Fault::Kind::Silent;
-        } else if (kind == QLatin1String("garbage") && w.size() == 4) {
-            f.kind = Fault::Kind::Garbage;
-        } else if (kind == QLatin1String("gone") && w.size() == 4) {
-            f.kind = Fault::Kind::PortGone;
-        } else {
-            return QStringLiteral("ERR bad fault kind");
-        }
-        m_reader.injectFault(f);
-        return QStringLiteral("OK fault armed");
-    }
-    return QStringLiteral("ERR unknown command: ") + line.trimmed();
+    return m_control.execute(line);
 }
 
 int Simulator::run()
@@ -218,7 +145,7 @@ void Simulator::act(const ProtocolServer::Output& out)
     for (const ProtocolServer::Executed& e : out.executed)
         written = written || (e.code == 0 && isWriteCommand(e.command));
     if (written)
-        keepCard();
+        m_control.keepCard();
     if (!out.bytes.isEmpty())
         sendPaced(out.bytes);
     if (out.portGone)
@@ -240,16 +167,9 @@ void Simulator::sendPaced(const QByteArray& bytes)
     (void)::write(m_pty.masterFd(), bytes.constData(), std::size_t(bytes.size()));
 }
 
-// The inserted card's memory goes back to the wallet (and its file) after a write.
-void Simulator::keepCard()
+// After a write, and whenever a card leaves the reader, the wallet goes to the card file.
+void Simulator::saveCardFile()
 {
-    if (!m_reader.hasCard())
-        return;
-    const VirtualCard& card = m_reader.card();
-    if (card.format == VirtualCard::Format::Klienta && card.siecPoprawna)
-        m_wallet.klient = card.klient;
-    if (card.format == VirtualCard::Format::Serwis && card.siecPoprawna)
-        m_wallet.serwis = card.serwis;
-    if (!m_options.cardFile.isEmpty() && !cardfile::save(m_options.cardFile, m_wallet))
+    if (!m_options.cardFile.isEmpty() && !cardfile::save(m_options.cardFile, m_control.wallet()))
         std::fprintf(stderr, "mervo-sim: cannot save %s\n", qPrintable(m_options.cardFile));
 }

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "reader/protocolserver.h"
-#include "reader/pty.h"
-#include "reader/virtualreader.h"
+#include "link/protocolserver.h"
+#include "link/pty.h"
+#include "link/simulatorcontrol.h"
+#include "link/virtualreader.h"
 
 #include <QString>
 
 #include <cstdint>
 
 // The card reader simulator: a virtual reader behind a pseudo-terminal, driven by line
-// commands on standard input (each answered with one "OK ..." or "ERR ..." line).
+// commands on standard input (each answered with one "OK ..." or "ERR ..." line): the
+// simulator's command language, "port" and "quit".
 class Simulator
 {
 public:
@@ -34,18 +36,17 @@ public:
     [[nodiscard]] QString command(const QString& line, bool& quit);
 
 private:
-    [[nodiscard]] bool insert(const QString& kind);
     void readPort();
     void act(const ProtocolServer::Output& out);
     void sendPaced(const QByteArray& bytes);
     void noteIncoming(int count);
-    void keepCard();
+    void saveCardFile();
 
     Options m_options;
     VirtualReader m_reader;
     ProtocolServer m_server;
     PseudoTerminal m_pty;
-    VirtualCard m_wallet; // the memories of the user's cards, whichever is inserted
+    SimulatorControl m_control{m_reader};
     std::int64_t m_byteNs = 0;
     std::int64_t m_txFreeNs = 0;
     std::int64_t m_rxFreeNs = 0;

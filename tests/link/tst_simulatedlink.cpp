@@ -10,9 +10,9 @@ namespace {
 using Calls = std::vector<std::string>;
 
 // Buffers filled with a marker, to see that a failed call leaves them alone.
-struct Bufory
+struct Buffers
 {
-    Bufory()
+    Buffers()
     {
         reply.fill(0xEE);
         reply2.fill(0xEE);
@@ -22,9 +22,9 @@ struct Bufory
         return std::all_of(reply.begin(), reply.end(), [](auto b) { return b == 0xEE; }) &&
                std::all_of(reply2.begin(), reply2.end(), [](auto b) { return b == 0xEE; });
     }
-    Bufor reply{};
-    Bufor reply2{};
-    Bufor send{};
+    Buffer reply{};
+    Buffer reply2{};
+    Buffer send{};
 };
 
 } // namespace
@@ -39,29 +39,29 @@ private slots:
         VirtualReader reader;
         reader.insertCard(VirtualReader::sampleCustomerCard());
         SimulatedLink link(reader, {2, 5}, 5);
-        Bufory b;
+        Buffers b;
 
         QVERIFY(!link.SerialPortPresent(1));
         QVERIFY(link.SerialPortPresent(5));
         QCOMPARE(link.iInitializePort(1, 19200, 2, 2), KodBledu(20));
         QCOMPARE(link.openPort(), 0);
-        QCOMPARE(link.RSSequenceMervo(1, 2, 0, 0, b.reply, b.reply2, b.send), KodBledu(20));
+        QCOMPARE(sekwencja(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(20));
 
         // Port 2 exists and opens, but the reader is not on it: nobody answers.
         QCOMPARE(link.iInitializePort(2, 19200, 2, 2), KodBledu(0));
         QCOMPARE(link.openPort(), 2);
-        QCOMPARE(link.RSSequenceMervo(1, 2, 0, 0, b.reply, b.reply2, b.send), KodBledu(20));
+        QCOMPARE(sekwencja(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(20));
         QVERIFY(b.untouched());
         QVERIFY(reader.log.empty());
 
         // Opening another port closes the previous one.
         QCOMPARE(link.iInitializePort(5, 19200, 2, 2), KodBledu(0));
         link.WylaczCTS();
-        QCOMPARE(link.RSSequenceMervo(1, 2, 0, 0, b.reply, b.reply2, b.send), KodBledu(0));
+        QCOMPARE(sekwencja(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(0));
         QCOMPARE(int(b.reply[0]), 0x43);
         link.UnInitializePort();
         QCOMPARE(link.openPort(), 0);
-        QCOMPARE(link.RSSequenceMervo(1, 2, 0, 0, b.reply, b.reply2, b.send), KodBledu(20));
+        QCOMPARE(sekwencja(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(20));
         link.UnInitializePort(); // harmless when closed
 
         const Calls expected{"present 1", "present 5", "open 1", "seq 1", "open 2", "seq 1",
@@ -74,20 +74,23 @@ private slots:
     {
         CzytnikTestowy t(VirtualReader::sampleCustomerCard());
         QCOMPARE(t.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
-        Bufory b;
-        QCOMPARE(t.link.RSSequenceMervo(2, 6, 0, 0, b.reply, b.reply2, b.send), KodBledu(0));
+        Buffers b;
+        QCOMPARE(sekwencja(t.link, commands::kReadCardNumber, b.reply, b.reply2, b.send),
+                 KodBledu(0));
         QCOMPARE(poczatek(b.reply, 5), bajty({0x14, 0x1A, 0x99, 0xBE, 0x1C}));
         QCOMPARE(int(b.reply2[0]), 0xEE);
 
         // Only the first sendLen bytes go out, whatever else the buffer holds.
         b.send = buforZ(bajty({2, 0x77, 0x77}));
-        QCOMPARE(t.link.RSSequenceMervo(5, 0, 1, 5, b.reply, b.reply2, b.send), KodBledu(0));
+        QCOMPARE(sekwencja(t.link, commands::kReadPointsRecord, b.reply, b.reply2, b.send),
+                 KodBledu(0));
         QCOMPARE(t.reader.log.back().sent, bajty({2}));
         QCOMPARE(poczatek(b.reply2, 4), bajty({0xC4, 0x09, 0, 0}));
 
         b.send = buforZ(bajty({3, 0x10, 0x27, 0, 0}));
-        QCOMPARE(t.link.RSSequenceMervo(9, 0, 5, 1, b.reply, b.reply2, b.send), KodBledu(0));
-        QCOMPARE(t.reader.card().klient.punkty[2], 10000u);
+        QCOMPARE(sekwencja(t.link, commands::kWritePointsRecord, b.reply, b.reply2, b.send),
+                 KodBledu(0));
+        QCOMPARE(t.reader.card().customer.points[2], 10000u);
     }
 
     // A reply length that does not fit the command's answer: 23, and the buffers stay.
@@ -97,11 +100,17 @@ private slots:
         QTest::addColumn<int>("replyLen");
         QTest::addColumn<int>("sendLen");
         QTest::addColumn<int>("reply2Len");
-        QTest::newRow("number, reply 5") << 2 << 5 << 0 << 0;
-        QTest::newRow("number, reply 7") << 2 << 7 << 0 << 0;
-        QTest::newRow("record, reply2 4") << 5 << 0 << 1 << 4;
-        QTest::newRow("write, reply2 2") << 6 << 0 << 5 << 2;
-        QTest::newRow("write, reply2 0") << 6 << 0 << 5 << 0;
+        // The table's lengths with one of them off.
+        const auto row = [](const char* name, const commands::Command& c, int replyOff,
+                            int reply2Off) {
+            QTest::newRow(name) << int(c.number) << c.replyLen + replyOff << int(c.sendLen)
+                                << c.reply2Len + reply2Off;
+        };
+        row("number, reply 5", commands::kReadCardNumber, -1, 0);
+        row("number, reply 7", commands::kReadCardNumber, +1, 0);
+        row("record, reply2 4", commands::kReadPointsRecord, 0, -1);
+        row("write, reply2 2", commands::kWriteCardNumber, 0, +1);
+        row("write, reply2 0", commands::kWriteCardNumber, 0, -1);
     }
     void wrongReplyLength()
     {
@@ -111,7 +120,7 @@ private slots:
         QFETCH(int, reply2Len);
         CzytnikTestowy t(VirtualReader::sampleCustomerCard());
         QCOMPARE(t.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
-        Bufory b;
+        Buffers b;
         b.send = buforZ(bajty({1, 0, 0, 0, 0}));
         QCOMPARE(t.link.RSSequenceMervo(std::uint8_t(command), std::uint8_t(replyLen),
                                         std::uint8_t(sendLen), std::uint8_t(reply2Len), b.reply,
@@ -142,17 +151,19 @@ private slots:
         CzytnikTestowy t(VirtualReader::sampleServiceCard());
         t.reader.injectFault({kind, 12, 2, std::uint8_t(code)});
         QCOMPARE(t.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
-        Bufory b;
-        QCOMPARE(t.link.RSSequenceMervo(12, 3, 0, 0, b.reply, b.reply2, b.send), KodBledu(0));
-        b = Bufory();
-        QCOMPARE(t.link.RSSequenceMervo(12, 3, 0, 0, b.reply, b.reply2, b.send),
+        Buffers b;
+        QCOMPARE(sekwencja(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
+                 KodBledu(0));
+        b = Buffers();
+        QCOMPARE(sekwencja(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
                  KodBledu(expected));
         QVERIFY(b.untouched());
         QCOMPARE(t.link.openPort() == 1, stillOpen);
 
         // After the fault the reader answers again (once the port is opened anew).
         QCOMPARE(t.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
-        QCOMPARE(t.link.RSSequenceMervo(12, 3, 0, 0, b.reply, b.reply2, b.send), KodBledu(0));
+        QCOMPARE(sekwencja(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
+                 KodBledu(0));
         QCOMPARE(poczatek(b.reply, 2), bajty({10, 0}));
     }
 
@@ -160,14 +171,18 @@ private slots:
     {
         CzytnikTestowy t(VirtualReader::sampleServiceCard());
         QCOMPARE(t.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
-        Bufory b;
-        QCOMPARE(t.link.RSSequenceMervo(2, 6, 0, 0, b.reply, b.reply2, b.send), KodBledu(51));
+        Buffers b;
+        QCOMPARE(sekwencja(t.link, commands::kReadCardNumber, b.reply, b.reply2, b.send),
+                 KodBledu(51));
         b.send = buforZ(bajty({11}));
-        QCOMPARE(t.link.RSSequenceMervo(11, 0, 1, 6, b.reply, b.reply2, b.send), KodBledu(1));
-        t.reader.card().siecPoprawna = false;
-        QCOMPARE(t.link.RSSequenceMervo(12, 3, 0, 0, b.reply, b.reply2, b.send), KodBledu(52));
+        QCOMPARE(sekwencja(t.link, commands::kReadDiscountRow, b.reply, b.reply2, b.send),
+                 KodBledu(1));
+        t.reader.card().networkCorrect = false;
+        QCOMPARE(sekwencja(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
+                 KodBledu(52));
         t.reader.removeCard();
-        QCOMPARE(t.link.RSSequenceMervo(12, 3, 0, 0, b.reply, b.reply2, b.send), KodBledu(50));
+        QCOMPARE(sekwencja(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
+                 KodBledu(50));
         QVERIFY(b.untouched());
     }
 };

@@ -35,16 +35,16 @@ KodBledu codeOf(Outcome outcome)
         return 0;
     case Outcome::AckOnly:
     case Outcome::Partial:
-        return Kody::TimeoutOdbierania;
+        return kCodeReceiveTimeout;
     case Outcome::Garbled:
-        return Kody::NiepoprawnaOdpowiedz;
+        return kCodeBadAnswer;
     case Outcome::Nak:
-        return Kody::Nak;
+        return kCodeNak;
     case Outcome::Silent:
     case Outcome::Gone:
         break;
     }
-    return Kody::BrakKomunikacji;
+    return kCodeNoCommunication;
 }
 
 // A device that opens as a terminal. A terminal someone holds exclusively still exists.
@@ -215,7 +215,7 @@ struct SerialLink::Impl
     KodBledu transact(std::uint8_t command, const QByteArray& sent, protocol::Frame& answer)
     {
         if (!port.isOpen())
-            return Kody::BrakKomunikacji;
+            return kCodeNoCommunication;
         port.clearError();
         dropInput();
 
@@ -247,7 +247,7 @@ struct SerialLink::Impl
             }
             if (last == Outcome::Gone) {
                 close();
-                return Kody::BrakKomunikacji;
+                return kCodeNoCommunication;
             }
             resend = last != Outcome::Garbled && last != Outcome::Partial;
         }
@@ -295,7 +295,7 @@ KodBledu SerialLink::iInitializePort(std::uint8_t port, int baud, int /*p1*/, in
     // The two settings the program passes as 2 and 2 have no meaning in this library.
     d->close();
     if (port == 0)
-        return Kody::BrakKomunikacji;
+        return kCodeNoCommunication;
     d->port.setPortName(d->ports.device(port));
     d->port.setBaudRate(baud > 0 ? baud : 19200);
     d->port.setDataBits(QSerialPort::Data8);
@@ -303,7 +303,7 @@ KodBledu SerialLink::iInitializePort(std::uint8_t port, int baud, int /*p1*/, in
     d->port.setStopBits(QSerialPort::OneStop);
     d->port.setFlowControl(QSerialPort::NoFlowControl);
     if (!d->port.open(QIODevice::ReadWrite))
-        return Kody::BrakKomunikacji;
+        return kCodeNoCommunication;
     d->port.clear();
     d->openCom = port;
     // A fresh start number makes a leftover answer of an earlier session look foreign.
@@ -323,8 +323,8 @@ void SerialLink::UnInitializePort()
 }
 
 KodBledu SerialLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
-                                     std::uint8_t sendLen, std::uint8_t reply2Len, Bufor& reply,
-                                     Bufor& reply2, const Bufor& send)
+                                     std::uint8_t sendLen, std::uint8_t reply2Len, Buffer& reply,
+                                     Buffer& reply2, const Buffer& send)
 {
     const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
     protocol::Frame answer;
@@ -334,5 +334,5 @@ KodBledu SerialLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen
     if (answer.head != 0)
         return answer.head;
 
-    return oddajOdpowiedz(answer.data, replyLen, reply2Len, reply, reply2);
+    return placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
 }

@@ -32,7 +32,8 @@ public:
     void UnInitializePort() override;
     [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
-                                           Bufor& reply, Bufor& reply2, const Bufor& send) override;
+                                           Buffer& reply, Buffer& reply2,
+                                           const Buffer& send) override;
 
 private:
     struct Impl;

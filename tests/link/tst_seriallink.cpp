@@ -1,10 +1,10 @@
 // The serial link against a scripted reader on a pseudo-terminal: line faults the simulator
 // cannot produce (NAK, partial frames, noise, late or stale answers), the port vanishing,
 // port naming, and the simulator's card file.
-#include "reader/portmap.h"
-#include "reader/protocol.h"
-#include "reader/pty.h"
-#include "reader/seriallink.h"
+#include "link/portmap.h"
+#include "link/protocol.h"
+#include "link/pty.h"
+#include "link/seriallink.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -286,14 +286,14 @@ private slots:
         link.setTiming({300, 60, 3});
         QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
 
-        Bufor reply;
-        Bufor reply2;
+        Buffer reply;
+        Buffer reply2;
         reply.fill(0xCC);
         reply2.fill(0xCC);
-        const Bufor before = reply;
+        const Buffer before = reply;
         QElapsedTimer timer;
         timer.start();
-        const KodBledu got = link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, Bufor{});
+        const KodBledu got = sekwencja(link, commands::kStatus, reply, reply2, Buffer{});
         QCOMPARE(int(got), code);
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(reader.frames(), framesSent);
@@ -311,12 +311,12 @@ private slots:
         link.setTiming({300, 60, 3});
         QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
         reader.vanish = true;
-        Bufor reply{};
-        Bufor reply2{};
+        Buffer reply{};
+        Buffer reply2{};
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, Bufor{}), KodBledu(20));
-        QCOMPARE(link.RSSequenceMervo(1, 2, 0, 0, reply, reply2, Bufor{}), KodBledu(20));
+        QCOMPARE(sekwencja(link, commands::kStatus, reply, reply2, Buffer{}), KodBledu(20));
+        QCOMPARE(sekwencja(link, commands::kStatus, reply, reply2, Buffer{}), KodBledu(20));
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(!link.SerialPortPresent(kCom));
         QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(20));
@@ -390,12 +390,13 @@ private slots:
             SerialLink link = linkTo(QString::fromLocal8Bit(first.mid(5)));
             link.setTiming({300, 60, 3});
             QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
-            Bufor reply{};
-            Bufor reply2{};
+            Buffer reply{};
+            Buffer reply2{};
             if (run == 0)
-                QCOMPARE(link.RSSequenceMervo(6, 0, 5, 1, reply, reply2, buforZ(number)),
+                QCOMPARE(sekwencja(link, commands::kWriteCardNumber, reply, reply2, buforZ(number)),
                          KodBledu(0));
-            QCOMPARE(link.RSSequenceMervo(2, 6, 0, 0, reply, reply2, Bufor{}), KodBledu(0));
+            QCOMPARE(sekwencja(link, commands::kReadCardNumber, reply, reply2, Buffer{}),
+                     KodBledu(0));
             QCOMPARE(poczatek(reply, 5), number);
             link.UnInitializePort();
             sim.write("quit\n");

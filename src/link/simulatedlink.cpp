@@ -18,7 +18,7 @@ KodBledu SimulatedLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p
     m_open = 0;
     // 0 is "no port" in openPort(), so it can never be opened.
     if (port == 0 || m_ports.count(port) == 0)
-        return Kody::BrakKomunikacji;
+        return kCodeNoCommunication;
     m_open = port;
     return 0;
 }
@@ -35,13 +35,13 @@ void SimulatedLink::UnInitializePort()
 }
 
 KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
-                                        std::uint8_t sendLen, std::uint8_t reply2Len, Bufor& reply,
-                                        Bufor& reply2, const Bufor& send)
+                                        std::uint8_t sendLen, std::uint8_t reply2Len, Buffer& reply,
+                                        Buffer& reply2, const Buffer& send)
 {
     calls.push_back("seq " + std::to_string(command));
     // A closed port, or one the reader does not hang on: nobody answers.
     if (m_open == 0 || m_open != m_readerPort)
-        return Kody::BrakKomunikacji;
+        return kCodeNoCommunication;
 
     const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
     const VirtualReader::Answer answer = m_reader.execute(command, sent);
@@ -50,16 +50,16 @@ KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t reply
         switch (*answer.transportFault) {
         case Fault::Kind::PortGone:
             m_open = 0;
-            return Kody::BrakKomunikacji;
+            return kCodeNoCommunication;
         case Fault::Kind::Garbage:
-            return Kody::NiepoprawnaOdpowiedz;
+            return kCodeBadAnswer;
         case Fault::Kind::Silent:
         case Fault::Kind::Code:
-            return Kody::BrakKomunikacji;
+            return kCodeNoCommunication;
         }
     }
     if (answer.code != 0)
         return answer.code;
 
-    return oddajOdpowiedz(answer.data, replyLen, reply2Len, reply, reply2);
+    return placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
 }

@@ -36,7 +36,7 @@ public:
     [[nodiscard]] std::optional<std::int64_t> deadline() const;
 
     // Code the reader answers with when the host's frame stops halfway.
-    static constexpr KodBledu kOwnReceiveTimeout = Kody::TimeoutCzytnika;
+    static constexpr KodBledu kOwnReceiveTimeout = kCodeReaderTimeout;
 
 private:
     enum class Kept

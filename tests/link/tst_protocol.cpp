@@ -1,6 +1,6 @@
-#include "reader/protocol.h"
-#include "reader/protocolserver.h"
-#include "reader/virtualreader.h"
+#include "link/protocol.h"
+#include "link/protocolserver.h"
+#include "link/virtualreader.h"
 #include "testsupport.h"
 
 #include <QTest>

@@ -1,4 +1,5 @@
-#include "reader/virtualreader.h"
+#include "link/commands.h"
+#include "link/virtualreader.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -7,12 +8,12 @@ Q_DECLARE_METATYPE(VirtualCard::Format)
 
 namespace {
 
-VirtualCard karta(VirtualCard::Format format, bool siec = true)
+VirtualCard cardOf(VirtualCard::Format format, bool networkOk = true)
 {
-    VirtualCard c = format == VirtualCard::Format::Serwis ? VirtualReader::sampleServiceCard()
-                                                          : VirtualReader::sampleCustomerCard();
+    VirtualCard c = format == VirtualCard::Format::Service ? VirtualReader::sampleServiceCard()
+                                                           : VirtualReader::sampleCustomerCard();
     c.format = format;
-    c.siecPoprawna = siec;
+    c.networkCorrect = networkOk;
     return c;
 }
 
@@ -27,31 +28,31 @@ private slots:
     {
         QTest::addColumn<bool>("card");
         QTest::addColumn<VirtualCard::Format>("format");
-        QTest::addColumn<bool>("siec");
-        QTest::addColumn<bool>("serwisowy");
+        QTest::addColumn<bool>("networkOk");
+        QTest::addColumn<bool>("serviceMode");
         QTest::addColumn<int>("status");
         using F = VirtualCard::Format;
-        QTest::newRow("no card") << false << F::Klienta << true << false << 0x00;
-        QTest::newRow("no card, service mode") << false << F::Klienta << true << true << 0x80;
-        QTest::newRow("customer") << true << F::Klienta << true << false << 0x43;
-        QTest::newRow("customer, wrong net") << true << F::Klienta << false << false << 0x03;
-        QTest::newRow("customer, service mode") << true << F::Klienta << true << true << 0xC3;
-        QTest::newRow("serwis") << true << F::Serwis << true << false << 0x45;
+        QTest::newRow("no card") << false << F::Customer << true << false << 0x00;
+        QTest::newRow("no card, service mode") << false << F::Customer << true << true << 0x80;
+        QTest::newRow("customer") << true << F::Customer << true << false << 0x43;
+        QTest::newRow("customer, wrong net") << true << F::Customer << false << false << 0x03;
+        QTest::newRow("customer, service mode") << true << F::Customer << true << true << 0xC3;
+        QTest::newRow("service") << true << F::Service << true << false << 0x45;
         QTest::newRow("master, wrong net") << true << F::Master << false << false << 0x09;
-        QTest::newRow("unrecognised") << true << F::Nierozpoznany << false << false << 0x01;
-        QTest::newRow("unrecognised, net ok") << true << F::Nierozpoznany << true << false << 0x41;
+        QTest::newRow("unrecognised") << true << F::Unrecognised << false << false << 0x01;
+        QTest::newRow("unrecognised, net ok") << true << F::Unrecognised << true << false << 0x41;
     }
     void statusBits()
     {
         QFETCH(bool, card);
         QFETCH(VirtualCard::Format, format);
-        QFETCH(bool, siec);
-        QFETCH(bool, serwisowy);
+        QFETCH(bool, networkOk);
+        QFETCH(bool, serviceMode);
         QFETCH(int, status);
         VirtualReader r;
         if (card)
-            r.insertCard(karta(format, siec));
-        r.setServiceMode(serwisowy);
+            r.insertCard(cardOf(format, networkOk));
+        r.setServiceMode(serviceMode);
         QCOMPARE(int(r.status()), status);
         const auto a = r.execute(1, {});
         QCOMPARE(a.code, KodBledu(0));
@@ -65,12 +66,12 @@ private slots:
     void readerCodes_data()
     {
         QTest::addColumn<int>("slot"); // -1 no card, else a VirtualCard::Format
-        QTest::addColumn<bool>("siec");
+        QTest::addColumn<bool>("networkOk");
         QTest::addColumn<int>("command");
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<int>("code");
-        const int K = int(VirtualCard::Format::Klienta), S = int(VirtualCard::Format::Serwis),
-                  M = int(VirtualCard::Format::Master), N = int(VirtualCard::Format::Nierozpoznany);
+        const int K = int(VirtualCard::Format::Customer), S = int(VirtualCard::Format::Service),
+                  M = int(VirtualCard::Format::Master), N = int(VirtualCard::Format::Unrecognised);
         QTest::newRow("no card, customer read") << -1 << true << 2 << QByteArray() << 50;
         QTest::newRow("no card, service write") << -1 << true << 17 << bajty({1, 0}) << 50;
         QTest::newRow("service cmd on customer") << K << true << 12 << QByteArray() << 51;
@@ -98,13 +99,13 @@ private slots:
     void readerCodes()
     {
         QFETCH(int, slot);
-        QFETCH(bool, siec);
+        QFETCH(bool, networkOk);
         QFETCH(int, command);
         QFETCH(QByteArray, sent);
         QFETCH(int, code);
         VirtualReader r;
         if (slot >= 0)
-            r.insertCard(karta(VirtualCard::Format(slot), siec));
+            r.insertCard(cardOf(VirtualCard::Format(slot), networkOk));
         const VirtualCard before = r.hasCard() ? r.card() : VirtualCard{};
         const auto a = r.execute(std::uint8_t(command), sent);
         QCOMPARE(int(a.code), code);
@@ -112,11 +113,52 @@ private slots:
         if (code != 0) {
             QVERIFY(a.data.isEmpty());
             if (r.hasCard()) // a refused write leaves the card alone
-                QCOMPARE(r.card().klient.punkty, before.klient.punkty);
+                QCOMPARE(r.card().customer.points, before.customer.points);
         }
         QCOMPARE(r.log.size(), std::size_t(1));
         QCOMPARE(int(r.log[0].command), command);
         QCOMPARE(r.log[0].sent, sent);
+    }
+
+    // Every command of the table: the card kind it needs and the bytes it takes and gives.
+    void everyCommand_data()
+    {
+        QTest::addColumn<int>("command");
+        for (const commands::Command& c : commands::kAll)
+            QTest::addRow("%d", c.number) << int(c.number);
+    }
+    void everyCommand()
+    {
+        QFETCH(int, command);
+        const commands::Command& c = *commands::find(std::uint8_t(command));
+        const bool forService = c.card == commands::CardKind::Service;
+        QByteArray sent(c.sendLen, '\0');
+        if (c.layout().numberBytes > 0)
+            sent[0] = 1; // the first record, gift or row
+        const auto run = [&](const std::optional<VirtualCard>& card, const QByteArray& bytes) {
+            VirtualReader r;
+            if (card)
+                r.insertCard(*card);
+            return r.execute(c.number, bytes);
+        };
+        const VirtualCard own =
+            forService ? VirtualReader::sampleServiceCard() : VirtualReader::sampleCustomerCard();
+        const VirtualCard other =
+            forService ? VirtualReader::sampleCustomerCard() : VirtualReader::sampleServiceCard();
+
+        const VirtualReader::Answer a = run(own, sent);
+        QCOMPARE(a.code, KodBledu(0));
+        QCOMPARE(int(a.data.size()), c.answerBytes());
+        QCOMPARE(run(own, sent + '\0').code, KodBledu(1));
+        if (c.sendLen > 0)
+            QCOMPARE(run(own, sent.chopped(1)).code, KodBledu(1));
+        if (c.card == commands::CardKind::Status) {
+            QCOMPARE(run(std::nullopt, sent).code, KodBledu(0));
+            QCOMPARE(run(other, sent).code, KodBledu(0));
+        } else {
+            QCOMPARE(run(std::nullopt, sent).code, KodBledu(50));
+            QCOMPARE(run(other, sent).code, KodBledu(51));
+        }
     }
 
     void customerLayouts()
@@ -156,8 +198,8 @@ private slots:
         QCOMPARE(r.execute(4, {}).data, nazwa);
         QCOMPARE(r.execute(20, {}).data, QByteArray("1234567890   "));
         QCOMPARE(r.execute(5, bajty({8})).data, bajty({0xFF, 0xC9, 0x9A, 0x3B}));
-        QCOMPARE(r.card().klient.punkty[7], 999999999u);
-        QCOMPARE(r.card().klient.punkty[0], 100u); // other records untouched
+        QCOMPARE(r.card().customer.points[7], 999999999u);
+        QCOMPARE(r.card().customer.points[0], 100u); // other records untouched
     }
 
     void serviceLayouts()
@@ -186,38 +228,38 @@ private slots:
             QCOMPARE(a.code, KodBledu(0));
             QVERIFY(a.data.isEmpty());
         }
-        const PamiecKartySerwisowej& m = r.card().serwis;
-        QCOMPARE(m.prezenty[299], 0x123456u);
-        QCOMPARE(m.prog[9], 999999999u);
-        QCOMPARE(int(m.procent[9]), 150);
-        QCOMPARE(int(m.przelicznik), 0x1234);
+        const ServiceMemory& m = r.card().service;
+        QCOMPARE(m.gifts[299], 0x123456u);
+        QCOMPARE(m.rowEnd[9], 999999999u);
+        QCOMPARE(int(m.percent[9]), 150);
+        QCOMPARE(int(m.pointValue), 0x1234);
         QCOMPARE(r.execute(10, bajty({0x2C, 0x01})).data, bajty({0x56, 0x34, 0x12}));
         QCOMPARE(r.execute(11, bajty({10})).data, bajty({0xFF, 0xC9, 0x9A, 0x3B, 150}));
         QCOMPARE(r.execute(12, {}).data, bajty({0x34, 0x12}));
         QCOMPARE(r.execute(13, {}).data, bajty({0xFE, 0x07}));
         QCOMPARE(r.execute(14, {}).data, bajty({0x01, 0xF0}));
-        QCOMPARE(m.prog[0], 100u); // other rows untouched
+        QCOMPARE(m.rowEnd[0], 100u); // other rows untouched
     }
 
     void sampleCardsAreConsistent()
     {
         const VirtualCard k = VirtualReader::sampleCustomerCard();
         const QDate today = QDate::currentDate();
-        const QByteArray digits(reinterpret_cast<const char*>(k.klient.data.data()), 6);
+        const QByteArray digits(reinterpret_cast<const char*>(k.customer.expiry.data()), 6);
         const QDate d = QDate::fromString(QString::number(today.year() / 100) + digits,
                                           QStringLiteral("yyyyMMdd"));
         QVERIFY2(d.isValid() && d > today, digits.constData());
         QVERIFY(d <= today.addDays(366));
 
-        const PamiecKartySerwisowej& s = VirtualReader::sampleServiceCard().serwis;
+        const ServiceMemory& s = VirtualReader::sampleServiceCard().service;
         // Ascending ends up to one open-ended row, zero rows after it.
         int n = 0;
-        for (; s.prog[n] < 999999998; ++n)
-            QVERIFY(s.prog[n] < s.prog[n + 1]);
+        for (; s.rowEnd[n] < 999999998; ++n)
+            QVERIFY(s.rowEnd[n] < s.rowEnd[n + 1]);
         for (int i = n + 1; i < 10; ++i)
-            QVERIFY(s.prog[i] == 0 && s.procent[i] == 0);
-        QCOMPARE(s.rozkaz[1] & 0x0F, 0x0F);
-        QVERIFY(s.konfiguracja[0] & 0xFE);
+            QVERIFY(s.rowEnd[i] == 0 && s.percent[i] == 0);
+        QCOMPARE(s.transfer[1] & 0x0F, 0x0F);
+        QVERIFY(s.configuration[0] & 0xFE);
     }
 
     void faults_data()
@@ -261,7 +303,7 @@ private slots:
             const auto a = r.execute(6, bajty({1, 0, 0, 0, 0}));
             QCOMPARE(a.transportFault, std::optional<Fault::Kind>(k));
             // The faulty call never reached the card.
-            QCOMPARE(int(r.card().klient.numer[0]), 0x14);
+            QCOMPARE(int(r.card().customer.number[0]), 0x14);
         }
     }
 };

@@ -9,20 +9,18 @@
 using KodBledu = std::uint8_t;
 // The codes of the reader link (their texts: OpisBledu). Both links give the same code for
 // the same situation; docs/reader-protocol.md tells when each arises.
-namespace Kody {
-inline constexpr KodBledu PozaZakresem = 1;          // the reader: data out of range
-inline constexpr KodBledu TimeoutCzytnika = 2;       // the reader: its own receive timeout
-inline constexpr KodBledu BrakKomunikacji = 20;      // no answer; port not opened or vanished
-inline constexpr KodBledu TimeoutOdbierania = 21;    // an answer began but stopped
-inline constexpr KodBledu NiepoprawnaOdpowiedz = 23; // a garbled or wrong-length answer
-inline constexpr KodBledu Nak = 24;                  // the reader refused our frame
-inline constexpr KodBledu BrakKarty = 50;            // the reader: no card
-inline constexpr KodBledu InnyTypKarty = 51; // the reader: a command for the other card kind
-inline constexpr KodBledu BlednaSiec = 52;   // the reader: wrong network number
-} // namespace Kody
+inline constexpr KodBledu kCodeOutOfRange = 1;       // the reader: data out of range
+inline constexpr KodBledu kCodeReaderTimeout = 2;    // the reader: its own receive timeout
+inline constexpr KodBledu kCodeNoCommunication = 20; // no answer; port not opened or vanished
+inline constexpr KodBledu kCodeReceiveTimeout = 21;  // an answer began but stopped
+inline constexpr KodBledu kCodeBadAnswer = 23;       // a garbled or wrong-length answer
+inline constexpr KodBledu kCodeNak = 24;             // the reader refused our frame
+inline constexpr KodBledu kCodeNoCard = 50;          // the reader: no card
+inline constexpr KodBledu kCodeWrongCardKind = 51;   // the reader: the other card kind
+inline constexpr KodBledu kCodeWrongNetwork = 52;    // the reader: wrong network number
 
 // The 256-byte buffers of a command sequence.
-using Bufor = std::array<std::uint8_t, 256>;
+using Buffer = std::array<std::uint8_t, 256>;
 
 // The reader library: five operations. Implementations: the serial link (our wire protocol
 // over a serial port) and the simulated link (an in-process virtual reader).
@@ -46,13 +44,13 @@ public:
     // Buffers are meaningful only when the result is 0.
     [[nodiscard]] virtual KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                                    std::uint8_t sendLen, std::uint8_t reply2Len,
-                                                   Bufor& reply, Bufor& reply2,
-                                                   const Bufor& send) = 0;
+                                                   Buffer& reply, Buffer& reply2,
+                                                   const Buffer& send) = 0;
 };
 
 // Puts an answer's data where the caller made room for it: the reply buffer for a plain read
 // (replyLen > 0), else the second reply buffer. The room is one byte more than the data; an
-// answer of any other length is as good as garbled (NiepoprawnaOdpowiedz), and nothing of it
+// answer of any other length is as good as garbled (kCodeBadAnswer), and nothing of it
 // reaches the buffers.
-[[nodiscard]] KodBledu oddajOdpowiedz(const QByteArray& data, std::uint8_t replyLen,
-                                      std::uint8_t reply2Len, Bufor& reply, Bufor& reply2);
+[[nodiscard]] KodBledu placeAnswer(const QByteArray& data, std::uint8_t replyLen,
+                                   std::uint8_t reply2Len, Buffer& reply, Buffer& reply2);

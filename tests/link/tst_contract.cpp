@@ -1,9 +1,12 @@
 // One set of expectations for every ReaderLink: the in-process simulated link and the serial
 // link talking to the mervo-sim program over a pseudo-terminal.
-#include "reader/portmap.h"
-#include "reader/seriallink.h"
-#include "reader/simulatedlink.h"
-#include "reader/virtualreader.h"
+#include "link/bytes.h"
+#include "link/commands.h"
+#include "link/portmap.h"
+#include "link/seriallink.h"
+#include "link/simulatedlink.h"
+#include "link/simulatorcontrol.h"
+#include "link/virtualreader.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -18,7 +21,8 @@ namespace {
 constexpr std::uint8_t kCom = 5;
 constexpr std::uint8_t kMissingCom = 3;
 
-// A reader with a link to it, steered with the simulator's own stdin commands.
+// A reader with a link to it, steered with the simulator's command language: in process, or
+// through mervo-sim's standard input.
 class Rig
 {
 public:
@@ -31,49 +35,17 @@ public:
 class SimulatedRig : public Rig
 {
 public:
-    SimulatedRig() { m_reader.insertCard(VirtualReader::sampleCustomerCard()); }
+    SimulatedRig() { m_control.insert(SimulatorControl::Card::Customer); }
     ReaderLink& link() override { return m_link; }
     bool ready() const override { return true; }
-
     bool control(const QString& line) override
     {
-        const QStringList w = line.split(QLatin1Char(' '));
-        if (w[0] == QLatin1String("insert")) {
-            if (w[1] == QLatin1String("none")) {
-                m_reader.removeCard();
-                return true;
-            }
-            VirtualCard card = VirtualReader::sampleCustomerCard();
-            card.serwis = VirtualReader::sampleServiceCard().serwis;
-            card.format = w[1] == QLatin1String("service")  ? VirtualCard::Format::Serwis
-                          : w[1] == QLatin1String("master") ? VirtualCard::Format::Master
-                                                            : VirtualCard::Format::Klienta;
-            card.siecPoprawna = w[1] != QLatin1String("wrongnet");
-            m_reader.insertCard(card);
-            return true;
-        }
-        if (w[0] == QLatin1String("service-mode")) {
-            m_reader.setServiceMode(w[1] == QLatin1String("on"));
-            return true;
-        }
-        if (w[0] == QLatin1String("fault")) {
-            Fault f;
-            f.command = w[1] == QLatin1String("any") ? 0 : w[1].toInt();
-            f.nthCall = w[2].toInt();
-            f.kind = w[3] == QLatin1String("silent")    ? Fault::Kind::Silent
-                     : w[3] == QLatin1String("garbage") ? Fault::Kind::Garbage
-                     : w[3] == QLatin1String("gone")    ? Fault::Kind::PortGone
-                                                        : Fault::Kind::Code;
-            if (f.kind == Fault::Kind::Code)
-                f.code = std::uint8_t(w[4].toInt());
-            m_reader.injectFault(f);
-            return true;
-        }
-        return false;
+        return m_control.execute(line).startsWith(QLatin1String("OK"));
     }
 
 private:
     VirtualReader m_reader;
+    SimulatorControl m_control{m_reader};
     SimulatedLink m_link{m_reader, {kCom}, kCom};
 };
 
@@ -146,14 +118,6 @@ template <std::size_t N> QByteArray bytesOf(const std::array<std::uint8_t, N>& a
     return QByteArray(reinterpret_cast<const char*>(a.data()), int(N));
 }
 
-QByteArray le(std::uint64_t v, int n)
-{
-    QByteArray out;
-    for (int i = 0; i < n; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
-    return out;
-}
-
 // One call of a command: the lengths as the program passes them.
 struct Call
 {
@@ -163,6 +127,12 @@ struct Call
     int reply2Len;
     QByteArray sent;
 };
+
+// A call with the lengths of the command's line in the table.
+Call call(const commands::Command& c, const QByteArray& sent = {})
+{
+    return {c.number, c.replyLen, c.sendLen, c.reply2Len, sent};
+}
 
 // Buffers filled with a pattern, so that anything a failed call writes shows.
 constexpr std::uint8_t kPattern = 0xCC;
@@ -176,11 +146,11 @@ struct Result
 
 Result run(ReaderLink& link, const Call& c)
 {
-    Bufor reply;
-    Bufor reply2;
+    Buffer reply;
+    Buffer reply2;
     reply.fill(kPattern);
     reply2.fill(kPattern);
-    const Bufor send = buforZ(c.sent);
+    const Buffer send = buforZ(c.sent);
     Result r;
     r.code = link.RSSequenceMervo(std::uint8_t(c.command), std::uint8_t(c.replyLen),
                                   std::uint8_t(c.sendLen), std::uint8_t(c.reply2Len), reply, reply2,
@@ -188,15 +158,10 @@ Result run(ReaderLink& link, const Call& c)
     const bool plain = c.replyLen > 0;
     const int len = (plain ? c.replyLen : c.reply2Len) - 1;
     r.answer = poczatek(plain ? reply : reply2, std::max(0, len));
-    Bufor clean;
+    Buffer clean;
     clean.fill(kPattern);
     r.buffersUntouched = reply == clean && reply2 == clean;
     return r;
-}
-
-Call status()
-{
-    return {1, 2, 0, 0, {}};
 }
 
 const QStringList kImplementations = {QStringLiteral("simulated"), QStringLiteral("serial")};
@@ -242,13 +207,13 @@ private slots:
         QVERIFY(!link().SerialPortPresent(kMissingCom));
         QCOMPARE(link().iInitializePort(kMissingCom, 19200, 2, 2), KodBledu(20));
         // The failed open closed the earlier port.
-        QCOMPARE(run(link(), status()).code, KodBledu(20));
+        QCOMPARE(run(link(), call(commands::kStatus)).code, KodBledu(20));
         QCOMPARE(link().iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
         link().WylaczCTS();
-        QCOMPARE(run(link(), status()).code, KodBledu(0));
+        QCOMPARE(run(link(), call(commands::kStatus)).code, KodBledu(0));
         link().UnInitializePort();
         link().UnInitializePort(); // harmless twice
-        const Result r = run(link(), status());
+        const Result r = run(link(), call(commands::kStatus));
         QCOMPARE(r.code, KodBledu(20));
         QVERIFY(r.buffersUntouched);
     }
@@ -282,7 +247,7 @@ private slots:
         QVERIFY(m_rig->control(QStringLiteral("insert ") + card));
         if (serviceMode)
             QVERIFY(m_rig->control(QStringLiteral("service-mode on")));
-        const Result r = run(link(), ::status());
+        const Result r = run(link(), call(commands::kStatus));
         QCOMPARE(r.code, KodBledu(0));
         QCOMPARE(r.answer, QByteArray(1, char(status)));
     }
@@ -294,29 +259,38 @@ private slots:
         QTest::addColumn<Call>("call");
         QTest::addColumn<QByteArray>("expected");
         const VirtualCard c = VirtualReader::sampleCustomerCard();
-        const PamiecKartySerwisowej s = VirtualReader::sampleServiceCard().serwis;
+        const ServiceMemory s = VirtualReader::sampleServiceCard().service;
         for (const QString& impl : kImplementations) {
             const auto row = [&](const char* name, const char* card, const Call& call,
                                  const QByteArray& expected) {
                 QTest::addRow("%s %s", qPrintable(impl), name)
                     << impl << QString::fromLatin1(card) << call << expected;
             };
-            row("2 number", "customer", {2, 6, 0, 0, {}}, bytesOf(c.klient.numer));
-            row("3 date", "customer", {3, 7, 0, 0, {}}, bytesOf(c.klient.data));
-            row("4 name", "customer", {4, 33, 0, 0, {}}, bytesOf(c.klient.nazwa));
-            row("20 nip", "customer", {20, 14, 0, 0, {}}, bytesOf(c.klient.nip));
-            row("5 record 1", "customer", {5, 0, 1, 5, bajty({1})}, le(c.klient.punkty[0], 4));
-            row("5 record 8", "customer", {5, 0, 1, 5, bajty({8})}, le(c.klient.punkty[7], 4));
-            row("10 gift 1", "service", {10, 0, 2, 4, bajty({1, 0})}, le(s.prezenty[0], 3));
-            row("10 gift 150", "service", {10, 0, 2, 4, bajty({150, 0})}, le(s.prezenty[149], 3));
-            row("10 gift 300", "service", {10, 0, 2, 4, bajty({0x2C, 1})}, le(s.prezenty[299], 3));
-            row("11 row 1", "service", {11, 0, 1, 6, bajty({1})},
-                le(s.prog[0], 4) + char(s.procent[0]));
-            row("11 row 10", "service", {11, 0, 1, 6, bajty({10})},
-                le(s.prog[9], 4) + char(s.procent[9]));
-            row("12 point value", "service", {12, 3, 0, 0, {}}, le(s.przelicznik, 2));
-            row("13 configuration", "service", {13, 3, 0, 0, {}}, bytesOf(s.konfiguracja));
-            row("14 transfer", "service", {14, 3, 0, 0, {}}, bytesOf(s.rozkaz));
+            row("2 number", "customer", call(commands::kReadCardNumber),
+                bytesOf(c.customer.number));
+            row("3 date", "customer", call(commands::kReadExpiryDate), bytesOf(c.customer.expiry));
+            row("4 name", "customer", call(commands::kReadCustomerName), bytesOf(c.customer.name));
+            row("20 nip", "customer", call(commands::kReadNip), bytesOf(c.customer.nip));
+            row("5 record 1", "customer", call(commands::kReadPointsRecord, bajty({1})),
+                bytes::toLeBytes(c.customer.points[0], 4));
+            row("5 record 8", "customer", call(commands::kReadPointsRecord, bajty({8})),
+                bytes::toLeBytes(c.customer.points[7], 4));
+            row("10 gift 1", "service", call(commands::kReadGift, bajty({1, 0})),
+                bytes::toLeBytes(s.gifts[0], 3));
+            row("10 gift 150", "service", call(commands::kReadGift, bajty({150, 0})),
+                bytes::toLeBytes(s.gifts[149], 3));
+            row("10 gift 300", "service", call(commands::kReadGift, bajty({0x2C, 1})),
+                bytes::toLeBytes(s.gifts[299], 3));
+            row("11 row 1", "service", call(commands::kReadDiscountRow, bajty({1})),
+                bytes::toLeBytes(s.rowEnd[0], 4) + char(s.percent[0]));
+            row("11 row 10", "service", call(commands::kReadDiscountRow, bajty({10})),
+                bytes::toLeBytes(s.rowEnd[9], 4) + char(s.percent[9]));
+            row("12 point value", "service", call(commands::kReadPointValue),
+                bytes::toLeBytes(s.pointValue, 2));
+            row("13 configuration", "service", call(commands::kReadConfiguration),
+                bytesOf(s.configuration));
+            row("14 transfer", "service", call(commands::kReadTransferSelection),
+                bytesOf(s.transfer));
         }
     }
 
@@ -330,6 +304,35 @@ private slots:
         const Result r = run(link(), call);
         QCOMPARE(r.code, KodBledu(0));
         QCOMPARE(r.answer, expected);
+    }
+
+    // Every command of the table, with the lengths of its line, on a card of its kind: the
+    // link takes the reader's answer as exactly as long as the line says.
+    void everyCommand_data()
+    {
+        addImplColumn();
+        QTest::addColumn<int>("command");
+        for (const QString& impl : kImplementations) {
+            for (const commands::Command& c : commands::kAll)
+                QTest::addRow("%s %d", qPrintable(impl), c.number) << impl << int(c.number);
+        }
+    }
+
+    void everyCommand()
+    {
+        QFETCH(int, command);
+        const commands::Command& c = *commands::find(std::uint8_t(command));
+        QVERIFY(openRig());
+        QVERIFY(m_rig->control(c.card == commands::CardKind::Service
+                                   ? QStringLiteral("insert service")
+                                   : QStringLiteral("insert customer")));
+        // The first record, gift or row; zero bytes for the rest of what a write sends.
+        QByteArray sent(c.sendLen, '\0');
+        if (c.layout().numberBytes > 0)
+            sent[0] = 1;
+        const Result r = run(link(), call(c, sent));
+        QCOMPARE(r.code, KodBledu(0));
+        QCOMPARE(r.buffersUntouched, c.answerBytes() == 0);
     }
 
     // What a write command sends comes back, byte for byte, from its read command.
@@ -347,24 +350,31 @@ private slots:
                 QTest::addRow("%s %s", qPrintable(impl), rowName)
                     << impl << QString::fromLatin1(card) << write << read << expected;
             };
-            row("6 number", "customer", {6, 0, 5, 1, bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
-                {2, 6, 0, 0, {}}, bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-            row("7 date", "customer", {7, 0, 6, 1, "271231"}, {3, 7, 0, 0, {}}, "271231");
-            row("8 name", "customer", {8, 0, 32, 1, name}, {4, 33, 0, 0, {}}, name);
-            row("21 nip", "customer", {21, 0, 13, 1, "987-654-32-10"}, {20, 14, 0, 0, {}},
-                "987-654-32-10");
-            row("9 record 3", "customer", {9, 0, 5, 1, bajty({3, 0xFF, 0xFF, 0xFF, 0xFF})},
-                {5, 0, 1, 5, bajty({3})}, bajty({0xFF, 0xFF, 0xFF, 0xFF}));
-            row("15 gift 300", "service", {15, 0, 5, 1, bajty({0x2C, 1, 0x15, 0x06, 0xA5})},
-                {10, 0, 2, 4, bajty({0x2C, 1})}, bajty({0x15, 0x06, 0xA5}));
-            row("16 row 10", "service", {16, 0, 6, 1, bajty({10, 0xFF, 0xC9, 0x9A, 0x3B, 99})},
-                {11, 0, 1, 6, bajty({10})}, bajty({0xFF, 0xC9, 0x9A, 0x3B, 99}));
-            row("17 point value", "service", {17, 0, 2, 1, bajty({0x5A, 0xA5})}, {12, 3, 0, 0, {}},
-                bajty({0x5A, 0xA5}));
-            row("18 configuration", "service", {18, 0, 2, 1, bajty({0xFE, 0x07})},
-                {13, 3, 0, 0, {}}, bajty({0xFE, 0x07}));
-            row("19 transfer", "service", {19, 0, 2, 1, bajty({1, 0x0F})}, {14, 3, 0, 0, {}},
-                bajty({1, 0x0F}));
+            row("6 number", "customer",
+                call(commands::kWriteCardNumber, bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF})),
+                call(commands::kReadCardNumber), bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+            row("7 date", "customer", call(commands::kWriteExpiryDate, "271231"),
+                call(commands::kReadExpiryDate), "271231");
+            row("8 name", "customer", call(commands::kWriteCustomerName, name),
+                call(commands::kReadCustomerName), name);
+            row("21 nip", "customer", call(commands::kWriteNip, "987-654-32-10"),
+                call(commands::kReadNip), "987-654-32-10");
+            row("9 record 3", "customer",
+                call(commands::kWritePointsRecord, bajty({3, 0xFF, 0xFF, 0xFF, 0xFF})),
+                call(commands::kReadPointsRecord, bajty({3})), bajty({0xFF, 0xFF, 0xFF, 0xFF}));
+            row("15 gift 300", "service",
+                call(commands::kWriteGift, bajty({0x2C, 1, 0x15, 0x06, 0xA5})),
+                call(commands::kReadGift, bajty({0x2C, 1})), bajty({0x15, 0x06, 0xA5}));
+            row("16 row 10", "service",
+                call(commands::kWriteDiscountRow, bajty({10, 0xFF, 0xC9, 0x9A, 0x3B, 99})),
+                call(commands::kReadDiscountRow, bajty({10})), bajty({0xFF, 0xC9, 0x9A, 0x3B, 99}));
+            row("17 point value", "service", call(commands::kWritePointValue, bajty({0x5A, 0xA5})),
+                call(commands::kReadPointValue), bajty({0x5A, 0xA5}));
+            row("18 configuration", "service",
+                call(commands::kWriteConfiguration, bajty({0xFE, 0x07})),
+                call(commands::kReadConfiguration), bajty({0xFE, 0x07}));
+            row("19 transfer", "service", call(commands::kWriteTransferSelection, bajty({1, 0x0F})),
+                call(commands::kReadTransferSelection), bajty({1, 0x0F}));
         }
     }
 
@@ -391,8 +401,8 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<Call>("call");
         QTest::addColumn<int>("code");
-        const Call number{2, 6, 0, 0, {}};
-        const Call gift{10, 0, 2, 4, bajty({1, 0})};
+        const Call number = call(commands::kReadCardNumber);
+        const Call gift = call(commands::kReadGift, bajty({1, 0}));
         for (const QString& impl : kImplementations) {
             const auto row = [&](const char* name, const char* card, const char* fault,
                                  const Call& call, int code) {
@@ -405,16 +415,17 @@ private slots:
             row("51 customer card, service command", "customer", "", gift, 51);
             row("51 master card", "master", "", number, 51);
             row("52 wrong network", "wrongnet", "", number, 52);
-            row("1 record 0", "customer", "", {5, 0, 1, 5, bajty({0})}, 1);
-            row("1 record 9", "customer", "", {5, 0, 1, 5, bajty({9})}, 1);
-            row("1 gift 301", "service", "", {10, 0, 2, 4, bajty({0x2D, 1})}, 1);
-            row("1 write row 11", "service", "", {16, 0, 6, 1, bajty({11, 1, 0, 0, 0, 5})}, 1);
+            row("1 record 0", "customer", "", call(commands::kReadPointsRecord, bajty({0})), 1);
+            row("1 record 9", "customer", "", call(commands::kReadPointsRecord, bajty({9})), 1);
+            row("1 gift 301", "service", "", call(commands::kReadGift, bajty({0x2D, 1})), 1);
+            row("1 write row 11", "service", "",
+                call(commands::kWriteDiscountRow, bajty({11, 1, 0, 0, 0, 5})), 1);
             row("1 unknown command", "customer", "", {22, 2, 0, 0, {}}, 1);
             row("2 reader's receive timeout", "customer", "fault 2 1 code 2", number, 2);
             row("52 injected", "service", "fault any 0 code 52", gift, 52);
             row("20 silent reader", "customer", "fault 2 1 silent", number, 20);
             row("23 garbled answer", "customer", "fault 2 1 garbage", number, 23);
-            row("23 garbled status", "customer", "fault 1 1 garbage", status(), 23);
+            row("23 garbled status", "customer", "fault 1 1 garbage", call(commands::kStatus), 23);
             row("23 answer shorter than asked", "customer", "", {2, 7, 0, 0, {}}, 23);
             row("23 answer longer than asked", "customer", "", {4, 20, 0, 0, {}}, 23);
             row("23 no room for an answer", "customer", "", {5, 0, 1, 0, bajty({1})}, 23);
@@ -462,16 +473,17 @@ private slots:
         QVERIFY(openRig());
         QVERIFY(m_rig->control(QStringLiteral("insert service")));
         QVERIFY(m_rig->control(QStringLiteral("fault 10 2 ") + fault));
-        const auto gift = [](int k) { return Call{10, 0, 2, 4, bajty({k & 0xFF, k >> 8})}; };
+        const auto gift = [](int k) { return call(commands::kReadGift, bytes::toLeBytes(k, 2)); };
         QCOMPARE(run(link(), gift(1)).code, KodBledu(0));
         QVERIFY(run(link(), gift(2)).code != 0);
         const Result next = run(link(), gift(10));
         QCOMPARE(int(next.code), nextCode);
         if (nextCode == 0)
-            QCOMPARE(next.answer, le(VirtualReader::sampleServiceCard().serwis.prezenty[9], 3));
+            QCOMPARE(next.answer,
+                     bytes::toLeBytes(VirtualReader::sampleServiceCard().service.gifts[9], 3));
         // Gone for good: the status command fails the same way.
         if (nextCode == 20)
-            QCOMPARE(run(link(), status()).code, KodBledu(20));
+            QCOMPARE(run(link(), call(commands::kStatus)).code, KodBledu(20));
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "commands.h"
 #include "readerlink.h"
+#include "status.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,39 +13,39 @@
 #include <vector>
 
 // Memory of a customer card.
-struct PamiecKartyKlienta
+struct CustomerMemory
 {
-    std::array<std::uint8_t, 5> numer{};   // little-endian 40-bit number
-    std::array<std::uint8_t, 6> data{};    // ASCII digits yymmdd
-    std::array<std::uint8_t, 32> nazwa{};  // code page 852, blank-filled
-    std::array<std::uint8_t, 13> nip{};    // blank-filled
-    std::array<std::uint32_t, 8> punkty{}; // records 1..8
+    std::array<std::uint8_t, 5> number{};                         // little-endian 40-bit number
+    std::array<std::uint8_t, 6> expiry{};                         // ASCII digits yymmdd
+    std::array<std::uint8_t, 32> name{};                          // code page 852, blank-filled
+    std::array<std::uint8_t, 13> nip{};                           // blank-filled
+    std::array<std::uint32_t, commands::kPointsRecords> points{}; // records 1..8
 };
 
 // Memory of a service card.
-struct PamiecKartySerwisowej
+struct ServiceMemory
 {
-    std::array<std::uint32_t, 300> prezenty{}; // gifts 1..300, 24 bits each
-    std::array<std::uint32_t, 10> prog{};      // discount rows 1..10
-    std::array<std::uint8_t, 10> procent{};
-    std::uint16_t przelicznik = 0;
-    std::array<std::uint8_t, 2> konfiguracja{};
-    std::array<std::uint8_t, 2> rozkaz{};
+    std::array<std::uint32_t, commands::kGifts> gifts{};         // gifts 1..300, 24 bits each
+    std::array<std::uint32_t, commands::kDiscountRows> rowEnd{}; // discount rows 1..10
+    std::array<std::uint8_t, commands::kDiscountRows> percent{};
+    std::uint16_t pointValue = 0;
+    std::array<std::uint8_t, 2> configuration{};
+    std::array<std::uint8_t, 2> transfer{};
 };
 
 struct VirtualCard
 {
     enum class Format
     {
-        Klienta,
-        Serwis,
+        Customer,
+        Service,
         Master,
-        Nierozpoznany
+        Unrecognised
     };
-    Format format = Format::Klienta;
-    bool siecPoprawna = true;
-    PamiecKartyKlienta klient;
-    PamiecKartySerwisowej serwis;
+    Format format = Format::Customer;
+    bool networkCorrect = true;
+    CustomerMemory customer;
+    ServiceMemory service;
 };
 
 // A fault to inject into the reader's answers.
@@ -88,13 +90,12 @@ public:
 
     void setServiceMode(bool on) { m_serviceMode = on; }
     [[nodiscard]] bool serviceMode() const { return m_serviceMode; }
-    // The status byte of command 1: bit 0 card, bits 1..3 customer/SERWIS/MASTER format,
-    // bit 6 network correct, bit 7 service mode.
-    [[nodiscard]] std::uint8_t status() const;
+    // The status byte of the status command.
+    [[nodiscard]] StatusCzytnika status() const;
 
-    // When set, status() and command 1 answer this raw byte instead; card commands still
-    // follow the inserted card. Lets tests present status bytes no real card gives.
-    std::optional<std::uint8_t> statusOverride;
+    // When set, status() and the status command answer this raw byte instead; card commands
+    // still follow the inserted card. Lets tests present status bytes no real card gives.
+    std::optional<StatusCzytnika> statusOverride;
 
     // Runs one command with the bytes sent; the answer's data has the length the command's
     // layout gives (reply length - 1).

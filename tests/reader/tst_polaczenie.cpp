@@ -1,0 +1,108 @@
+// The connect command's logic without the settings page: the lines a status byte gives, and
+// which port each mode tries, reports and remembers.
+#include "czytniktestowy.h"
+#include "reader/polaczenie.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kSerwisowy = QStringLiteral("Czytnik w trybie serwisowym");
+const QString kBrak = QStringLiteral("Brak karty w czytniku");
+const QString kKlienta = QStringLiteral("W czytniku karta klienta");
+const QString kSerwis = QStringLiteral("W czytniku karta o formacie SERWIS");
+const QString kMaster = QStringLiteral("W czytniku karta o formacie MASTER");
+const QString kNieznany = QStringLiteral("W czytniku karta o nieznanym formacie");
+const QString kSiec = QStringLiteral("Błędny numer sieci!");
+
+} // namespace
+
+class TestPolaczenie : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opisStatusu_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("linie");
+        QTest::newRow("00") << 0x00 << QStringList{kBrak};
+        QTest::newRow("42 format bez karty") << 0x42 << QStringList{kBrak};
+        QTest::newRow("C0") << 0xC0 << QStringList{kSerwisowy, kBrak};
+        QTest::newRow("43") << 0x43 << QStringList{kKlienta};
+        QTest::newRow("73 bity 4 i 5 bez znaczenia") << 0x73 << QStringList{kKlienta};
+        QTest::newRow("07 klienta przed SERWIS") << 0x07 << QStringList{kKlienta, kSiec};
+        QTest::newRow("45") << 0x45 << QStringList{kSerwis};
+        QTest::newRow("4D SERWIS przed MASTER") << 0x4D << QStringList{kSerwis};
+        QTest::newRow("09") << 0x09 << QStringList{kMaster, kSiec};
+        QTest::newRow("C9") << 0xC9 << QStringList{kSerwisowy, kMaster};
+        QTest::newRow("01") << 0x01 << QStringList{kNieznany};
+        QTest::newRow("41") << 0x41 << QStringList{};
+        QTest::newRow("81") << 0x81 << QStringList{kSerwisowy};
+        QTest::newRow("31 bez formatu") << 0x31 << QStringList{};
+    }
+    void opisStatusu()
+    {
+        QFETCH(int, status);
+        QFETCH(QStringList, linie);
+        QCOMPARE(::opisStatusu(StatusCzytnika(status)), linie);
+    }
+
+    // Ports 2 and 4 exist, the reader hangs on 4 with a customer card.
+    void tryby_data()
+    {
+        QTest::addColumn<bool>("automatycznie");
+        QTest::addColumn<QString>("tekst");
+        QTest::addColumn<bool>("wlaczony");
+        QTest::addColumn<QStringList>("linie");
+        QTest::addColumn<int>("doWybrania");
+        QTest::addColumn<int>("numerPortu");
+        QTest::addColumn<QStringList>("otwarte"); // the ports the link was asked to open
+        const QStringList wykryty4{QStringLiteral("Czytnik wykryty na porcie COM4"), kKlienta};
+        QTest::newRow("automatycznie")
+            << true << "COM 2" << false << wykryty4 << 4 << 4 << QStringList{"open 2", "open 4"};
+        QTest::newRow("ręcznie COM 4")
+            << false << "COM 4" << true << wykryty4 << 0 << 0 << QStringList{"open 4"};
+        QTest::newRow("ręcznie COM 2")
+            << false << "COM 2" << true << QStringList{"NA PORCIE COM 2 BRAK PODŁACZONEGO CZYTNIKA"}
+            << 0 << 0 << QStringList{"open 2"};
+        QTest::newRow("ręcznie, tylko piąty znak")
+            << false << "COM 42" << true << wykryty4 << 0 << 0 << QStringList{"open 4"};
+        QTest::newRow("ręcznie, pole wyłączone")
+            << false << "COM 4" << false
+            << QStringList{"NA PORCIE COM 4 BRAK PODŁACZONEGO CZYTNIKA"} << 0 << 0 << QStringList{};
+        QTest::newRow("ręcznie, puste pole")
+            << false << "" << true << QStringList{"BRAK WOLNYCH COM-ÓW W SYSTEMIE"} << 0 << 0
+            << QStringList{};
+        QTest::newRow("ręcznie, bez cyfry")
+            << false << "COM x4" << true
+            << QStringList{"NA PORCIE COM x4 BRAK PODŁACZONEGO CZYTNIKA"} << 0 << 0
+            << QStringList{};
+    }
+    void tryby()
+    {
+        QFETCH(bool, automatycznie);
+        QFETCH(QString, tekst);
+        QFETCH(bool, wlaczony);
+        QFETCH(int, doWybrania);
+        QFETCH(int, numerPortu);
+        QFETCH(QStringList, otwarte);
+        CzytnikTestowy t(VirtualReader::sampleCustomerCard());
+        t.link.setPorts({2, 4});
+        t.link.setReaderPort(4);
+        NumerPortu = 7; // forgotten first
+        const WynikPolaczenia wynik = polaczZCzytnikiem(t.link, automatycznie, tekst, wlaczony);
+        QTEST(wynik.linie, "linie");
+        QCOMPARE(int(wynik.portDoWybrania), doWybrania);
+        QCOMPARE(int(NumerPortu), numerPortu);
+        QStringList opened;
+        for (const std::string& call : t.link.calls) {
+            if (call.rfind("open ", 0) == 0)
+                opened << QString::fromStdString(call);
+        }
+        QCOMPARE(opened, otwarte);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPolaczenie)
+#include "tst_polaczenie.moc"
