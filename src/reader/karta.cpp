@@ -119,46 +119,48 @@ const QString kFormatSerwis = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FO
 const QString kFormatMaster = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT MASTER)");
 const QString kBlednaSiecNaKarcie = QStringLiteral("BŁĘDNY NUMER SIECI NA KARCIE");
 
-// Both checks: the box for every outcome but the awaited kind, which gives an empty text.
-// Kind 128 (no format bit, wrong network) fails without a box.
-bool sprawdz(ReaderLink& link, Prompts& prompts, TRodzajKarty awaited)
+} // namespace
+
+WynikSprawdzenia SprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany)
 {
     TRodzajKarty kind = rkBrakKarty;
     const KodBledu code = BadajKarte(link, kind);
-    if (code != 0) {
-        blad(prompts, OpisBledu(code));
-        return false;
-    }
-    if (kind == awaited)
-        return true;
+    if (code != 0)
+        return {false, OpisBledu(code)};
+    if (kind == oczekiwany)
+        return {true, {}};
 
-    QString text;
     switch (kind) {
     case rkBrakKarty:
-        text = QStringLiteral("BRAK KARTY W CZYTNIKU");
-        break;
+        return {false, QStringLiteral("BRAK KARTY W CZYTNIKU")};
     case rkNierozpoznana:
-        text = QStringLiteral("W CZYTNIKU KARTA NIEROZPOZNANEGO TYPU");
-        break;
-    case rkBlednaSiec:
-        return false;
-    default: {
-        const int format = kind & ~rkBlednaSiec;
-        if (format == awaited)
-            text = kBlednaSiecNaKarcie;
-        else if (format == rkKlienta)
-            text = kFormatRabat;
-        else if (format == rkSerwisowa)
-            text = kFormatSerwis;
-        else if (format == rkMaster)
-            text = kFormatMaster;
-        else
-            return false;
+        return {false, QStringLiteral("W CZYTNIKU KARTA NIEROZPOZNANEGO TYPU")};
+    default:
         break;
     }
-    }
-    blad(prompts, text);
-    return false;
+    // Another kind is named by its format whatever its network number; only the awaited
+    // kind with a wrong network number is told so. Kind 128 (no format bit, wrong network)
+    // fails without a text.
+    const int format = kind & ~rkBlednaSiec;
+    if (format == oczekiwany)
+        return {false, kBlednaSiecNaKarcie};
+    if (format == rkKlienta)
+        return {false, kFormatRabat};
+    if (format == rkSerwisowa)
+        return {false, kFormatSerwis};
+    if (format == rkMaster)
+        return {false, kFormatMaster};
+    return {false, {}};
+}
+
+namespace {
+
+bool sprawdz(ReaderLink& link, Prompts& prompts, TRodzajKarty oczekiwany)
+{
+    const WynikSprawdzenia wynik = SprawdzKarte(link, oczekiwany);
+    if (!wynik.ok && !wynik.komunikat.isEmpty())
+        blad(prompts, wynik.komunikat);
+    return wynik.ok;
 }
 
 } // namespace

@@ -31,5 +31,16 @@ void SzukajCzytnika(ReaderLink& link, bool& found, StatusCzytnika& status);
 [[nodiscard]] KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& kind);
 void OpisBledu(int code, QString& text);
 [[nodiscard]] QString OpisBledu(int code);
+// The outcome of a card check: ok when the awaited kind of card, of the right network, lies
+// in the reader; otherwise the text of the check's box ("BŁĄD", error icon), empty when the
+// check shows no box (kind 128).
+struct WynikSprawdzenia
+{
+    bool ok = false;
+    QString komunikat;
+};
+[[nodiscard]] WynikSprawdzenia SprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany);
+
+// The two checks at the start of every card operation: SprawdzKarte with its box shown.
 [[nodiscard]] bool SprawdzKarteKlienta(ReaderLink& link, Prompts& prompts);
 [[nodiscard]] bool SprawdzKarteSerwisowa(ReaderLink& link, Prompts& prompts);
