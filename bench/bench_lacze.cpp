@@ -1,7 +1,8 @@
 // The reader link's speed: (a) a full service card read (313 command sequences) over a
-// pseudo-terminal to mervo-sim pacing its line at 19200 baud, against the time the
-// protocol's bytes need on such a line; (b) the program's own cost per sequence call on the
-// in-process simulated link.
+// pseudo-terminal to mervo-sim pacing its line at 19200 baud: the protocol's bytes against the
+// payload they carry, the time they need on such a line against the time measured, and the
+// same read in the framing the link used before (byte count and line time); (b) the
+// program's own cost per sequence call on the in-process simulated link.
 //
 // usage: bench_lacze [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
 #include "link/bytes.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -54,11 +56,34 @@ std::vector<Call> serviceCardRead()
     return calls;
 }
 
-// Bytes on the line for one call: our frame, the reader's ACK, its answer frame, our ACK.
+// What one call carries: the command, the data sent, the result code and the answer's data.
+int payloadBytes(const Call& c)
+{
+    return 1 + c.command->sendLen + 1 + c.command->answerBytes();
+}
+
+// Bytes on the line for one call: our command frame and the reader's answer frame.
 int wireBytes(const Call& c)
 {
-    return (protocol::kFramingBytes + 1 + c.command->sendLen) + 1 +
-           (protocol::kFramingBytes + 1 + c.command->answerBytes()) + 1;
+    const commands::Command& k = *c.command;
+    return protocol::exchangeBytes(k.number, k.sendLen, k.answerBytes());
+}
+
+// The framing the link used before, per call: START, SEQ, LEN and a two-byte CRC around each
+// of the two frames, and an acknowledgement byte after each.
+constexpr int kOldFramingPerCall = 2 * (5 + 1);
+
+double lineMs(long long bytes)
+{
+    return double(bytes) * 10.0 * 1000.0 / kBaud;
+}
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "unknown";
+    return f.readAll().trimmed();
 }
 
 bool runAll(ReaderLink& link, const std::vector<Call>& calls)
@@ -109,19 +134,27 @@ void overPty(const QString& simPath, const std::vector<Call>& calls)
     PortMap ports;
     ports.bind(kCom, QString::fromLocal8Bit(first.mid(5)));
     SerialLink link(ports);
-    long long bytes = 0;
-    for (const Call& c : calls)
-        bytes += wireBytes(c);
-    const double lineMs = double(bytes) * 10.0 * 1000.0 / kBaud;
+    long long payload = 0;
+    long long wire = 0;
+    for (const Call& c : calls) {
+        payload += payloadBytes(c);
+        wire += wireBytes(c);
+    }
+    const long long oldWire = payload + kOldFramingPerCall * (long long)calls.size();
+    const double line = lineMs(wire);
+    const double oldLine = lineMs(oldWire);
 
-    std::vector<double> ratios;
+    constexpr int kRounds = 7;
+    const QByteArray loadBefore = loadAverage();
+    std::vector<double> times;
     bool ok = link.iInitializePort(kCom, kBaud, 2, 2) == 0;
-    for (int round = 0; ok && round < 5; ++round) {
+    for (int round = 0; ok && round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
         ok = runAll(link, calls);
-        ratios.push_back(double(t.nsecsElapsed()) / 1e6 / lineMs);
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    const QByteArray loadAfter = loadAverage();
     link.UnInitializePort();
     sim.write("quit\n");
     sim.closeWriteChannel();
@@ -133,13 +166,27 @@ void overPty(const QString& simPath, const std::vector<Call>& calls)
         std::printf("(a) failed: a command did not succeed\n");
         return;
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("(a) service card read, %zu calls, %lld bytes on the line = %.1f ms at %d baud\n",
-                calls.size(), bytes, lineMs, kBaud);
+    std::sort(times.begin(), times.end());
+    const double best = times.front();
+    const double median = times[times.size() / 2];
+    const double worst = times.back();
+    std::printf(
+        "(a) service card read over the pty, mervo-sim --pace %d, %zu exchanges, %d rounds\n",
+        kBaud, calls.size(), kRounds);
+    std::printf("    payload %lld bytes, on the wire %lld bytes: %.3f wire bytes per payload byte "
+                "(goal <= 1.9)\n",
+                payload, wire, double(wire) / double(payload));
+    std::printf("    line time %.1f ms; measured best %.1f, median %.1f, worst %.1f ms\n", line,
+                best, median, worst);
     std::printf("    measured / line time: best %.3f, median %.3f, worst %.3f (goal <= 1.05)\n",
-                ratios.front(), ratios[ratios.size() / 2], ratios.back());
-    std::printf("    framing bytes per frame: %d + 1 ACK byte (goal <= 5 + 1)\n",
-                protocol::kFramingBytes);
+                best / line, median / line, worst / line);
+    std::printf("    before (5-byte envelopes and two ACK bytes per exchange): %lld bytes, "
+                "%.3f per payload byte, line time %.1f ms\n",
+                oldWire, double(oldWire) / double(payload), oldLine);
+    std::printf("    line time now / before: %.3f; median measured now / line time before: %.3f\n",
+                line / oldLine, median / oldLine);
+    std::printf("    load average before: %s\n", loadBefore.constData());
+    std::printf("    load average after:  %s\n", loadAfter.constData());
 }
 
 void inProcess(const std::vector<Call>& calls)

@@ -6,6 +6,7 @@
 // File: saving and loading the page against writing and reading the same bytes with plain
 // file calls. Goal: 2x or less.
 
+#include "link/protocol.h"
 #include "link/simulatedlink.h"
 #include "link/virtualreader.h"
 #include "platform/core/profilefile.h"
@@ -33,11 +34,6 @@
 
 namespace {
 
-// Wire bytes of one call (docs/reader-protocol.md): each frame is 6 bytes (START, SEQ, LEN,
-// command or code, CRC-16) plus its data, and each side acknowledges the other's frame with
-// one byte.
-constexpr long long RamkaBajty = 6;
-constexpr long long PotwierdzenieBajty = 1;
 constexpr double BitowNaBajt = 10.0; // 8N1
 constexpr double Bodow = 19200.0;
 
@@ -59,7 +55,8 @@ public:
                              const Buffer& send) override
     {
         const int odpowiedz = replyLen > 0 ? replyLen - 1 : std::max(reply2Len - 1, 0);
-        bajty += (RamkaBajty + sendLen) + (RamkaBajty + odpowiedz) + 2 * PotwierdzenieBajty;
+        // Wire bytes of one call (docs/reader-protocol.md).
+        bajty += protocol::exchangeBytes(command, sendLen, odpowiedz);
         ++wywolania;
         return m_dalej.RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
     }

@@ -1,6 +1,22 @@
 #include "protocol.h"
 
+#include "commands.h"
+
 namespace protocol {
+
+namespace {
+
+std::uint8_t markOf(Sender from)
+{
+    return from == Sender::Host ? kHostMark : kReaderMark;
+}
+
+// Command frame offsets: short form MS CMD DATA, long form MS 00 CMD LEN DATA.
+constexpr int kShortHeader = 2;
+constexpr int kLongHeader = kShortHeader + kLongFormBytes;
+constexpr int kCrcBytes = 2;
+
+} // namespace
 
 std::uint16_t crc16(const char* data, std::size_t size)
 {
@@ -13,15 +29,33 @@ std::uint16_t crc16(const char* data, std::size_t size)
     return crc;
 }
 
+bool shortForm(std::uint8_t command, int sendBytes)
+{
+    const commands::Command* known = commands::find(command);
+    return known != nullptr && known->sendLen == sendBytes;
+}
+
+int exchangeBytes(std::uint8_t command, int sendBytes, int answerBytes)
+{
+    const int extra = shortForm(command, sendBytes) ? 0 : kLongFormBytes;
+    return (kFramingBytes + 1 + extra + sendBytes) + (kFramingBytes + 1 + answerBytes);
+}
+
 QByteArray encode(const Frame& frame)
 {
-    const QByteArray data = frame.data.left(kMaxData);
+    QByteArray data = frame.data.left(kMaxData);
+    if (frame.from == Sender::Reader && frame.head != 0)
+        data.clear();
     QByteArray out;
-    out.reserve(kFramingBytes + 1 + data.size());
-    out.append(char(frame.start));
-    out.append(char(frame.seq));
-    out.append(char(data.size()));
-    out.append(char(frame.head));
+    out.reserve(kLongHeader + data.size() + kCrcBytes);
+    out.append(char(markOf(frame.from) | (frame.seq & kSeqMask)));
+    if (frame.from == Sender::Host && !shortForm(frame.head, int(data.size()))) {
+        out.append(char(kLongForm));
+        out.append(char(frame.head));
+        out.append(char(data.size()));
+    } else {
+        out.append(char(frame.head));
+    }
     out.append(data);
     const std::uint16_t crc = crc16(out.constData(), std::size_t(out.size()));
     out.append(char(crc & 0xFF));
@@ -29,35 +63,62 @@ QByteArray encode(const Frame& frame)
     return out;
 }
 
+FrameDecoder::FrameDecoder(Sender from, int answerBytes) : m_from(from), m_answerBytes(answerBytes)
+{
+}
+
+int FrameDecoder::frameSize() const
+{
+    if (m_raw.size() < kShortHeader)
+        return 0;
+    const auto head = std::uint8_t(m_raw.at(1));
+    if (m_from == Sender::Reader)
+        return kShortHeader + (head == 0 ? m_answerBytes : 0) + kCrcBytes;
+    if (head == kLongForm) {
+        if (m_raw.size() < kLongHeader)
+            return 0;
+        return kLongHeader + std::uint8_t(m_raw.at(kLongHeader - 1)) + kCrcBytes;
+    }
+    // The table gives the data length of every command it knows; the host sends any other
+    // command in the long form.
+    const commands::Command* known = commands::find(head);
+    if (known == nullptr)
+        return -1;
+    return kShortHeader + known->sendLen + kCrcBytes;
+}
+
 FrameDecoder::Status FrameDecoder::push(std::uint8_t byte)
 {
     if (m_raw.isEmpty()) {
-        if (byte != m_start)
+        if ((byte & kMarkMask) != markOf(m_from))
             return Status::Ignored;
         m_raw.append(char(byte));
         return Status::Partial;
     }
     m_raw.append(char(byte));
-    // START SEQ LEN HEAD: the length is known from the third byte on.
-    if (m_raw.size() < 4)
-        return Status::Partial;
-    const int len = std::uint8_t(m_raw.at(2));
-    const int total = 4 + len + 2;
-    if (m_raw.size() < total)
-        return Status::Partial;
+    const int size = frameSize();
+    if (size < 0 || (size > 0 && m_raw.size() >= size))
+        return finish(size);
+    return Status::Partial;
+}
 
-    const std::size_t body = std::size_t(total - 2);
-    const std::uint16_t crc = crc16(m_raw.constData(), body);
-    const std::uint16_t got =
-        std::uint16_t(std::uint8_t(m_raw.at(total - 2)) | (std::uint8_t(m_raw.at(total - 1)) << 8));
+FrameDecoder::Status FrameDecoder::finish(int size)
+{
     m_last = m_raw;
     m_raw.clear();
-    if (crc != got)
+    if (size < 0)
         return Status::Corrupt;
-    m_frame.start = m_start;
-    m_frame.seq = std::uint8_t(m_last.at(1));
-    m_frame.head = std::uint8_t(m_last.at(3));
-    m_frame.data = m_last.mid(4, len);
+    const std::size_t body = std::size_t(size - kCrcBytes);
+    const std::uint16_t got =
+        std::uint16_t(std::uint8_t(m_last.at(size - 2)) | (std::uint8_t(m_last.at(size - 1)) << 8));
+    if (crc16(m_last.constData(), body) != got)
+        return Status::Corrupt;
+    const bool longForm = m_from == Sender::Host && std::uint8_t(m_last.at(1)) == kLongForm;
+    const int header = longForm ? kLongHeader : kShortHeader;
+    m_frame.from = m_from;
+    m_frame.seq = std::uint8_t(m_last.at(0)) & kSeqMask;
+    m_frame.head = std::uint8_t(m_last.at(longForm ? 2 : 1));
+    m_frame.data = m_last.mid(header, int(body) - header);
     return Status::Complete;
 }
 
@@ -66,9 +127,9 @@ void FrameDecoder::reset()
     m_raw.clear();
 }
 
-FrameDecoder::Status decode(const QByteArray& bytes, std::uint8_t start, Frame& out)
+FrameDecoder::Status decode(const QByteArray& bytes, Sender from, Frame& out, int answerBytes)
 {
-    FrameDecoder decoder(start);
+    FrameDecoder decoder(from, answerBytes);
     for (int i = 0; i < bytes.size(); ++i) {
         const auto status = decoder.push(std::uint8_t(bytes.at(i)));
         if (status == FrameDecoder::Status::Ignored)

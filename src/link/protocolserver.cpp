@@ -1,6 +1,9 @@
 #include "protocolserver.h"
 
+#include "commands.h"
+
 using protocol::FrameDecoder;
+using protocol::Sender;
 
 ProtocolServer::ProtocolServer(VirtualReader& reader, int interByteMs)
     : m_reader(reader), m_interByteMs(interByteMs)
@@ -9,20 +12,22 @@ ProtocolServer::ProtocolServer(VirtualReader& reader, int interByteMs)
 
 ProtocolServer::Output ProtocolServer::feed(const QByteArray& bytes, std::int64_t nowMs)
 {
+    if (nowMs - m_lastByteMs > protocol::kReaderKeepsAnswerMs) {
+        // The host gave up on the last command long ago: a frame like it is a new command.
+        m_keptRequest.clear();
+        m_kept.reset();
+        m_last.reset();
+    }
     Output out = poll(nowMs);
     for (char c : bytes) {
         if (out.portGone)
             break;
         const auto byte = std::uint8_t(c);
-        const FrameDecoder::Status status = m_decoder.push(byte);
-        switch (status) {
+        switch (m_decoder.push(byte)) {
         case FrameDecoder::Status::Ignored:
-            if (byte == protocol::kAck) {
-                keep(Kept::None);
-            } else if (byte == protocol::kNak) {
-                sendKept(out);
-            }
-            // Anything else between frames is line noise.
+            // A NAK asks for the last frame again; anything else between frames is line noise.
+            if (byte == protocol::kNak && m_last)
+                send(*m_last, out);
             break;
         case FrameDecoder::Status::Partial:
             break;
@@ -43,16 +48,9 @@ ProtocolServer::Output ProtocolServer::poll(std::int64_t nowMs)
     Output out;
     if (!m_decoder.inFrame() || nowMs - m_lastByteMs < m_interByteMs)
         return out;
-    // Without its sequence byte the answer could not be matched to anything: stay quiet.
-    if (m_decoder.hasSeq()) {
-        protocol::Frame answer;
-        answer.start = protocol::kReaderStart;
-        answer.seq = m_decoder.seq();
-        answer.head = kOwnReceiveTimeout;
-        const QByteArray bytes = protocol::encode(answer);
-        keep(Kept::Frame, bytes);
-        out.bytes.append(bytes);
-    }
+    // The first byte names the sequence number, so the host can match this answer.
+    m_last = Reply{protocol::encode({Sender::Reader, m_decoder.seq(), kOwnReceiveTimeout, {}})};
+    send(*m_last, out);
     m_decoder.reset();
     return out;
 }
@@ -66,74 +64,46 @@ std::optional<std::int64_t> ProtocolServer::deadline() const
 
 void ProtocolServer::onFrame(const protocol::Frame& frame, const QByteArray& raw, Output& out)
 {
-    if (m_kept != Kept::None && raw == m_keptRequest) {
+    if (m_kept && raw == m_keptRequest) {
         // The host did not get our answer: repeat it, do not run the command again.
-        if (m_kept != Kept::Silent && m_kept != Kept::Gone)
-            out.bytes.append(char(protocol::kAck));
-        sendKept(out);
+        m_last = m_kept;
+        send(*m_kept, out);
         return;
     }
 
     const VirtualReader::Answer answer = m_reader.execute(frame.head, frame.data);
     out.executed.push_back({frame.head, answer.transportFault ? KodBledu(0xFF) : answer.code});
-    m_keptHeader = frame;
-    if (answer.transportFault) {
+    Reply reply;
+    if (!answer.transportFault) {
+        reply.bytes = protocol::encode({Sender::Reader, frame.seq, answer.code, answer.data});
+    } else {
         switch (*answer.transportFault) {
         case Fault::Kind::Silent:
         case Fault::Kind::Code:
-            keep(Kept::Silent);
             break;
-        case Fault::Kind::Garbage:
-            keep(Kept::Garbage);
-            out.bytes.append(char(protocol::kAck));
-            break;
-        case Fault::Kind::PortGone:
-            keep(Kept::Gone);
+        case Fault::Kind::Garbage: {
+            // An answer of the right length with one byte spoilt: the CRC gives it away, on
+            // every repeat too.
+            const commands::Command* known = commands::find(frame.head);
+            const QByteArray data(known != nullptr ? known->answerBytes() : 0, '\0');
+            reply.bytes = protocol::encode({Sender::Reader, frame.seq, 0, data});
+            reply.bytes.back() = char(~reply.bytes.back());
             break;
         }
-    } else {
-        protocol::Frame reply;
-        reply.start = protocol::kReaderStart;
-        reply.seq = frame.seq;
-        reply.head = answer.code;
-        reply.data = answer.data;
-        keep(Kept::Frame, protocol::encode(reply));
-        out.bytes.append(char(protocol::kAck));
+        case Fault::Kind::PortGone:
+            reply.gone = true;
+            break;
+        }
     }
     m_keptRequest = raw;
-    sendKept(out);
+    m_kept = reply;
+    m_last = reply;
+    send(reply, out);
 }
 
-void ProtocolServer::sendKept(Output& out)
+void ProtocolServer::send(const Reply& reply, Output& out)
 {
-    switch (m_kept) {
-    case Kept::None:
-    case Kept::Silent:
-        break;
-    case Kept::Frame:
-        out.bytes.append(m_keptFrame);
-        break;
-    case Kept::Garbage: {
-        // A well-formed frame with one byte spoilt: the CRC gives it away every time.
-        protocol::Frame reply;
-        reply.start = protocol::kReaderStart;
-        reply.seq = m_keptHeader.seq;
-        reply.data = QByteArray(4, char(0xEE));
-        QByteArray bytes = protocol::encode(reply);
-        bytes[4] = char(~bytes.at(4));
-        out.bytes.append(bytes);
-        break;
-    }
-    case Kept::Gone:
+    out.bytes.append(reply.bytes);
+    if (reply.gone)
         out.portGone = true;
-        break;
-    }
-}
-
-void ProtocolServer::keep(Kept kind, QByteArray frame)
-{
-    m_kept = kind;
-    m_keptFrame = std::move(frame);
-    if (kind == Kept::None || kind == Kept::Frame)
-        m_keptRequest.clear();
 }

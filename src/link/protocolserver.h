@@ -39,28 +39,28 @@ public:
     static constexpr KodBledu kOwnReceiveTimeout = kCodeReaderTimeout;
 
 private:
-    enum class Kept
+    // What goes back for one frame: bytes (none for a silent reader), or the port vanishing.
+    struct Reply
     {
-        None,
-        Frame,
-        Silent,
-        Garbage,
-        Gone
+        QByteArray bytes;
+        bool gone = false;
     };
 
     void onFrame(const protocol::Frame& frame, const QByteArray& raw, Output& out);
-    void sendKept(Output& out);
-    void keep(Kept kind, QByteArray frame = {});
+    void send(const Reply& reply, Output& out);
 
     VirtualReader& m_reader;
     int m_interByteMs;
-    protocol::FrameDecoder m_decoder{protocol::kHostStart};
+    protocol::FrameDecoder m_decoder{protocol::Sender::Host};
     std::int64_t m_lastByteMs = 0;
 
-    // The last answer, kept until the host acknowledges it so that a repeated command frame
-    // (same bytes, same sequence number) is answered again without running it twice.
-    Kept m_kept = Kept::None;
-    QByteArray m_keptFrame;
+    // The last command run and its answer: a repeat of the same frame (same sequence number,
+    // same bytes) gets this answer without running again. Kept until another command frame
+    // arrives or the host has been quiet for protocol::kReaderKeepsAnswerMs; a frame cut short
+    // does not replace it.
     QByteArray m_keptRequest;
-    protocol::Frame m_keptHeader;
+    std::optional<Reply> m_kept;
+    // The last frame sent, which a NAK asks for again: the kept answer, or the answer to a
+    // frame cut short.
+    std::optional<Reply> m_last;
 };

@@ -1,8 +1,10 @@
 #include "seriallink.h"
 
+#include "commands.h"
 #include "protocol.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSerialPort>
 
@@ -19,13 +21,13 @@ namespace {
 // How one try of a command ended.
 enum class Outcome
 {
-    Ok,      // a valid answer frame with our sequence number
-    Silent,  // not a byte before the response timeout
-    AckOnly, // the reader took the command but no answer followed
-    Partial, // an answer frame stopped halfway (inter-byte timeout)
-    Garbled, // an answer frame with a bad CRC, or only noise
-    Nak,     // the reader refused our frame
-    Gone,    // the port reported an error other than a timeout
+    Ok,            // a valid answer frame with our sequence number
+    Silent,        // not a byte before the response timeout
+    Partial,       // an answer frame stopped halfway (inter-byte timeout)
+    Garbled,       // an answer frame with a bad CRC, or only noise
+    Nak,           // the reader refused our frame
+    ReaderTimeout, // the reader's own receive timeout: our frame reached it cut short
+    Gone,          // the port reported an error other than a timeout
 };
 
 KodBledu codeOf(Outcome outcome)
@@ -33,18 +35,26 @@ KodBledu codeOf(Outcome outcome)
     switch (outcome) {
     case Outcome::Ok:
         return 0;
-    case Outcome::AckOnly:
     case Outcome::Partial:
         return kCodeReceiveTimeout;
     case Outcome::Garbled:
         return kCodeBadAnswer;
     case Outcome::Nak:
         return kCodeNak;
+    case Outcome::ReaderTimeout:
+        return kCodeReaderTimeout;
     case Outcome::Silent:
     case Outcome::Gone:
         break;
     }
     return kCodeNoCommunication;
+}
+
+// After these outcomes the reader may not hold our command: it goes out again. After the
+// others the reader has it and a NAK asks for its answer again.
+bool sendCommandAgain(Outcome outcome)
+{
+    return outcome != Outcome::Garbled && outcome != Outcome::Partial;
 }
 
 // A device that opens as a terminal. A terminal someone holds exclusively still exists.
@@ -83,7 +93,9 @@ struct SerialLink::Impl
     Timing timing;
     QSerialPort port;
     std::uint8_t openCom = 0;
-    std::uint8_t seq = 0;
+    // Counts on across port openings, from a random start: a leftover answer of an earlier
+    // exchange, or of another program's, carries another number.
+    std::uint8_t seq = std::uint8_t(QRandomGenerator::global()->bounded(64));
     QByteArray rx;
     int rxPos = 0;
 
@@ -100,6 +112,13 @@ struct SerialLink::Impl
     {
         const auto e = port.error();
         return e != QSerialPort::NoError && e != QSerialPort::TimeoutError;
+    }
+
+    // The time `count` bytes take on the line: 10 bits each.
+    [[nodiscard]] int lineMs(qsizetype count) const
+    {
+        const qint32 baud = std::max<qint32>(port.baudRate(), 1);
+        return int((count * 10 * 1000 + baud - 1) / baud);
     }
 
     // The next received byte, kTimeout when the deadline passes first, kGone on a port error.
@@ -130,6 +149,13 @@ struct SerialLink::Impl
             if (rx.isEmpty() && portFailed())
                 return kGone;
         }
+    }
+
+    // Puts bytes back in front of those not read yet.
+    void unread(const QByteArray& bytes)
+    {
+        rx = bytes + rx.mid(rxPos);
+        rxPos = 0;
     }
 
     // Bytes left over from an earlier exchange must not be taken for this one's answer.
@@ -167,89 +193,111 @@ struct SerialLink::Impl
         return true;
     }
 
-    Outcome receive(std::uint8_t expectedSeq, protocol::Frame& answer)
+    // Waits for the answer with our sequence number to the `sentBytes` bytes just written.
+    // Answers with another number are stale and skipped. A frame that turns out corrupt or
+    // stops halfway may have begun on a noise byte: the bytes after its first one are read
+    // again, so a whole frame among them is still found. The first fault decides the outcome
+    // when no valid answer follows.
+    Outcome receive(std::uint8_t expectedSeq, int answerBytes, qsizetype sentBytes,
+                    protocol::Frame& answer)
     {
-        protocol::FrameDecoder decoder(protocol::kReaderStart);
-        QDeadlineTimer deadline(timing.responseMs);
-        bool acked = false;
+        protocol::FrameDecoder decoder(protocol::Sender::Reader, answerBytes);
+        // Our frame may still be on its way when the write returns; the reader answers after it.
+        const int responseMs = timing.responseMs + lineMs(sentBytes);
+        const QDeadlineTimer response(responseMs);
+        // However the bytes come, one try ends here.
+        const QDeadlineTimer limit(responseMs + timing.responseMs +
+                                   lineMs(sentBytes + protocol::kFramingBytes + 1 + answerBytes));
+        Outcome fault = Outcome::Silent;
         bool noise = false;
+        const auto giveUp = [&] {
+            if (fault != Outcome::Silent)
+                return fault;
+            if (decoder.inFrame())
+                return Outcome::Partial;
+            return noise ? Outcome::Garbled : Outcome::Silent;
+        };
         for (;;) {
-            const int b =
-                readByte(decoder.inFrame() ? QDeadlineTimer(timing.interByteMs) : deadline);
+            if (limit.hasExpired())
+                return giveUp();
+            // Inside a frame, or once a frame has failed, the reader is done when the line
+            // stays quiet for the inter-byte time.
+            const bool answering = decoder.inFrame() || fault != Outcome::Silent;
+            const int b = readByte(answering ? QDeadlineTimer(timing.interByteMs) : response);
             if (b == kGone)
                 return Outcome::Gone;
             if (b == kTimeout) {
-                if (decoder.inFrame())
-                    return Outcome::Partial;
-                if (noise)
-                    return Outcome::Garbled;
-                return acked ? Outcome::AckOnly : Outcome::Silent;
+                if (!decoder.inFrame())
+                    return giveUp();
+                if (fault == Outcome::Silent)
+                    fault = Outcome::Partial;
+                const QByteArray rest = decoder.pending().mid(1);
+                decoder.reset();
+                unread(rest);
+                continue;
             }
             switch (decoder.push(std::uint8_t(b))) {
             case protocol::FrameDecoder::Status::Ignored:
-                if (b == protocol::kAck && !acked) {
-                    // The reader has our command; it may take a while to answer.
-                    acked = true;
-                    deadline.setRemainingTime(timing.responseMs);
-                } else if (b == protocol::kNak) {
+                if (b == protocol::kNak && fault == Outcome::Silent)
                     return Outcome::Nak;
-                } else {
-                    noise = true;
-                }
+                noise = true;
                 break;
             case protocol::FrameDecoder::Status::Partial:
                 break;
             case protocol::FrameDecoder::Status::Complete:
-                // A late answer to an earlier exchange is skipped.
-                if (decoder.frame().seq == expectedSeq) {
-                    answer = decoder.frame();
-                    return Outcome::Ok;
-                }
-                break;
+                if (decoder.frame().seq != expectedSeq)
+                    break;
+                if (decoder.frame().head == kCodeReaderTimeout)
+                    return Outcome::ReaderTimeout;
+                answer = decoder.frame();
+                return Outcome::Ok;
             case protocol::FrameDecoder::Status::Corrupt:
-                return Outcome::Garbled;
+                if (fault == Outcome::Silent)
+                    fault = Outcome::Garbled;
+                unread(decoder.raw().mid(1));
+                break;
             }
         }
     }
 
-    KodBledu transact(std::uint8_t command, const QByteArray& sent, protocol::Frame& answer)
+    KodBledu transact(std::uint8_t command, const QByteArray& sent, int answerBytes,
+                      protocol::Frame& answer)
     {
         if (!port.isOpen())
             return kCodeNoCommunication;
         port.clearError();
         dropInput();
 
-        protocol::Frame request;
-        request.start = protocol::kHostStart;
-        request.seq = ++seq;
-        request.head = command;
-        request.data = sent;
-        const QByteArray requestBytes = protocol::encode(request);
+        seq = protocol::nextSeq(seq);
+        const QByteArray request = protocol::encode({protocol::Sender::Host, seq, command, sent});
+        const QByteArray nak(1, char(protocol::kNak));
 
         Outcome last = Outcome::Silent;
-        bool resend = true;
+        QElapsedTimer sinceSent;
+        sinceSent.start();
         for (int attempt = 0; attempt < std::max(1, timing.attempts); ++attempt) {
-            if (attempt > 0 && last != Outcome::Silent && !drain())
-                last = Outcome::Gone;
-            if (last != Outcome::Gone) {
-                // A damaged answer is asked for again with NAK; anything else means the
-                // reader may not have our command, so it goes out again (same number).
-                const QByteArray out = resend ? requestBytes : QByteArray(1, char(protocol::kNak));
-                if (!write(out))
-                    last = portFailed() ? Outcome::Gone : Outcome::Silent;
-                else
-                    last = receive(request.seq, answer);
-            }
-            if (last == Outcome::Ok) {
-                if (!write(QByteArray(1, char(protocol::kAck))) && portFailed())
+            if (attempt > 0) {
+                if (last != Outcome::Silent && !drain()) {
                     close();
-                return 0;
+                    return kCodeNoCommunication;
+                }
+                // Later, the reader may no longer keep the answer for a repeat.
+                if (sinceSent.elapsed() > protocol::kHostRepeatsWithinMs)
+                    break;
             }
+            const QByteArray& out = sendCommandAgain(last) ? request : nak;
+            if (!write(out)) {
+                last = portFailed() ? Outcome::Gone : Outcome::Silent;
+            } else {
+                sinceSent.start();
+                last = receive(seq, answerBytes, out.size(), answer);
+            }
+            if (last == Outcome::Ok)
+                return 0;
             if (last == Outcome::Gone) {
                 close();
                 return kCodeNoCommunication;
             }
-            resend = last != Outcome::Garbled && last != Outcome::Partial;
         }
         return codeOf(last);
     }
@@ -306,8 +354,6 @@ KodBledu SerialLink::iInitializePort(std::uint8_t port, int baud, int /*p1*/, in
         return kCodeNoCommunication;
     d->port.clear();
     d->openCom = port;
-    // A fresh start number makes a leftover answer of an earlier session look foreign.
-    d->seq = std::uint8_t(QRandomGenerator::global()->bounded(256));
     return 0;
 }
 
@@ -327,8 +373,14 @@ KodBledu SerialLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen
                                      Buffer& reply2, const Buffer& send)
 {
     const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
+    // An answer with code 0 carries the data of the command's line in the table; placeAnswer
+    // then checks it against the room the caller made. A command the table does not know
+    // gets as many bytes as the caller made room for.
+    const commands::Command* known = commands::find(command);
+    const int room = replyLen > 0 ? replyLen : reply2Len;
+    const int answerBytes = known != nullptr ? known->answerBytes() : std::max(0, room - 1);
     protocol::Frame answer;
-    const KodBledu code = d->transact(command, sent, answer);
+    const KodBledu code = d->transact(command, sent, answerBytes, answer);
     if (code != 0)
         return code;
     if (answer.head != 0)

@@ -13,7 +13,7 @@ class SerialLink : public ReaderLink
 public:
     struct Timing
     {
-        int responseMs = 400; // from our frame (or the reader's ACK) to the next byte
+        int responseMs = 400; // from our frame (plus its line time) to the answer: card access
         int interByteMs = 40; // between two bytes of one frame; USB adapters hold up to 16 ms
         int attempts = 3;     // tries of one command before its failure code stands
     };

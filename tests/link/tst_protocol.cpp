@@ -1,3 +1,4 @@
+#include "link/commands.h"
 #include "link/protocol.h"
 #include "link/protocolserver.h"
 #include "link/virtualreader.h"
@@ -7,6 +8,7 @@
 
 using protocol::Frame;
 using protocol::FrameDecoder;
+using protocol::Sender;
 using Status = FrameDecoder::Status;
 
 Q_DECLARE_METATYPE(protocol::Frame)
@@ -15,22 +17,29 @@ namespace {
 
 Frame hostFrame(std::uint8_t seq, std::uint8_t command, const QByteArray& data = {})
 {
-    return Frame{protocol::kHostStart, seq, command, data};
+    return Frame{Sender::Host, seq, command, data};
 }
 
 Frame readerFrame(std::uint8_t seq, std::uint8_t code, const QByteArray& data = {})
 {
-    return Frame{protocol::kReaderStart, seq, code, data};
-}
-
-QByteArray ack()
-{
-    return QByteArray(1, char(protocol::kAck));
+    return Frame{Sender::Reader, seq, code, data};
 }
 
 QByteArray nak()
 {
     return QByteArray(1, char(protocol::kNak));
+}
+
+// The bytes of a frame: `body` and its CRC, low byte first.
+QByteArray withCrc(const QByteArray& body)
+{
+    const std::uint16_t crc = protocol::crc16(body.constData(), std::size_t(body.size()));
+    return body + char(crc & 0xFF) + char(crc >> 8);
+}
+
+QByteArray giftWrite()
+{
+    return protocol::encode(hostFrame(9, 15, bajty({0x2C, 0x01, 0x10, 0x27, 0x00})));
 }
 
 } // namespace
@@ -46,60 +55,141 @@ private slots:
         QCOMPARE(protocol::crc16("123456789", 9), std::uint16_t(0x29B1));
     }
 
+    void exactBytes_data()
+    {
+        QTest::addColumn<Frame>("frame");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("command, short form")
+            << hostFrame(7, 10, bajty({0x2C, 0x01})) << bajty({0x87, 10, 0x2C, 0x01});
+        QTest::newRow("sequence number modulo 64") << hostFrame(64 + 63, 1) << bajty({0xBF, 1});
+        QTest::newRow("answer with data")
+            << readerFrame(7, 0, bajty({0x10, 0x27, 0x00})) << bajty({0xC7, 0, 0x10, 0x27, 0x00});
+        QTest::newRow("answer with a code carries no data")
+            << readerFrame(0, 50, bajty({1, 2})) << bajty({0xC0, 50});
+        QTest::newRow("unknown command, long form")
+            << hostFrame(1, 22, bajty({5})) << bajty({0x81, 0, 22, 1, 5});
+        QTest::newRow("known command, other length: long form")
+            << hostFrame(2, 2, bajty({5})) << bajty({0x82, 0, 2, 1, 5});
+    }
+
     void exactBytes()
     {
-        const QByteArray bytes = protocol::encode(hostFrame(7, 10, bajty({0x2C, 0x01})));
-        const std::uint16_t crc = protocol::crc16(bytes.constData(), 6);
-        QCOMPARE(bytes, bajty({0xA5, 7, 2, 10, 0x2C, 0x01, crc & 0xFF, crc >> 8}));
-        QCOMPARE(bytes.size(), protocol::kFramingBytes + 1 + 2);
+        QFETCH(Frame, frame);
+        QFETCH(QByteArray, body);
+        QCOMPARE(protocol::encode(frame), withCrc(body));
+    }
+
+    // Every command of the table goes out in the short form: three bytes of framing.
+    void everyCommandHasTheShortForm()
+    {
+        for (const commands::Command& c : commands::kAll) {
+            QVERIFY(protocol::shortForm(c.number, c.sendLen));
+            const QByteArray bytes =
+                protocol::encode(hostFrame(1, c.number, QByteArray(c.sendLen, '\x11')));
+            QCOMPARE(bytes.size(), protocol::kFramingBytes + 1 + c.sendLen);
+            const QByteArray reply =
+                protocol::encode(readerFrame(1, 0, QByteArray(c.answerBytes(), '\x22')));
+            QCOMPARE(reply.size(), protocol::kFramingBytes + 1 + c.answerBytes());
+            QCOMPARE(protocol::exchangeBytes(c.number, c.sendLen, c.answerBytes()),
+                     int(bytes.size() + reply.size()));
+        }
+        // The long form's two bytes count as well.
+        QCOMPARE(protocol::exchangeBytes(22, 1, 0),
+                 int(protocol::encode(hostFrame(1, 22, bajty({1}))).size() +
+                     protocol::encode(readerFrame(1, 0)).size()));
+        QVERIFY(!protocol::shortForm(0, 0));
+        QVERIFY(!protocol::shortForm(22, 0));
+        QVERIFY(!protocol::shortForm(1, 1));
     }
 
     void roundTrip_data()
     {
         QTest::addColumn<Frame>("frame");
-        QTest::newRow("status command") << hostFrame(0, 1);
-        QTest::newRow("answer with data") << readerFrame(255, 0, bajty({0x43}));
-        QTest::newRow("reader code, no data") << readerFrame(9, 52);
+        QTest::addColumn<int>("answerBytes");
+        QTest::newRow("status command") << hostFrame(0, 1) << 0;
+        QTest::newRow("answer with data") << readerFrame(63, 0, bajty({0x43})) << 1;
+        QTest::newRow("reader code, no data") << readerFrame(9, 52) << 5;
         QTest::newRow("control bytes in data")
-            << hostFrame(3, 8, bajty({0xA5, 0x5A, 0x06, 0x15, 0x00, 0xFF}));
-        QTest::newRow("255 data bytes") << readerFrame(1, 0, QByteArray(255, char(0xA5)));
+            << hostFrame(3, 9, bajty({0xC5, 0x85, 0x15, 0x00, 0xFF})) << 0;
+        QTest::newRow("32 bytes of name") << hostFrame(4, 8, QByteArray(32, char(0xC0))) << 0;
+        QTest::newRow("long form, no data") << hostFrame(5, 22) << 0;
+        QTest::newRow("long form, 255 bytes")
+            << hostFrame(6, 200, QByteArray(255, char(0x80))) << 0;
+        QTest::newRow("255 answer bytes") << readerFrame(1, 0, QByteArray(255, char(0xC1))) << 255;
     }
 
     void roundTrip()
     {
         QFETCH(Frame, frame);
+        QFETCH(int, answerBytes);
         Frame out;
-        QCOMPARE(protocol::decode(protocol::encode(frame), frame.start, out), Status::Complete);
+        QCOMPARE(protocol::decode(protocol::encode(frame), frame.from, out, answerBytes),
+                 Status::Complete);
         QCOMPARE(out, frame);
         // Fed one byte at a time after line noise, the decoder finds the same frame.
-        FrameDecoder decoder(frame.start);
+        FrameDecoder decoder(frame.from, answerBytes);
+        const std::uint8_t otherMark =
+            frame.from == Sender::Host ? protocol::kReaderMark : protocol::kHostMark;
         QCOMPARE(decoder.push(0x00), Status::Ignored);
-        QCOMPARE(decoder.push(protocol::kAck), Status::Ignored);
+        QCOMPARE(decoder.push(protocol::kNak), Status::Ignored);
+        QCOMPARE(decoder.push(otherMark | frame.seq), Status::Ignored);
         const QByteArray bytes = protocol::encode(frame);
         for (int i = 0; i < bytes.size() - 1; ++i)
             QCOMPARE(decoder.push(std::uint8_t(bytes[i])), Status::Partial);
         QCOMPARE(decoder.push(std::uint8_t(bytes.back())), Status::Complete);
         QCOMPARE(decoder.frame(), frame);
+        QCOMPARE(decoder.raw(), bytes);
         QVERIFY(!decoder.inFrame());
     }
 
     void wrongDirectionIsNotAFrame()
     {
         Frame out;
-        QVERIFY(protocol::decode(protocol::encode(hostFrame(1, 1)), protocol::kReaderStart, out) !=
+        QVERIFY(protocol::decode(protocol::encode(hostFrame(1, 1)), Sender::Reader, out) !=
                 Status::Complete);
+        QVERIFY(protocol::decode(protocol::encode(readerFrame(1, 0, bajty({0x43}))), Sender::Host,
+                                 out) != Status::Complete);
+    }
+
+    // The code byte tells a bare code from the start of an answer with data.
+    void answerLengthFollowsTheCode()
+    {
+        FrameDecoder decoder(Sender::Reader, 3);
+        const QByteArray coded = protocol::encode(readerFrame(4, 51));
+        QCOMPARE(coded.size(), 4);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(decoder.push(std::uint8_t(coded[i])), Status::Partial);
+        QCOMPARE(decoder.push(std::uint8_t(coded[3])), Status::Complete);
+        QCOMPARE(decoder.frame(), readerFrame(4, 51));
+
+        const QByteArray data = protocol::encode(readerFrame(5, 0, bajty({7, 8, 9})));
+        for (int i = 0; i < data.size() - 1; ++i)
+            QCOMPARE(decoder.push(std::uint8_t(data[i])), Status::Partial);
+        QCOMPARE(decoder.push(std::uint8_t(data.back())), Status::Complete);
+        QCOMPARE(decoder.frame().data, bajty({7, 8, 9}));
+    }
+
+    void everyCorruptedByteIsCaught_data()
+    {
+        QTest::addColumn<Frame>("frame");
+        QTest::addColumn<int>("answerBytes");
+        QTest::newRow("answer") << readerFrame(42, 0, bajty({1, 2, 3, 4, 5})) << 5;
+        QTest::newRow("answer with a code") << readerFrame(42, 50) << 5;
+        QTest::newRow("command") << hostFrame(42, 16, bajty({10, 1, 2, 3, 4, 5})) << 0;
+        QTest::newRow("command, long form") << hostFrame(42, 30, bajty({1, 2})) << 0;
     }
 
     void everyCorruptedByteIsCaught()
     {
-        const Frame frame = readerFrame(42, 0, bajty({1, 2, 3, 4, 5}));
+        QFETCH(Frame, frame);
+        QFETCH(int, answerBytes);
         const QByteArray good = protocol::encode(frame);
         for (int pos = 0; pos < good.size(); ++pos) {
             for (int mask : {0x01, 0x80, 0xFF}) {
                 QByteArray bad = good;
                 bad[pos] = char(bad[pos] ^ mask);
                 Frame out;
-                const Status s = protocol::decode(bad, protocol::kReaderStart, out);
+                const Status s = protocol::decode(bad, frame.from, out, answerBytes);
                 QVERIFY2(s != Status::Complete, qPrintable(QStringLiteral("byte %1").arg(pos)));
             }
         }
@@ -110,16 +200,26 @@ private slots:
         const QByteArray good = protocol::encode(readerFrame(1, 0, bajty({9, 8, 7})));
         for (int n = 1; n < good.size(); ++n) {
             Frame out;
-            QCOMPARE(protocol::decode(good.left(n), protocol::kReaderStart, out), Status::Partial);
+            QCOMPARE(protocol::decode(good.left(n), Sender::Reader, out, 3), Status::Partial);
         }
+    }
+
+    // A command byte the table does not know cannot open a short command frame.
+    void unknownCommandInShortFormIsCorrupt()
+    {
+        FrameDecoder decoder(Sender::Host);
+        QCOMPARE(decoder.push(0x85), Status::Partial);
+        QCOMPARE(decoder.push(22), Status::Corrupt);
+        QVERIFY(!decoder.inFrame());
+        QCOMPARE(decoder.raw(), bajty({0x85, 22}));
     }
 
     void decoderRecoversAfterCorruptFrame()
     {
         QByteArray bad = protocol::encode(readerFrame(1, 0, bajty({1})));
-        bad[4] = char(bad[4] ^ 0x10);
+        bad[2] = char(bad[2] ^ 0x10);
         const QByteArray good = protocol::encode(readerFrame(2, 0, bajty({2})));
-        FrameDecoder decoder(protocol::kReaderStart);
+        FrameDecoder decoder(Sender::Reader, 1);
         Status last = Status::Ignored;
         for (char c : bad)
             last = decoder.push(std::uint8_t(c));
@@ -130,14 +230,14 @@ private slots:
         QCOMPARE(decoder.frame().seq, std::uint8_t(2));
     }
 
-    // The reader's end: one command frame in, ACK and the answer frame out.
+    // The reader's end: one command frame in, the answer frame out, no acknowledgement bytes.
     void serverAnswersStatus()
     {
         VirtualReader reader;
         reader.insertCard(VirtualReader::sampleCustomerCard());
         ProtocolServer server(reader);
         const auto out = server.feed(protocol::encode(hostFrame(5, 1)), 0);
-        QCOMPARE(out.bytes, ack() + protocol::encode(readerFrame(5, 0, bajty({0x43}))));
+        QCOMPARE(out.bytes, protocol::encode(readerFrame(5, 0, bajty({0x43}))));
         QCOMPARE(out.executed.size(), std::size_t(1));
         QVERIFY(!out.portGone);
     }
@@ -145,82 +245,145 @@ private slots:
     void repeatedSequenceIsAnsweredWithoutRunningAgain()
     {
         VirtualReader reader;
-        reader.insertCard(VirtualReader::sampleCustomerCard());
+        reader.insertCard(VirtualReader::sampleServiceCard());
         ProtocolServer server(reader);
-        const QByteArray write = protocol::encode(hostFrame(9, 9, bajty({3, 1, 0, 0, 0})));
+        const QByteArray write = giftWrite();
         const auto first = server.feed(write, 0);
+        QCOMPARE(first.bytes, protocol::encode(readerFrame(9, 0)));
         const auto again = server.feed(write, 10);
         QCOMPARE(again.bytes, first.bytes);
         QVERIFY(again.executed.empty());
         QCOMPARE(reader.log.size(), std::size_t(1));
 
-        // NAK asks for the answer frame alone.
+        // NAK asks for the answer again.
         const auto resent = server.feed(nak(), 20);
-        QCOMPARE(resent.bytes, first.bytes.mid(1));
+        QCOMPARE(resent.bytes, first.bytes);
+        QCOMPARE(reader.log.size(), std::size_t(1));
 
-        // Once acknowledged, the same bytes are a new transaction.
-        QVERIFY(server.feed(ack(), 30).bytes.isEmpty());
-        const auto fresh = server.feed(write, 40);
-        QCOMPARE(fresh.executed.size(), std::size_t(1));
+        // A repeat may come as long as the host keeps trying.
+        QCOMPARE(server.feed(write, 20 + protocol::kHostRepeatsWithinMs).bytes, first.bytes);
+        QCOMPARE(reader.log.size(), std::size_t(1));
+
+        // Another sequence number with the same command is a new command, and it releases the
+        // kept answer: the first frame once more is new as well.
+        const auto next = server.feed(
+            protocol::encode(hostFrame(10, 15, bajty({0x2C, 0x01, 0x10, 0x27, 0x00}))), 2000);
+        QCOMPARE(next.bytes, protocol::encode(readerFrame(10, 0)));
         QCOMPARE(reader.log.size(), std::size_t(2));
-
-        // Another sequence number with the same command is new as well.
-        (void)server.feed(protocol::encode(hostFrame(10, 9, bajty({3, 1, 0, 0, 0}))), 50);
+        QCOMPARE(server.feed(write, 2010).executed.size(), std::size_t(1));
         QCOMPARE(reader.log.size(), std::size_t(3));
+
+        // So is the same frame after the host has been quiet longer than any of its repeats.
+        QCOMPARE(server.feed(write, 2020 + protocol::kReaderKeepsAnswerMs).executed.size(),
+                 std::size_t(1));
+        QCOMPARE(reader.log.size(), std::size_t(4));
+    }
+
+    void corruptCommandIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray badCrc = protocol::encode(hostFrame(1, 2));
+        badCrc[1] = char(3);
+        QTest::newRow("CRC") << badCrc;
+        QTest::newRow("unknown command in the short form") << withCrc(bajty({0x81, 22}));
     }
 
     void corruptCommandIsRefused()
     {
+        QFETCH(QByteArray, bytes);
         VirtualReader reader;
         ProtocolServer server(reader);
-        QByteArray bad = protocol::encode(hostFrame(1, 2));
-        bad[3] = char(3);
-        QCOMPARE(server.feed(bad, 0).bytes, nak());
+        QCOMPARE(server.feed(bytes, 0).bytes.left(1), nak());
         QVERIFY(reader.log.empty());
+    }
+
+    // The reader runs the long form like any command; it knows neither command 22 nor a
+    // status command carrying data.
+    void longFormReachesTheReader()
+    {
+        VirtualReader reader;
+        reader.insertCard(VirtualReader::sampleCustomerCard());
+        ProtocolServer server(reader);
+        QCOMPARE(server.feed(protocol::encode(hostFrame(1, 22, bajty({1, 2}))), 0).bytes,
+                 protocol::encode(readerFrame(1, kCodeOutOfRange)));
+        QCOMPARE(server.feed(protocol::encode(hostFrame(2, 1, bajty({1}))), 10).bytes,
+                 protocol::encode(readerFrame(2, kCodeOutOfRange)));
+        QCOMPARE(reader.log.size(), std::size_t(2));
+        QCOMPARE(reader.log[0].command, std::uint8_t(22));
+        QCOMPARE(reader.log[0].sent, bajty({1, 2}));
+        QCOMPARE(reader.log[1].sent, bajty({1}));
     }
 
     void partialCommandEndsInReaderTimeout()
     {
         VirtualReader reader;
         ProtocolServer server(reader, 40);
-        const QByteArray frame = protocol::encode(hostFrame(77, 2));
+        const QByteArray frame = protocol::encode(hostFrame(37, 2));
         QVERIFY(server.feed(frame.left(3), 100).bytes.isEmpty());
         QCOMPARE(server.deadline(), std::optional<std::int64_t>(140));
         QVERIFY(server.poll(139).bytes.isEmpty());
         QCOMPARE(server.poll(140).bytes,
-                 protocol::encode(readerFrame(77, ProtocolServer::kOwnReceiveTimeout)));
+                 protocol::encode(readerFrame(37, ProtocolServer::kOwnReceiveTimeout)));
         QVERIFY(!server.deadline());
         QVERIFY(reader.log.empty());
 
-        // Only the start byte: nothing to answer to.
+        // The first byte alone names the sequence number, so it is answered as well.
         QVERIFY(server.feed(frame.left(1), 200).bytes.isEmpty());
-        QVERIFY(server.poll(300).bytes.isEmpty());
+        QCOMPARE(server.poll(300).bytes,
+                 protocol::encode(readerFrame(37, ProtocolServer::kOwnReceiveTimeout)));
         QVERIFY(!server.deadline());
+    }
+
+    // A write whose answer was lost, repeated with a byte missing, then repeated whole: the
+    // reader answers its receive timeout, keeps the write's answer, and runs the write once.
+    void cutRepeatKeepsTheAnswer()
+    {
+        VirtualReader reader;
+        reader.insertCard(VirtualReader::sampleServiceCard());
+        ProtocolServer server(reader, 40);
+        const QByteArray write = giftWrite();
+        const QByteArray answer = server.feed(write, 0).bytes;
+        QCOMPARE(reader.log.size(), std::size_t(1));
+
+        QByteArray cut = write;
+        cut.remove(3, 1);
+        QVERIFY(server.feed(cut, 100).bytes.isEmpty());
+        const QByteArray timeout = protocol::encode(readerFrame(9, kCodeReaderTimeout));
+        QCOMPARE(server.poll(140).bytes, timeout);
+        QCOMPARE(server.feed(nak(), 150).bytes, timeout);
+
+        QCOMPARE(server.feed(write, 200).bytes, answer);
+        QCOMPARE(reader.log.size(), std::size_t(1));
     }
 
     void transportFaults()
     {
         VirtualReader reader;
-        reader.insertCard(VirtualReader::sampleCustomerCard());
+        reader.insertCard(VirtualReader::sampleServiceCard());
         ProtocolServer server(reader);
-        const QByteArray cmd = protocol::encode(hostFrame(1, 2));
+        const QByteArray cmd = protocol::encode(hostFrame(1, 12));
 
-        reader.injectFault({Fault::Kind::Silent, 2, 1, 0});
+        reader.injectFault({Fault::Kind::Silent, 12, 1, 0});
         QVERIFY(server.feed(cmd, 0).bytes.isEmpty());
         QVERIFY(server.feed(cmd, 10).bytes.isEmpty()); // its retry stays unanswered too
+        QVERIFY(server.feed(nak(), 15).bytes.isEmpty());
 
-        reader.injectFault({Fault::Kind::Garbage, 2, 1, 0});
-        const QByteArray cmd2 = protocol::encode(hostFrame(2, 2));
+        // A garbled answer has the length of the command's answer; so has every repeat of it.
+        reader.injectFault({Fault::Kind::Garbage, 12, 1, 0});
+        const QByteArray cmd2 = protocol::encode(hostFrame(2, 12));
         const auto garbled = server.feed(cmd2, 20);
-        QVERIFY(garbled.bytes.startsWith(ack()));
+        QCOMPARE(garbled.bytes.size(),
+                 protocol::kFramingBytes + 1 + commands::kReadPointValue.answerBytes());
         Frame out;
-        QCOMPARE(protocol::decode(garbled.bytes.mid(1), protocol::kReaderStart, out),
+        const int answerBytes = commands::kReadPointValue.answerBytes();
+        QCOMPARE(protocol::decode(garbled.bytes, Sender::Reader, out, answerBytes),
                  Status::Corrupt);
-        const auto again = server.feed(nak(), 30);
-        QCOMPARE(protocol::decode(again.bytes, protocol::kReaderStart, out), Status::Corrupt);
+        QCOMPARE(server.feed(nak(), 30).bytes, garbled.bytes);
+        QCOMPARE(server.feed(cmd2, 35).bytes, garbled.bytes);
+        QCOMPARE(reader.log.size(), std::size_t(2));
 
-        reader.injectFault({Fault::Kind::PortGone, 2, 1, 0});
-        const auto gone = server.feed(protocol::encode(hostFrame(3, 2)), 40);
+        reader.injectFault({Fault::Kind::PortGone, 12, 1, 0});
+        const auto gone = server.feed(protocol::encode(hostFrame(3, 12)), 40);
         QVERIFY(gone.portGone);
         QVERIFY(gone.bytes.isEmpty());
     }

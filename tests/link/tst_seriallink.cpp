@@ -3,8 +3,10 @@
 // port naming, and the simulator's card file.
 #include "link/portmap.h"
 #include "link/protocol.h"
+#include "link/protocolserver.h"
 #include "link/pty.h"
 #include "link/seriallink.h"
+#include "link/virtualreader.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -12,9 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <poll.h>
@@ -57,7 +62,7 @@ public:
 private:
     void serve()
     {
-        protocol::FrameDecoder decoder(protocol::kHostStart);
+        protocol::FrameDecoder decoder(protocol::Sender::Host);
         protocol::Frame last;
         int index = 0;
         while (!m_stop && m_pty.isOpen()) {
@@ -97,10 +102,81 @@ private:
     std::atomic<int> m_frames{0};
 };
 
-QByteArray ack()
+// The reader's protocol end on a pseudo-terminal, over a line that loses bytes: the host's
+// bytes at the given positions (counted from 0 over everything the host sends), and the
+// reader's answers at the given positions (counted from 0 over the answers to what the host
+// sent; the answers to frames cut short do not count).
+class LossyLine
 {
-    return QByteArray(1, char(protocol::kAck));
-}
+public:
+    LossyLine(std::set<int> lostHostBytes, std::set<int> lostAnswers)
+        : m_lostHostBytes(std::move(lostHostBytes)), m_lostAnswers(std::move(lostAnswers))
+    {
+        m_reader.insertCard(VirtualReader::sampleServiceCard());
+        if (m_pty.open())
+            m_thread = std::thread([this] { serve(); });
+    }
+    ~LossyLine()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    [[nodiscard]] QString path() const { return m_pty.slavePath(); }
+    // The commands the reader ran; read after the host's call has returned.
+    [[nodiscard]] std::vector<VirtualReader::Call> log() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_reader.log;
+    }
+
+private:
+    static std::int64_t nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    void serve()
+    {
+        int hostBytes = 0;
+        int answers = 0;
+        while (!m_stop && m_pty.isOpen()) {
+            pollfd p{m_pty.masterFd(), POLLIN, 0};
+            const int ready = ::poll(&p, 1, 5);
+            const std::lock_guard lock(m_mutex);
+            ProtocolServer::Output out = m_server.poll(nowMs());
+            if (ready > 0 && (p.revents & POLLIN)) {
+                char buf[512];
+                const ssize_t n = ::read(m_pty.masterFd(), buf, sizeof buf);
+                QByteArray kept;
+                for (ssize_t i = 0; i < n; ++i) {
+                    if (m_lostHostBytes.count(hostBytes++) == 0)
+                        kept.append(buf[i]);
+                }
+                ProtocolServer::Output fed = m_server.feed(kept, nowMs());
+                // Each answer to what the host sent counts, a repeat's and a NAK's as well.
+                if (!fed.bytes.isEmpty() && m_lostAnswers.count(answers++) != 0)
+                    fed.bytes.clear();
+                out.bytes.append(fed.bytes);
+            }
+            if (!out.bytes.isEmpty())
+                (void)::write(m_pty.masterFd(), out.bytes.constData(),
+                              std::size_t(out.bytes.size()));
+        }
+    }
+
+    std::set<int> m_lostHostBytes;
+    std::set<int> m_lostAnswers;
+    mutable std::mutex m_mutex;
+    VirtualReader m_reader;
+    ProtocolServer m_server{m_reader, 40};
+    PseudoTerminal m_pty;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+};
 
 QByteArray nakByte()
 {
@@ -110,12 +186,14 @@ QByteArray nakByte()
 QByteArray answer(const protocol::Frame& to, const QByteArray& data, std::uint8_t code = 0,
                   int seqOffset = 0)
 {
-    return protocol::encode({protocol::kReaderStart, std::uint8_t(to.seq + seqOffset), code, data});
+    return protocol::encode({protocol::Sender::Reader,
+                             std::uint8_t((to.seq + seqOffset) & protocol::kSeqMask), code, data});
 }
 
+// The first data byte spoilt (the status answer's only one).
 QByteArray spoilt(QByteArray frame)
 {
-    frame[4] = char(~frame.at(4));
+    frame[2] = char(~frame.at(2));
     return frame;
 }
 
@@ -129,7 +207,7 @@ SerialLink linkTo(const QString& device)
 enum class Kind
 {
     NakAlways,
-    AckOnly,
+    FirstByteOnly,
     PartialAnswer,
     CorruptAlways,
     CorruptOnce,
@@ -139,7 +217,10 @@ enum class Kind
     SlowAnswer,
     LostFirstCommand,
     ByteByByte,
-    ReaderCode
+    ReaderCode,
+    ReaderTimeoutOnce,
+    ReaderTimeoutAlways,
+    ReaderTimeoutThenSilent,
 };
 
 Script scriptFor(Kind kind)
@@ -149,34 +230,42 @@ Script scriptFor(Kind kind)
         switch (kind) {
         case Kind::NakAlways:
             return {{0, nakByte()}};
-        case Kind::AckOnly:
-            return {{0, ack()}};
+        case Kind::FirstByteOnly:
+            return {{0, answer(f, status).left(1)}};
         case Kind::PartialAnswer:
-            return {{0, ack() + answer(f, status).left(4)}};
+            return {{0, answer(f, status).left(4)}};
         case Kind::CorruptAlways:
-            return {{0, (nak ? QByteArray() : ack()) + spoilt(answer(f, status))}};
+            return {{0, spoilt(answer(f, status))}};
         case Kind::CorruptOnce:
-            return {{0, nak ? answer(f, status) : ack() + spoilt(answer(f, status))}};
+            return {{0, nak ? answer(f, status) : spoilt(answer(f, status))}};
         case Kind::NoiseFirst:
-            return {{0, bajty({0x00, 0xFF, 0x42}) + ack() + answer(f, status)}};
+            return {{0, bajty({0x00, 0xFF, 0x42}) + answer(f, status)}};
         case Kind::StaleFirst:
-            return {{0, ack() + answer(f, bajty({0x01}), 0, -1) + answer(f, status)}};
+            return {{0, answer(f, bajty({0x01}), 0, -1) + answer(f, status)}};
         case Kind::WrongLength:
-            return {{0, ack() + answer(f, bajty({0x43, 0x00}))}};
+            return {{0, answer(f, bajty({0x43, 0x00}))}};
         case Kind::SlowAnswer:
-            return {{200, ack()}, {200, answer(f, status)}};
+            return {{250, answer(f, status)}};
         case Kind::LostFirstCommand:
             if (index == 0)
                 return {};
-            return {{0, ack() + answer(f, status)}};
+            return {{0, answer(f, status)}};
         case Kind::ByteByByte: {
-            std::vector<Step> steps{{0, ack()}};
+            std::vector<Step> steps;
             for (char c : answer(f, status))
                 steps.push_back({10, QByteArray(1, c)});
             return steps;
         }
         case Kind::ReaderCode:
-            return {{0, ack() + answer(f, {}, 52)}};
+            return {{0, answer(f, {}, 52)}};
+        case Kind::ReaderTimeoutOnce:
+            return {{0, index == 0 ? answer(f, {}, 2) : answer(f, status)}};
+        case Kind::ReaderTimeoutAlways:
+            return {{0, answer(f, {}, 2)}};
+        case Kind::ReaderTimeoutThenSilent:
+            if (index == 0)
+                return {{0, answer(f, {}, 2)}};
+            return {};
         }
         return {};
     };
@@ -263,17 +352,24 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("framesSent");
         QTest::newRow("reader NAKs every try") << Kind::NakAlways << 24 << 3;
-        QTest::newRow("ACK, then no answer") << Kind::AckOnly << 21 << 3;
+        QTest::newRow("answer's first byte, then no more") << Kind::FirstByteOnly << 21 << 1;
         QTest::newRow("answer stops halfway") << Kind::PartialAnswer << 21 << 1;
         QTest::newRow("answer always corrupt") << Kind::CorruptAlways << 23 << 1;
         QTest::newRow("answer corrupt once, NAK recovers") << Kind::CorruptOnce << 0 << 1;
         QTest::newRow("noise before the answer") << Kind::NoiseFirst << 0 << 1;
         QTest::newRow("stale answer skipped") << Kind::StaleFirst << 0 << 1;
         QTest::newRow("answer of the wrong length") << Kind::WrongLength << 23 << 1;
-        QTest::newRow("ACK restarts the response timeout") << Kind::SlowAnswer << 0 << 1;
+        QTest::newRow("slow card, answer within the response timeout")
+            << Kind::SlowAnswer << 0 << 1;
         QTest::newRow("first command lost") << Kind::LostFirstCommand << 0 << 2;
         QTest::newRow("bytes trickle in") << Kind::ByteByByte << 0 << 1;
         QTest::newRow("reader's own code") << Kind::ReaderCode << 52 << 1;
+        QTest::newRow("reader's receive timeout once, the repeat recovers")
+            << Kind::ReaderTimeoutOnce << 0 << 2;
+        QTest::newRow("reader's receive timeout on every try")
+            << Kind::ReaderTimeoutAlways << 2 << 3;
+        QTest::newRow("receive timeout, then silence: the last try decides")
+            << Kind::ReaderTimeoutThenSilent << 20 << 3;
     }
 
     void lineFaults()
@@ -302,6 +398,52 @@ private slots:
             QCOMPARE(poczatek(reply, 2), bajty({0x43, 0xCC}));
         else
             QVERIFY(reply == before);
+    }
+
+    // One byte lost in a command frame: the reader answers its receive timeout and the link
+    // repeats the command with the same sequence number, so a write runs once.
+    void lostBytes_data()
+    {
+        QTest::addColumn<QList<int>>("lostHostBytes");
+        QTest::addColumn<QList<int>>("lostAnswers");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("runs");
+        const int frame = protocol::kFramingBytes + 1 + commands::kWriteGift.sendLen;
+        QTest::newRow("byte lost, the repeat goes through")
+            << QList<int>{3} << QList<int>{} << 0 << 1;
+        QTest::newRow("answer lost, then a byte of the repeat: the write runs once")
+            << QList<int>{frame + 3} << QList<int>{0} << 0 << 1;
+        QTest::newRow("a byte lost on every try")
+            << QList<int>{3, frame + 3, 2 * frame + 3} << QList<int>{} << 2 << 0;
+    }
+
+    void lostBytes()
+    {
+        QFETCH(QList<int>, lostHostBytes);
+        QFETCH(QList<int>, lostAnswers);
+        QFETCH(int, code);
+        QFETCH(int, runs);
+        LossyLine line({lostHostBytes.begin(), lostHostBytes.end()},
+                       {lostAnswers.begin(), lostAnswers.end()});
+        SerialLink link = linkTo(line.path());
+        link.setTiming({300, 60, 3});
+        QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
+        Buffer reply{};
+        Buffer reply2{};
+        const QByteArray gift = bajty({0x2C, 0x01, 0x10, 0x27, 0x00});
+        QCOMPARE(int(sekwencja(link, commands::kWriteGift, reply, reply2, buforZ(gift))), code);
+        const auto log = line.log();
+        QCOMPARE(int(std::count_if(log.begin(), log.end(),
+                                   [](const VirtualReader::Call& c) {
+                                       return c.command == commands::kWriteGift.number;
+                                   })),
+                 runs);
+        if (runs > 0) {
+            QCOMPARE(log.front().sent, gift);
+            QCOMPARE(sekwencja(link, commands::kReadGift, reply, reply2, buforZ(gift.left(2))),
+                     KodBledu(0));
+            QCOMPARE(poczatek(reply2, 3), gift.mid(2));
+        }
     }
 
     void portVanishes()
