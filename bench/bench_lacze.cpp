@@ -180,6 +180,9 @@ void overPty(const QString& simPath, const std::vector<Call>& calls)
                 best, median, worst);
     std::printf("    measured / line time: best %.3f, median %.3f, worst %.3f (goal <= 1.05)\n",
                 best / line, median / line, worst / line);
+    std::printf("    beyond the line time, per exchange (the turnaround of host and simulator): "
+                "median %.0f us\n",
+                (median - line) * 1000.0 / double(calls.size()));
     std::printf("    before (5-byte envelopes and two ACK bytes per exchange): %lld bytes, "
                 "%.3f per payload byte, line time %.1f ms\n",
                 oldWire, double(oldWire) / double(payload), oldLine);
