@@ -1,7 +1,7 @@
 #include "tfglowna.h"
 #include "ui_tfglowna.h"
 
-#include "customer/stronaklienta.h"
+#include "customer/strona/stronaklienta.h"
 #include "platform/core/daty.h"
 #include "service/stronaserwisowa.h"
 #include "stronaustawien.h"
@@ -43,9 +43,10 @@ TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
         ui->TPageControl1->setTabToolTip(i, s.podpowiedz);
     }
 
-    const ElementyOkna okno{ui->TPageControl1, ui->pb, ui->bOdczytKarta1};
-    m_klient->podlaczOkno(okno);
-    m_serwis->podlaczOkno(okno);
+    m_serwis->podlaczOkno({ui->TPageControl1, ui->pb, ui->bOdczytKarta1});
+    connect(m_klient, &StronaKlienta::fokusNaOdczytKarty, this,
+            [this] { ui->bOdczytKarta1->setFocus(Qt::TabFocusReason); });
+    connect(m_klient, &StronaKlienta::ukryjPasekPostepu, ui->pb, &QWidget::hide);
 
     connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_klient, &StronaKlienta::ustawKrok);
     connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_serwis, &StronaSerwisowa::ustawKrok);

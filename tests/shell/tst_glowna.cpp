@@ -1,7 +1,7 @@
 // Start-up, the page switching of the bottom row and the settings page handlers.
 #include "oknotestowe.h"
 
-#include "customer/plikklienta.h"
+#include "customer/karta/plikklienta.h"
 #include "platform/widgets/spinfield.h"
 #include "service/plikserwisowy.h"
 

@@ -3,24 +3,36 @@
 #include "link/bytes.h"
 #include "platform/core/cp1250.h"
 
-std::array<std::uint8_t, 5> numerNaBajty(std::int64_t numer)
+namespace {
+
+constexpr int kBajtyNumeru = commands::layoutOf(commands::CardNumber).itemBytes;
+constexpr int kBajtyPunktow = commands::layoutOf(commands::PointsRecord).itemBytes;
+
+} // namespace
+
+QByteArray numerNaBajty(std::int64_t numer)
 {
-    return bytes::toLe<5>(static_cast<std::uint64_t>(numer));
+    return bytes::toLeBytes(static_cast<std::uint64_t>(numer), kBajtyNumeru);
 }
 
-std::uint64_t numerZBajtow(const std::uint8_t* b5)
+std::uint64_t numerZBajtow(const QByteArray& b)
 {
-    return bytes::getLe(b5, 5);
+    return bytes::getLe(b, 0, kBajtyNumeru);
 }
 
-std::array<std::uint8_t, 4> punktyNaBajty(std::int64_t punkty)
+std::uint64_t numerNaKarcie(std::int64_t numer)
 {
-    return bytes::toLe<4>(static_cast<std::uint64_t>(punkty));
+    return numerZBajtow(numerNaBajty(numer));
 }
 
-std::uint32_t punktyZBajtow(const std::uint8_t* b4)
+QByteArray punktyNaBajty(std::int64_t punkty)
 {
-    return static_cast<std::uint32_t>(bytes::getLe(b4, 4));
+    return bytes::toLeBytes(static_cast<std::uint64_t>(punkty), kBajtyPunktow);
+}
+
+std::uint32_t punktyZBajtow(const QByteArray& b)
+{
+    return static_cast<std::uint32_t>(bytes::getLe(b, 0, kBajtyPunktow));
 }
 
 QByteArray dataNaCyfry(const QDate& data)
@@ -29,23 +41,24 @@ QByteArray dataNaCyfry(const QDate& data)
     return dwie(data.year() % 100) + dwie(data.month()) + dwie(data.day());
 }
 
-QString cyfryNaTekstDaty(const std::uint8_t* c6)
+QString cyfryNaTekstDaty(const QByteArray& cyfry)
 {
     QByteArray t;
     t.reserve(8);
     for (int i = 0; i < 6; ++i) {
         if (i == 2 || i == 4)
             t.append('-');
-        t.append(static_cast<char>(c6[i]));
+        t.append(cyfry.at(i));
     }
     return fromCp1250(t);
 }
 
-QByteArray tekstZKarty(const std::uint8_t* b, int n)
+QByteArray tekstZKarty(const QByteArray& b)
 {
-    while (n > 0 && b[n - 1] <= 32)
+    qsizetype n = b.size();
+    while (n > 0 && static_cast<std::uint8_t>(b.at(n - 1)) <= 32)
         --n;
-    return QByteArray(reinterpret_cast<const char*>(b), n);
+    return b.left(n);
 }
 
 QByteArray przedZerem(const QByteArray& tekst)
