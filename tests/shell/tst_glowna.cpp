@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 namespace {
 
@@ -191,15 +192,42 @@ private slots:
         QCOMPARE(fokus(), QStringLiteral("sp0"));
     }
 
-    void zmianaStronyZKoduNieUruchamiaObslugi()
+    void zmianaStronyKolkiem()
     {
         OknoTestowe o;
         QVERIFY(o.pokaz());
         auto* strony = o.el<QTabWidget>("TPageControl1");
-        strony->setCurrentIndex(2);
+        QTabBar* pasek = strony->tabBar();
+        const QPoint p = pasek->tabRect(0).center();
+        QWheelEvent kolko(p, pasek->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pasek, &kolko);
+        if (strony->currentIndex() == 0)
+            QSKIP("this style does not change tabs by the wheel");
+        QCOMPARE(strony->currentIndex(), 1);
+        QCOMPARE(dolnyRzad(o), QStringLiteral("VE VE VE VE Zapis na kartę serwisową i do pliku"));
+        QCOMPARE(fokus(), QStringLiteral("sp0"));
+    }
+
+    void zmianaStronyZKoduNieUruchamiaObslugi()
+    {
+        // The program changes pages through the window's own methods.
+        OknoTestowe o;
+        QVERIFY(o.pokaz());
+        auto* strony = o.el<QTabWidget>("TPageControl1");
+        o.okno->pokazStrone(o.el("Kom"));
+        QCOMPARE(strony->currentIndex(), 2);
         QCOMPARE(dolnyRzad(o), QStringLiteral("VE VE VE VE Zapis na kartę klienta i do pliku"));
-        strony->setCurrentIndex(1);
+        o.okno->pokazStrone(o.el("sp3")); // a control inside a page brings its page
+        QCOMPARE(strony->currentIndex(), 1);
         QCOMPARE(dolnyRzad(o), QStringLiteral("VE VE VE VE Zapis na kartę klienta i do pliku"));
+        o.okno->przywrocStrone(); // back to the page showing before the first of them
+        QCOMPARE(strony->currentIndex(), 0);
+        QCOMPARE(dolnyRzad(o), QStringLiteral("VE VE VE VE Zapis na kartę klienta i do pliku"));
+
+        // Only the operator's change runs the page change handler.
+        kliknijZakladke(o, 2);
+        QCOMPARE(dolnyRzad(o), QStringLiteral("-- -- -E -- Zapis na kartę klienta i do pliku"));
     }
 
     void nazwaPlikuPoOpuszczeniuPola_data()
