@@ -55,6 +55,20 @@ inline VirtualCard kartaWzorcowa()
     return c;
 }
 
+// The page's content with these four fields (the date at midnight), every points row "0",
+// cbNadpisywanie unchecked.
+inline ZawartoscStronyKlienta stronaKlienta(const QString& numer, const QDate& data,
+                                            const QString& nazwa, const QString& nip)
+{
+    ZawartoscStronyKlienta z;
+    z.seNumerKarty = numer;
+    z.dtData = QDateTime(data, QTime(0, 0));
+    z.eNazwaUz = nazwa;
+    z.eNIP = nip;
+    z.lvRekordyPunktowe.fill(QStringLiteral("0"));
+    return z;
+}
+
 // A read stopped by a failing command: which command, its nth call, the code, and how many
 // commands reached the reader, the failing one included.
 inline void wierszeOdczytuPrzerwanego()

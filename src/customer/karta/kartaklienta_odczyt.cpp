@@ -8,50 +8,46 @@
 #include "platform/core/daty.h"
 #include "reader/karta.h"
 
-KodBledu CzytajNumerKarty(ReaderLink& link, std::uint64_t& numer)
+namespace {
+
+// Runs a read command; when it succeeds, `wartosc` gets the answer as `dekoduj` reads it.
+template <typename Wartosc, typename Dekoduj>
+KodBledu czytaj(ReaderLink& link, const commands::Command& komenda, const QByteArray& wysylane,
+                Wartosc& wartosc, Dekoduj dekoduj)
 {
     QByteArray odpowiedz;
-    const KodBledu kod = commands::run(link, commands::kReadCardNumber, {}, &odpowiedz);
+    const KodBledu kod = commands::run(link, komenda, wysylane, &odpowiedz);
     if (kod == 0)
-        numer = numerZBajtow(odpowiedz);
+        wartosc = dekoduj(odpowiedz);
     return kod;
+}
+
+} // namespace
+
+KodBledu CzytajNumerKarty(ReaderLink& link, std::uint64_t& numer)
+{
+    return czytaj(link, commands::kReadCardNumber, {}, numer, numerZBajtow);
 }
 
 KodBledu CzytajDateWaznosci(ReaderLink& link, QString& data)
 {
-    QByteArray odpowiedz;
-    const KodBledu kod = commands::run(link, commands::kReadExpiryDate, {}, &odpowiedz);
-    if (kod == 0)
-        data = cyfryNaTekstDaty(odpowiedz);
-    return kod;
+    return czytaj(link, commands::kReadExpiryDate, {}, data, cyfryNaTekstDaty);
 }
 
 KodBledu CzytajNazweKlienta(ReaderLink& link, QByteArray& nazwa852)
 {
-    QByteArray odpowiedz;
-    const KodBledu kod = commands::run(link, commands::kReadCustomerName, {}, &odpowiedz);
-    if (kod == 0)
-        nazwa852 = tekstZKarty(odpowiedz);
-    return kod;
+    return czytaj(link, commands::kReadCustomerName, {}, nazwa852, tekstZKarty);
 }
 
 KodBledu CzytajNIP(ReaderLink& link, QByteArray& nip)
 {
-    QByteArray odpowiedz;
-    const KodBledu kod = commands::run(link, commands::kReadNip, {}, &odpowiedz);
-    if (kod == 0)
-        nip = tekstZKarty(odpowiedz);
-    return kod;
+    return czytaj(link, commands::kReadNip, {}, nip, tekstZKarty);
 }
 
 KodBledu CzytajRekordPunktow(ReaderLink& link, std::uint8_t rekord, std::uint32_t& punkty)
 {
-    QByteArray odpowiedz;
-    const KodBledu kod = commands::run(link, commands::kReadPointsRecord,
-                                       QByteArray(1, static_cast<char>(rekord)), &odpowiedz);
-    if (kod == 0)
-        punkty = punktyZBajtow(odpowiedz);
-    return kod;
+    return czytaj(link, commands::kReadPointsRecord, QByteArray(1, static_cast<char>(rekord)),
+                  punkty, punktyZBajtow);
 }
 
 KodBledu czytajDaneKlienta(ReaderLink& link, TDaneKlienta& dane, QString& tekstDaty)

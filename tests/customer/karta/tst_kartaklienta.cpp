@@ -18,10 +18,17 @@ using Rodzaj = WynikKartyKlienta::Rodzaj;
 // What a fresh page holds.
 ZawartoscStronyKlienta pustaStrona()
 {
-    ZawartoscStronyKlienta z;
-    z.dtData = QDateTime(poczatkowaDataWaznosci(QDate::currentDate()), QTime(0, 0));
-    z.lvRekordyPunktowe.fill(QStringLiteral("0"));
-    return z;
+    return stronaKlienta({}, poczatkowaDataWaznosci(QDate::currentDate()), {}, {});
+}
+
+// The page's number, date, name and NIP of the current row.
+ZawartoscStronyKlienta stronaZWiersza()
+{
+    QFETCH(QString, numer);
+    QFETCH(QDate, data);
+    QFETCH(QString, nazwa);
+    QFETCH(QString, nip);
+    return stronaKlienta(numer, data, nazwa, nip);
 }
 
 ZakresDaty zakresOdDzis()
@@ -265,16 +272,8 @@ void TestKartaKlienta::odmowaBezKomunikatu()
 
 void TestKartaKlienta::zapisBajtow()
 {
-    QFETCH(QString, numer);
-    QFETCH(QDate, data);
-    QFETCH(QString, nazwa);
-    QFETCH(QString, nip);
     CzytnikTestowy rig(kartaWzorcowa());
-    ZawartoscStronyKlienta z = pustaStrona();
-    z.seNumerKarty = numer;
-    z.dtData = QDateTime(data, QTime(0, 0));
-    z.eNazwaUz = nazwa;
-    z.eNIP = nip;
+    ZawartoscStronyKlienta z = stronaZWiersza();
 
     QCOMPARE(zapiszKarteKlienta(rig.link, z).rodzaj, Rodzaj::Gotowe);
     QTEST(bajtyPola(rig.reader.card().customer.number), "bajtyNumeru");
@@ -295,14 +294,8 @@ void TestKartaKlienta::postacZapisuWracaOdczytem()
     // another century comes back in this one).
     QFETCH(QString, numer);
     QFETCH(QDate, data);
-    QFETCH(QString, nazwa);
-    QFETCH(QString, nip);
     CzytnikTestowy rig(kartaWzorcowa());
-    ZawartoscStronyKlienta z = pustaStrona();
-    z.seNumerKarty = numer;
-    z.dtData = QDateTime(data, QTime(0, 0));
-    z.eNazwaUz = nazwa;
-    z.eNIP = nip;
+    ZawartoscStronyKlienta z = stronaZWiersza();
     for (int k = 0; k < commands::kPointsRecords; ++k)
         z.lvRekordyPunktowe[k] = kWierszePunktow[k];
     z.lvRekordyPunktowe[1] = QStringLiteral("-1");

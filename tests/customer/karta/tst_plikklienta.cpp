@@ -12,18 +12,6 @@ using namespace przypadki;
 
 namespace {
 
-ZawartoscStronyKlienta strona(const QString& numer, const QDate& data, const QString& nazwa,
-                              const QString& nip)
-{
-    ZawartoscStronyKlienta z;
-    z.seNumerKarty = numer;
-    z.dtData = QDateTime(data, QTime(0, 0));
-    z.eNazwaUz = nazwa;
-    z.eNIP = nip;
-    z.lvRekordyPunktowe.fill(QStringLiteral("0"));
-    return z;
-}
-
 const ZakresDaty kZakres = zakresDatyWaznosci(kDzienZakresu);
 
 } // namespace
@@ -72,12 +60,12 @@ void TestPlikKlienta::cleanup()
 void TestPlikKlienta::zapisNowegoPliku()
 {
     const ZawartoscStronyKlienta z =
-        strona(QStringLiteral("1234"), QDate(2026, 5, 14), QStringLiteral("ŁUKASZ"),
-               QStringLiteral("123-456-78-90"));
+        stronaKlienta(QStringLiteral("1234"), QDate(2026, 5, 14), QStringLiteral("ŁUKASZ"),
+                      QStringLiteral("123-456-78-90"));
     QVERIFY(zapiszPlikKlienta(m_plik, z));
     QCOMPARE(zawartosc(m_plik), kPlikWzorcowy);
 
-    ZawartoscStronyKlienta wczytana = strona({}, QDate(2027, 1, 1), {}, {});
+    ZawartoscStronyKlienta wczytana = stronaKlienta({}, QDate(2027, 1, 1), {}, {});
     QVERIFY(wczytajPlikKlienta(m_plik, wczytana, kZakres));
     QCOMPARE(wczytana, z);
 }
@@ -85,7 +73,7 @@ void TestPlikKlienta::zapisNowegoPliku()
 void TestPlikKlienta::zapisDwaRazyJakRaz()
 {
     const ZawartoscStronyKlienta z =
-        strona(QStringLiteral("98765"), QDate(2027, 3, 3), QStringLiteral("ANNA"), {});
+        stronaKlienta(QStringLiteral("98765"), QDate(2027, 3, 3), QStringLiteral("ANNA"), {});
     QVERIFY(zapiszPlikKlienta(m_plik, z));
     const QByteArray raz = zawartosc(m_plik);
     QVERIFY(zapiszPlikKlienta(m_plik, z));
@@ -94,7 +82,7 @@ void TestPlikKlienta::zapisDwaRazyJakRaz()
 
 void TestPlikKlienta::brakNazwyPliku()
 {
-    ZawartoscStronyKlienta z = strona(QStringLiteral("1"), QDate(2027, 3, 3), {}, {});
+    ZawartoscStronyKlienta z = stronaKlienta(QStringLiteral("1"), QDate(2027, 3, 3), {}, {});
     const ZawartoscStronyKlienta przed = z;
     QVERIFY(!zapiszPlikKlienta(QString(), z));
     QVERIFY(!wczytajPlikKlienta(QString(), z, kZakres));
@@ -107,7 +95,8 @@ void TestPlikKlienta::zapisZachowujeInneSekcje()
                               "[przelicznik]\r\nwartosc=5\r\n\r\n[rabaty]\r\nprog_0=100\r\n";
     zapisz(m_plik, serwis);
 
-    QVERIFY(zapiszPlikKlienta(m_plik, strona(QStringLiteral("7"), QDate(2026, 5, 14), {}, {})));
+    QVERIFY(
+        zapiszPlikKlienta(m_plik, stronaKlienta(QStringLiteral("7"), QDate(2026, 5, 14), {}, {})));
     QCOMPARE(zawartosc(m_plik), serwis +
                                     "[dane karty klienta]\r\n=\r\n[numery]\r\nnumer_karty=7\r\n"
                                     "data_wazn=26-05-14\r\n[uzytkownik]\r\nnazwa=\r\nnip=\r\n");
@@ -129,7 +118,8 @@ void TestPlikKlienta::zapisNieudany()
     }
 
     // Not reported as saved, and the old file stays whole.
-    QVERIFY(!zapiszPlikKlienta(plik, strona(QStringLiteral("5555"), QDate(2027, 3, 3), {}, {})));
+    QVERIFY(
+        !zapiszPlikKlienta(plik, stronaKlienta(QStringLiteral("5555"), QDate(2027, 3, 3), {}, {})));
     if (przypadek == "plik" || przypadek == "katalog") {
         QCOMPARE(zawartosc(m_plik), stary);
         QCOMPARE(QDir(m_katalog.path()).entryList(QDir::Files), QStringList{"klient.txt"});
@@ -140,7 +130,7 @@ void TestPlikKlienta::godzinaWPliku()
 {
     // The date carries its time of day from the file and back into it.
     zapisz(m_plik, "[numery]\r\ndata_wazn=26-05-14 10:20:30\r\n[uzytkownik]\r\nnip=1\r\n");
-    ZawartoscStronyKlienta z = strona({}, QDate(2027, 1, 1), {}, {});
+    ZawartoscStronyKlienta z = stronaKlienta({}, QDate(2027, 1, 1), {}, {});
     QVERIFY(wczytajPlikKlienta(m_plik, z, kZakres));
     QCOMPARE(z.dtData, QDateTime(QDate(2026, 5, 14), QTime(10, 20, 30)));
     QVERIFY(zapiszPlikKlienta(m_plik, z));
@@ -151,7 +141,7 @@ void TestPlikKlienta::odczyt()
 {
     QFETCH(QByteArray, plik);
     zapisz(m_plik, plik);
-    ZawartoscStronyKlienta z = strona({}, QDate(2027, 1, 1), {}, {});
+    ZawartoscStronyKlienta z = stronaKlienta({}, QDate(2027, 1, 1), {}, {});
     z.lvRekordyPunktowe[2] = QStringLiteral("77");
     z.cbNadpisywanie = true;
 
@@ -171,7 +161,7 @@ void TestPlikKlienta::odczytNieudany()
     if (!plik.isEmpty())
         zapisz(m_plik, plik);
     ZawartoscStronyKlienta z =
-        strona(QStringLiteral("1"), QDate(2027, 1, 1), QStringLiteral("BEZ ZMIAN"), {});
+        stronaKlienta(QStringLiteral("1"), QDate(2027, 1, 1), QStringLiteral("BEZ ZMIAN"), {});
     const ZawartoscStronyKlienta przed = z;
 
     QVERIFY(!wczytajPlikKlienta(m_plik, z, kZakres));
