@@ -230,6 +230,31 @@ private slots:
         QCOMPARE(dolnyRzad(o), QStringLiteral("-- -- -E -- Zapis na kartę klienta i do pliku"));
     }
 
+    void prosbyStronyKlienta()
+    {
+        // The customer page asks the window: Enter in cbNadpisywanie goes on to "Odczyt z
+        // karty"; a completed card write hides the progress bar, an interrupted one does not.
+        QTemporaryDir katalog;
+        OknoTestowe o({1}, 1, VirtualReader::sampleCustomerCard());
+        QVERIFY(o.pokaz());
+        NazwaPlikuKlienta = katalog.filePath("klient.txt");
+        o.el("cbNadpisywanie")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(fokus(), QStringLiteral("bOdczytKarta1"));
+
+        QWidget* pb = o.el("pb");
+        o.czytnik.reader.injectFault({Fault::Kind::Code, 8, 1, 24});
+        pb->show();
+        QTest::mouseClick(o.el<QPushButton>("bZapisKartaPlik1"), Qt::LeftButton);
+        QVERIFY(!pb->isHidden());
+        QTest::mouseClick(o.el<QPushButton>("bZapisKartaPlik1"), Qt::LeftButton);
+        QVERIFY(pb->isHidden());
+        QCOMPARE(o.czytnik.prompts.texts(),
+                 (QStringList{"NAK NA SEKWENCJĘ STERUJĄCĄ", "Zapis na kartę został przerwany",
+                              "Zapis danych karty klienta: OK"}));
+        NazwaPlikuKlienta.clear();
+    }
+
     void nazwaPlikuPoOpuszczeniuPola_data()
     {
         QTest::addColumn<QByteArray>("pole");
