@@ -5,8 +5,8 @@
 // takes at most twice a plain read of the same bytes. Each load round runs right after a round
 // of the plain read it is compared with, so that a busy machine slows both alike; the ratio
 // printed is the median of the rounds' ratios.
-#include "customer/plikklienta.h"
-#include "customer/stronaklienta.h"
+#include "customer/karta/plikklienta.h"
+#include "customer/strona/stronaklienta.h"
 #include "link/simulatedlink.h"
 #include "link/virtualreader.h"
 #include "platform/core/profilefile.h"

@@ -5,15 +5,6 @@
 
 std::uint8_t NumerPortu = 0;
 
-namespace {
-
-void blad(Prompts& prompts, const QString& text)
-{
-    prompts.message(QStringLiteral("BŁĄD"), text, Prompts::Icon::Error, Prompts::Buttons::Ok);
-}
-
-} // namespace
-
 KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status)
 {
     link.UnInitializePort();
@@ -153,13 +144,19 @@ WynikSprawdzenia SprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany)
     return {false, {}};
 }
 
+void pokazWynikSprawdzenia(Prompts& prompts, const WynikSprawdzenia& wynik)
+{
+    if (!wynik.ok && !wynik.komunikat.isEmpty())
+        prompts.message(QStringLiteral("BŁĄD"), wynik.komunikat, Prompts::Icon::Error,
+                        Prompts::Buttons::Ok);
+}
+
 namespace {
 
 bool sprawdz(ReaderLink& link, Prompts& prompts, TRodzajKarty oczekiwany)
 {
     const WynikSprawdzenia wynik = SprawdzKarte(link, oczekiwany);
-    if (!wynik.ok && !wynik.komunikat.isEmpty())
-        blad(prompts, wynik.komunikat);
+    pokazWynikSprawdzenia(prompts, wynik);
     return wynik.ok;
 }
 

@@ -1,7 +1,7 @@
 #include "stronaustawien.h"
 #include "ui_stronaustawien.h"
 
-#include "customer/plikklienta.h"
+#include "customer/karta/plikklienta.h"
 #include "czcionki.h"
 #include "link/readerlink.h"
 #include "platform/core/numbers.h"

@@ -1,7 +1,7 @@
 #include "tfglowna.h"
 #include "ui_tfglowna.h"
 
-#include "customer/stronaklienta.h"
+#include "customer/strona/stronaklienta.h"
 #include "platform/core/daty.h"
 #include "service/stronaserwisowa.h"
 #include "stronaustawien.h"
@@ -11,9 +11,9 @@
 #include <QDate>
 #include <QDir>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QScopedValueRollback>
-#include <QTabBar>
+
+#include <utility>
 
 TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TfGlowna>()), m_prompts(prompts)
@@ -43,16 +43,15 @@ TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
         ui->TPageControl1->setTabToolTip(i, s.podpowiedz);
     }
 
-    const ElementyOkna okno{ui->TPageControl1, ui->pb, ui->bOdczytKarta1};
-    m_klient->podlaczOkno(okno);
-    m_serwis->podlaczOkno(okno);
+    m_serwis->podlaczOkno({ui->TPageControl1, ui->pb, ui->bOdczytKarta1});
+    connect(m_klient, &StronaKlienta::fokusNaOdczytKarty, this,
+            [this] { ui->bOdczytKarta1->setFocus(Qt::TabFocusReason); });
+    connect(m_klient, &StronaKlienta::ukryjPasekPostepu, ui->pb, &QWidget::hide);
 
     connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_klient, &StronaKlienta::ustawKrok);
     connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_serwis, &StronaSerwisowa::ustawKrok);
 
     connect(ui->TPageControl1, &QTabWidget::currentChanged, this, &TfGlowna::zmianaStrony);
-    ui->TPageControl1->tabBar()->installEventFilter(this);
-    ui->TPageControl1->installEventFilter(this);
 
     connect(ui->bOdczytKarta1, &QPushButton::clicked, this, &TfGlowna::bOdczytKarta1Click);
     connect(ui->bOdczytPlik1, &QPushButton::clicked, this, &TfGlowna::bOdczytPlik1Click);
@@ -70,10 +69,7 @@ void TfGlowna::FormCreate()
 
     // Page 0 comes to the front without the page change handler: the bottom row keeps its
     // designed state, which is the page-0 state.
-    {
-        const QScopedValueRollback kod(m_zmianaOperatora, false);
-        ui->TPageControl1->setCurrentIndex(StronaKlientaIdx);
-    }
+    ustawStrone(StronaKlientaIdx);
 
     m_klient->przygotujDate(QDate::currentDate());
 
@@ -108,38 +104,36 @@ void TfGlowna::FormActivate()
     ustawFokus("seNumerKarty");
 }
 
-bool TfGlowna::eventFilter(QObject* watched, QEvent* event)
+void TfGlowna::ustawStrone(int index)
 {
-    if (watched != ui->TPageControl1 && watched != ui->TPageControl1->tabBar())
-        return QWidget::eventFilter(watched, event);
+    const QScopedValueRollback program(m_zmianaProgramu, true);
+    ui->TPageControl1->setCurrentIndex(index);
+}
 
-    bool operatora = false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-        operatora = watched == ui->TPageControl1->tabBar();
-        break;
-    case QEvent::KeyPress:
-        operatora = true;
-        break;
-    default:
-        break;
+void TfGlowna::pokazStrone(QWidget* w)
+{
+    QTabWidget* strony = ui->TPageControl1;
+    for (int i = 0; i < strony->count(); ++i) {
+        QWidget* strona = strony->widget(i);
+        if (strona == w || strona->isAncestorOf(w)) {
+            if (m_stronaDoPowrotu < 0)
+                m_stronaDoPowrotu = strony->currentIndex();
+            ustawStrone(i);
+            return;
+        }
     }
-    if (!operatora || m_zmianaOperatora)
-        return QWidget::eventFilter(watched, event);
+}
 
-    // Deliver the operator's event here, with the flag raised, so that a page change it
-    // causes is told apart from one the program makes. Whether it was accepted stays on the
-    // event, so an unused key still travels on to the window.
-    const QScopedValueRollback operatorDziala(m_zmianaOperatora, true);
-    static_cast<QObject*>(watched)->event(event);
-    return true;
+void TfGlowna::przywrocStrone()
+{
+    if (m_stronaDoPowrotu < 0)
+        return;
+    ustawStrone(std::exchange(m_stronaDoPowrotu, -1));
 }
 
 void TfGlowna::zmianaStrony(int)
 {
-    if (m_zmianaOperatora)
+    if (!m_zmianaProgramu)
         TPageControl1Change();
 }
 

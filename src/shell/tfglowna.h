@@ -37,6 +37,12 @@ public:
     // Runs when the operator (not the program) brings another page to the front.
     void TPageControl1Change();
 
+    // The program's own page changes; they never run TPageControl1Change. pokazStrone brings
+    // the page holding `w` to the front; the page showing before the first of a run of such
+    // calls is remembered, and przywrocStrone brings it back.
+    void pokazStrone(QWidget* w);
+    void przywrocStrone();
+
     // The bottom row.
     void bOdczytKarta1Click();
     void bZapisKartaPlik1Click();
@@ -45,10 +51,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
+    // The one place where the program changes the page.
+    void ustawStrone(int index);
     void zmianaStrony(int index);
     void ustawFokus(const char* nazwa);
     void pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu);
@@ -58,7 +65,8 @@ private:
     StronaKlienta* m_klient;
     StronaSerwisowa* m_serwis;
     StronaUstawien* m_ustawienia;
-    // Set while an input event of the operator reaches the tab bar or the page control, so
-    // that only the operator's page changes run TPageControl1Change.
-    bool m_zmianaOperatora = false;
+    // Raised while the program changes the page: a page change without it is the operator's.
+    bool m_zmianaProgramu = false;
+    // The page to go back to after pokazStrone; -1: none remembered.
+    int m_stronaDoPowrotu = -1;
 };

@@ -3,7 +3,7 @@
 #include "tfglowna.h"
 #include "ui_tfglowna.h"
 
-#include "customer/stronaklienta.h"
+#include "customer/strona/stronaklienta.h"
 #include "klepsydra.h"
 #include "platform/core/prompts.h"
 #include "platform/core/tytul.h"

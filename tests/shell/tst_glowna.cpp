@@ -1,7 +1,7 @@
 // Start-up, the page switching of the bottom row and the settings page handlers.
 #include "oknotestowe.h"
 
-#include "customer/plikklienta.h"
+#include "customer/karta/plikklienta.h"
 #include "platform/widgets/spinfield.h"
 #include "service/plikserwisowy.h"
 
@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 namespace {
 
@@ -191,15 +192,67 @@ private slots:
         QCOMPARE(fokus(), QStringLiteral("sp0"));
     }
 
-    void zmianaStronyZKoduNieUruchamiaObslugi()
+    void zmianaStronyKolkiem()
     {
         OknoTestowe o;
         QVERIFY(o.pokaz());
         auto* strony = o.el<QTabWidget>("TPageControl1");
-        strony->setCurrentIndex(2);
+        QTabBar* pasek = strony->tabBar();
+        const QPoint p = pasek->tabRect(0).center();
+        QWheelEvent kolko(p, pasek->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pasek, &kolko);
+        if (strony->currentIndex() == 0)
+            QSKIP("this style does not change tabs by the wheel");
+        QCOMPARE(strony->currentIndex(), 1);
+        QCOMPARE(dolnyRzad(o), QStringLiteral("VE VE VE VE Zapis na kartę serwisową i do pliku"));
+        QCOMPARE(fokus(), QStringLiteral("sp0"));
+    }
+
+    void zmianaStronyZKoduNieUruchamiaObslugi()
+    {
+        // The program changes pages through the window's own methods.
+        OknoTestowe o;
+        QVERIFY(o.pokaz());
+        auto* strony = o.el<QTabWidget>("TPageControl1");
+        o.okno->pokazStrone(o.el("Kom"));
+        QCOMPARE(strony->currentIndex(), 2);
         QCOMPARE(dolnyRzad(o), QStringLiteral("VE VE VE VE Zapis na kartę klienta i do pliku"));
-        strony->setCurrentIndex(1);
+        o.okno->pokazStrone(o.el("sp3")); // a control inside a page brings its page
+        QCOMPARE(strony->currentIndex(), 1);
         QCOMPARE(dolnyRzad(o), QStringLiteral("VE VE VE VE Zapis na kartę klienta i do pliku"));
+        o.okno->przywrocStrone(); // back to the page showing before the first of them
+        QCOMPARE(strony->currentIndex(), 0);
+        QCOMPARE(dolnyRzad(o), QStringLiteral("VE VE VE VE Zapis na kartę klienta i do pliku"));
+
+        // Only the operator's change runs the page change handler.
+        kliknijZakladke(o, 2);
+        QCOMPARE(dolnyRzad(o), QStringLiteral("-- -- -E -- Zapis na kartę klienta i do pliku"));
+    }
+
+    void prosbyStronyKlienta()
+    {
+        // The customer page asks the window: Enter in cbNadpisywanie goes on to "Odczyt z
+        // karty"; a completed card write hides the progress bar, an interrupted one does not.
+        QTemporaryDir katalog;
+        OknoTestowe o({1}, 1, VirtualReader::sampleCustomerCard());
+        QVERIFY(o.pokaz());
+        NazwaPlikuKlienta = katalog.filePath("klient.txt");
+        o.el("cbNadpisywanie")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(fokus(), QStringLiteral("bOdczytKarta1"));
+
+        QWidget* pb = o.el("pb");
+        o.czytnik.reader.injectFault({Fault::Kind::Code, 8, 1, 24});
+        pb->show();
+        QTest::mouseClick(o.el<QPushButton>("bZapisKartaPlik1"), Qt::LeftButton);
+        QVERIFY(!pb->isHidden());
+        QTest::mouseClick(o.el<QPushButton>("bZapisKartaPlik1"), Qt::LeftButton);
+        QVERIFY(pb->isHidden());
+        QCOMPARE(o.czytnik.prompts.texts(),
+                 (QStringList{"NAK NA SEKWENCJĘ STERUJĄCĄ", "Zapis na kartę został przerwany",
+                              "Zapis danych karty klienta: OK"}));
+        NazwaPlikuKlienta.clear();
     }
 
     void nazwaPlikuPoOpuszczeniuPola_data()

@@ -2,7 +2,7 @@
 // with which the window reports how they ended.
 #include "oknotestowe.h"
 
-#include "customer/plikklienta.h"
+#include "customer/karta/plikklienta.h"
 #include "service/plikserwisowy.h"
 #include "shell/zwyklykursor.h"
 

@@ -1,7 +1,11 @@
-// The customer page: construction, controls and the window's set-up calls.
+// The customer page: construction, controls, the window's set-up calls, and moving a
+// card between the controls and ZawartoscStronyKlienta.
 #include "stronaklienta.h"
 
+#include "customer/karta/bajtyklienta.h"
+#include "link/commands.h"
 #include "ogranicznikdlugosci.h"
+#include "reader/limity.h"
 #include "ui_stronaklienta.h"
 
 #include <QApplication>
@@ -12,9 +16,9 @@
 
 namespace {
 
-constexpr int MaksPunktow = 999999999;
-constexpr int DniWaznosci = 365;
-constexpr int DniDoNajpozniejszejDaty = 18250;
+// How many digits the operator may type into the card number (twelve nines fit the card's
+// 40 bits; a card read may show thirteen).
+constexpr int kCyfryNumeru = 12;
 
 } // namespace
 
@@ -46,11 +50,11 @@ void StronaKlienta::przygotujKontrolki()
     ui->seNumerKarty->setFont(staly);
     ui->eNazwaUz->setFont(staly);
     ui->eNIP->setFont(staly);
-    ui->seNumerKarty->setValidator(new OgranicznikDlugosci(ui->seNumerKarty, 12));
-    ui->eNazwaUz->setValidator(new OgranicznikDlugosci(ui->eNazwaUz, 32));
-    ui->eNIP->setValidator(new OgranicznikDlugosci(ui->eNIP, 13));
+    ui->seNumerKarty->setValidator(new OgranicznikDlugosci(ui->seNumerKarty, kCyfryNumeru));
+    ui->eNazwaUz->setValidator(new OgranicznikDlugosci(ui->eNazwaUz, kDlugoscNazwy));
+    ui->eNIP->setValidator(new OgranicznikDlugosci(ui->eNIP, kDlugoscNIP));
 
-    ui->seRekPkt->setRange(0, MaksPunktow);
+    ui->seRekPkt->setRange(0, kMaksPunktow);
     ui->seRekPkt->setMaxLength(9);
     ui->seRekPkt->setSingleStep(1);
     ui->seRekPkt->setText(QStringLiteral("0"));
@@ -61,7 +65,7 @@ void StronaKlienta::przygotujKontrolki()
 void StronaKlienta::przygotujListe()
 {
     QTreeWidget* lista = ui->lvRekordyPunktowe;
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < commands::kPointsRecords; ++k)
         new QTreeWidgetItem(lista, {QStringLiteral("Rekord %1").arg(k), QStringLiteral("0")});
 
     QHeaderView* naglowek = lista->header();
@@ -78,17 +82,12 @@ void StronaKlienta::przygotujListe()
 
     // Room for the two columns and all eight rows, without scrolling.
     const int ramka = 2 * lista->frameWidth();
-    const int wiersze = 8 * lista->sizeHintForRow(0);
+    const int wiersze = commands::kPointsRecords * lista->sizeHintForRow(0);
     lista->setFixedWidth(70 + 90 + ramka);
     lista->setFixedHeight(naglowek->sizeHint().height() + wiersze + ramka);
 
     connect(lista->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &StronaKlienta::zmianaZaznaczenia);
-}
-
-void StronaKlienta::podlaczOkno(const ElementyOkna& okno)
-{
-    m_okno = okno;
 }
 
 void StronaKlienta::ustawKrok(int krok)
@@ -98,7 +97,39 @@ void StronaKlienta::ustawKrok(int krok)
 
 void StronaKlienta::przygotujDate(const QDate& dzis)
 {
-    ui->dtData->setMinimumDate(QDate(100, 1, 1));
-    ui->dtData->setMaximumDate(dzis.addDays(DniDoNajpozniejszejDaty));
-    ui->dtData->setDate(dzis.addDays(DniWaznosci));
+    const ZakresDaty zakres = zakresDatyWaznosci(dzis);
+    ui->dtData->setMinimumDate(zakres.najwczesniejsza);
+    ui->dtData->setMaximumDate(zakres.najpozniejsza);
+    ui->dtData->setDate(poczatkowaDataWaznosci(dzis));
+}
+
+ZakresDaty StronaKlienta::zakresDaty() const
+{
+    return {ui->dtData->minimumDate(), ui->dtData->maximumDate()};
+}
+
+ZawartoscStronyKlienta StronaKlienta::zawartosc() const
+{
+    ZawartoscStronyKlienta z;
+    z.seNumerKarty = ui->seNumerKarty->text();
+    z.dtData = ui->dtData->dateTime();
+    z.eNazwaUz = ui->eNazwaUz->text();
+    z.eNIP = ui->eNIP->text();
+    for (int k = 0; k < commands::kPointsRecords; ++k)
+        z.lvRekordyPunktowe[k] = ui->lvRekordyPunktowe->topLevelItem(k)->text(1);
+    z.cbNadpisywanie = ui->cbNadpisywanie->isChecked();
+    return z;
+}
+
+// In the order a card read fills the page. The points go into the list directly: the
+// selection does not move and the editor is not refreshed.
+void StronaKlienta::pokaz(const ZawartoscStronyKlienta& z)
+{
+    ui->eNazwaUz->setText(z.eNazwaUz);
+    ui->eNIP->setText(z.eNIP);
+    ui->seNumerKarty->setText(z.seNumerKarty);
+    ui->dtData->setDate(z.dtData.date());
+    for (int k = 0; k < commands::kPointsRecords; ++k)
+        ui->lvRekordyPunktowe->topLevelItem(k)->setText(1, z.lvRekordyPunktowe[k]);
+    ui->cbNadpisywanie->setChecked(z.cbNadpisywanie);
 }

@@ -3,6 +3,7 @@
 #include "stronaklienta.h"
 
 #include "platform/core/numbers.h"
+#include "reader/limity.h"
 #include "ui_stronaklienta.h"
 
 #include <QFocusEvent>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int Enter = 13;
-constexpr qint64 MaksPunktow = 999999999;
 
 [[nodiscard]] int kodKlawisza(const QKeyEvent* e)
 {
@@ -105,8 +105,8 @@ bool StronaKlienta::filtrujZnak(QObject* watched, QKeyEvent* e)
 
 void StronaKlienta::cbNadpisywanieKeyDown(int key)
 {
-    if (key == Enter && m_okno.bOdczytKarta1)
-        m_okno.bOdczytKarta1->setFocus(Qt::TabFocusReason);
+    if (key == Enter)
+        emit fokusNaOdczytKarty();
 }
 
 void StronaKlienta::zmianaZaznaczenia(const QItemSelection& zaznaczone,
@@ -159,7 +159,7 @@ void StronaKlienta::otworzWybranyRekord()
     ui->lNr->setText(wiersz->text(0));
     // A row beyond the editor's range (a card holds up to 4294967295) opens at the limit.
     const auto punkty = parseDecimal64(wiersz->text(1));
-    ui->seRekPkt->setValue(punkty ? static_cast<int>(std::clamp<qint64>(*punkty, 0, MaksPunktow))
+    ui->seRekPkt->setValue(punkty ? static_cast<int>(std::clamp<qint64>(*punkty, 0, kMaksPunktow))
                                   : 0);
 }
 
@@ -188,7 +188,7 @@ void StronaKlienta::seRekPktKeyUp(int& key)
         ui->seRekPkt->setText(QStringLiteral("0"));
     QTreeWidgetItem* wiersz = wierszZlNr();
     if (wiersz) {
-        const int punkty = std::clamp(ui->seRekPkt->value(), 0, static_cast<int>(MaksPunktow));
+        const int punkty = std::clamp(ui->seRekPkt->value(), 0, kMaksPunktow);
         wiersz->setText(1, QString::number(punkty));
     }
     ui->lvRekordyPunktowe->setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,5 @@
 // The card text encoding: Windows-1250 to code page 852 and back.
-#include "customer/cp852.h"
+#include "customer/karta/cp852.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -91,5 +91,5 @@ void TestCp852::kodyKtoreNieWracaja()
         QCOMPARE(ZCP852(DoCP852(bajty({wyslany}))), bajty({wraca}));
 }
 
-QTEST_MAIN(TestCp852)
+QTEST_GUILESS_MAIN(TestCp852)
 #include "tst_cp852.moc"

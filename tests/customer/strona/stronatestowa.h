@@ -3,7 +3,7 @@
 // Reaching the customer page's controls by name, as the window does, and a snapshot of
 // everything the page shows, to tell whether a routine changed it.
 
-#include "customer/stronaklienta.h"
+#include "customer/strona/stronaklienta.h"
 #include "platform/widgets/spinfield.h"
 
 #include <QCheckBox>

@@ -1,29 +1,28 @@
 #pragma once
 
+#include "customer/karta/zawartoscstrony.h"
 #include "link/readerlink.h"
-#include "platform/widgets/elementyokna.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QPointer>
-#include <QString>
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
 
 class Prompts;
 class QItemSelection;
 class QKeyEvent;
 class QTreeWidgetItem;
-struct TDaneKlienta;
+struct WynikKartyKlienta;
 
 namespace Ui {
 class StronaKlienta;
 }
 
 // The customer page "Karta klienta" (object name tsKartauz): the working copy of one
-// customer card, its editing rules, and the card and file routines that fill or take it.
+// customer card and its editing rules. Its card and file routines take the page's content,
+// run the card routines of customer/karta on it, show what they changed and the boxes that
+// tell the operator how they ended.
 class StronaKlienta : public QWidget
 {
     Q_OBJECT
@@ -32,12 +31,15 @@ public:
     StronaKlienta(ReaderLink& czytnik, Prompts& prompts, QWidget* parent = nullptr);
     ~StronaKlienta() override;
 
-    void podlaczOkno(const ElementyOkna& okno);
     // Step of the points editor seRekPkt (the settings page's step setting).
     void ustawKrok(int krok);
     // Start-up preparation of the expiry date picker dtData: date only, latest date
     // today + 18250 days, value today + 365 days, long date format.
     void przygotujDate(const QDate& dzis);
+
+    // What the page holds of a card, and putting a whole card into the page.
+    [[nodiscard]] ZawartoscStronyKlienta zawartosc() const;
+    void pokaz(const ZawartoscStronyKlienta& z);
 
     // Card and file routines; results as the bottom buttons expect them.
     [[nodiscard]] bool OdczytKartyKlienta(); // true: interrupted by a reader command
@@ -45,18 +47,11 @@ public:
     [[nodiscard]] int ZapisPlikuKlienta();   // 0 written, -1 not
     [[nodiscard]] int OdczytPlikuKlienta();  // 1 loaded, -1 not
 
-    // Step routines: one reader command each, its code returned; the value is meaningful
-    // only for code 0.
-    [[nodiscard]] KodBledu CzytajNumerKarty(std::uint64_t& numer);
-    [[nodiscard]] KodBledu CzytajDateWaznosci(QString& data); // "yy-mm-dd"
-    [[nodiscard]] KodBledu CzytajNazweKlienta(QByteArray& nazwa852);
-    [[nodiscard]] KodBledu CzytajNIP(QByteArray& nip);
-    [[nodiscard]] KodBledu CzytajRekordPunktow(std::uint8_t rekord, std::uint32_t& punkty);
-    [[nodiscard]] KodBledu ZapiszNumerKarty(std::int64_t numer);
-    [[nodiscard]] KodBledu ZapiszDateWaznosci(const QByteArray& cyfry); // first six sent
-    [[nodiscard]] KodBledu ZapiszNazweKlienta(const QByteArray& nazwa852);
-    [[nodiscard]] KodBledu ZapiszNIP(const QByteArray& nip);
-    [[nodiscard]] KodBledu ZapiszRekordPunktow(std::uint8_t rekord, std::int64_t punkty);
+signals:
+    // Enter in cbNadpisywanie: the Enter path goes on to "Odczyt z karty".
+    void fokusNaOdczytKarty();
+    // A card write has ended with every step done: the window's progress bar goes.
+    void ukryjPasekPostepu();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,12 +60,10 @@ private:
     // Set-up (stronaklienta.cpp).
     void przygotujKontrolki();
     void przygotujListe();
+    [[nodiscard]] ZakresDaty zakresDaty() const;
 
-    // Card routines' helpers.
-    [[nodiscard]] KodBledu wyslij(std::uint8_t komenda, const QByteArray& dane);
-    void pokazBladCzytnika(KodBledu kod);
-    [[nodiscard]] bool sprawdzDateKarty(const QString& tekst, QDate& data);
-    void pokazKarte(const TDaneKlienta& dane);
+    // Card routines' boxes (stronaklienta_karta.cpp).
+    void pokazBladKarty(const WynikKartyKlienta& wynik);
 
     // Editing rules (stronaklienta_edycja.cpp).
     [[nodiscard]] bool filtrujZnak(QObject* watched, QKeyEvent* e);
@@ -89,7 +82,6 @@ private:
     std::unique_ptr<Ui::StronaKlienta> ui;
     ReaderLink& m_czytnik;
     Prompts& m_prompts;
-    ElementyOkna m_okno;
     // The last focus owner in this window, so that a window coming back to the front or a
     // closed popup does not count as the focus arriving from outside the page.
     QPointer<QWidget> m_ostatniFokus;

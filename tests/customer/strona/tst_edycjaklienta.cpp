@@ -2,7 +2,7 @@
 #include "czytniktestowy.h"
 #include "stronatestowa.h"
 
-#include "customer/stronaklienta.h"
+#include "customer/strona/stronaklienta.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,7 +22,8 @@ struct Okno
         uklad->addWidget(&strona);
         uklad->addWidget(przycisk);
         przycisk->setObjectName(QStringLiteral("bOdczytKarta1"));
-        strona.podlaczOkno({nullptr, nullptr, przycisk});
+        QObject::connect(&strona, &StronaKlienta::fokusNaOdczytKarty, przycisk,
+                         [this] { przycisk->setFocus(Qt::TabFocusReason); });
         okno.show();
         okno.activateWindow();
     }

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "daneklienta.h"
+#include "link/readerlink.h"
+#include "zawartoscstrony.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// Reading and writing a customer card through the reader link, without a window: the step
+// routines (one reader command each) and the whole read and write, which take the page's
+// content from a ZawartoscStronyKlienta and put their results into it. Nothing here shows a
+// box; the outcome says what the operator is to be told.
+
+// Step routines: one command each, its code returned; a value read is meaningful only for
+// code 0.
+[[nodiscard]] KodBledu CzytajNumerKarty(ReaderLink& link, std::uint64_t& numer);
+[[nodiscard]] KodBledu CzytajDateWaznosci(ReaderLink& link, QString& data); // "yy-mm-dd"
+[[nodiscard]] KodBledu CzytajNazweKlienta(ReaderLink& link, QByteArray& nazwa852);
+[[nodiscard]] KodBledu CzytajNIP(ReaderLink& link, QByteArray& nip);
+[[nodiscard]] KodBledu CzytajRekordPunktow(ReaderLink& link, std::uint8_t rekord,
+                                           std::uint32_t& punkty);
+[[nodiscard]] KodBledu ZapiszNumerKarty(ReaderLink& link, std::int64_t numer);
+[[nodiscard]] KodBledu ZapiszDateWaznosci(ReaderLink& link, const QByteArray& cyfry); // first 6
+[[nodiscard]] KodBledu ZapiszNazweKlienta(ReaderLink& link, const QByteArray& nazwa852);
+[[nodiscard]] KodBledu ZapiszNIP(ReaderLink& link, const QByteArray& nip);
+[[nodiscard]] KodBledu ZapiszRekordPunktow(ReaderLink& link, std::uint8_t rekord,
+                                           std::int64_t punkty);
+
+// Every field of the card in the reader, in the order number, date, name, NIP, records 1 to
+// 8, stopping at the first failing command (its code returned). The name comes converted
+// from code page 852 and both texts end before a zero byte, as the page shows them. The
+// expiry date comes as its text "yy-mm-dd" in `tekstDaty`, and as a date (the year in the
+// current century) only when the text is one: a card may hold a date that is none.
+[[nodiscard]] KodBledu czytajDaneKlienta(ReaderLink& link, TDaneKlienta& dane, QString& tekstDaty);
+
+// What a customer write sends, taken from the page once: the values as the card holds them
+// after the write, in the form a read gives them back (number: the lowest 40 bits of the
+// text read as a signed 64-bit number; name cut to 32 characters, NIP to 13; each points
+// text read as a signed 64-bit number, its lowest 32 bits).
+struct ZapisKlienta
+{
+    TDaneKlienta dane;
+    bool zRekordami = false;     // cbNadpisywanie: the eight points records go too
+    bool numerBezLiczby = false; // the number text is no number: 0 is sent, the page shows "0"
+};
+[[nodiscard]] ZapisKlienta postacZapisu(const ZawartoscStronyKlienta& strona);
+
+// How a whole card read or write ended.
+struct WynikKartyKlienta
+{
+    enum class Rodzaj : std::uint8_t
+    {
+        Gotowe,       // every step done
+        OdmowaKarty,  // the card check refused the card; nothing was sent
+        BladCzytnika, // a reader command failed
+        ZlaData,      // read: the card's expiry date cannot go into the page
+    };
+    Rodzaj rodzaj = Rodzaj::Gotowe;
+    KodBledu kod = 0;        // BladCzytnika: the failing command's code
+    bool wRekordach = false; // BladCzytnika of a write: it failed on a points record
+    // OdmowaKarty: the text of the check's box ("BŁĄD"), empty when the check shows none;
+    // ZlaData: the text of the box "Błąd" naming the date.
+    QString komunikat;
+
+    [[nodiscard]] bool gotowe() const { return rodzaj == Rodzaj::Gotowe; }
+
+    [[nodiscard]] static WynikKartyKlienta odmowa(const QString& komunikat)
+    {
+        return {Rodzaj::OdmowaKarty, 0, false, komunikat};
+    }
+    [[nodiscard]] static WynikKartyKlienta bladCzytnika(KodBledu kod, bool wRekordach = false)
+    {
+        return {Rodzaj::BladCzytnika, kod, wRekordach, {}};
+    }
+    [[nodiscard]] static WynikKartyKlienta zlaData(const QString& komunikat)
+    {
+        return {Rodzaj::ZlaData, 0, false, komunikat};
+    }
+};
+
+// The whole read: the card check, every field, then the card into `strona` (name, NIP,
+// number, date (its time of day kept), the eight records, cbNadpisywanie unchecked). Nothing
+// reaches `strona` unless everything was read and the date lies within `zakres`. A failing
+// command closes the port.
+[[nodiscard]] WynikKartyKlienta
+odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona, const ZakresDaty& zakres);
+
+// The whole write: the card check, then number, date, name, NIP and, with cbNadpisywanie
+// checked, the eight records, each as postacZapisu gives it. Past the check `strona` gets "0"
+// for a number that is no number; a write that got past the NIP unchecks cbNadpisywanie. The
+// port stays open.
+[[nodiscard]] WynikKartyKlienta zapiszKarteKlienta(ReaderLink& link,
+                                                   ZawartoscStronyKlienta& strona);

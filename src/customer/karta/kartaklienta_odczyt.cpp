@@ -1,0 +1,108 @@
+// Reading a customer card: the read step routines and the whole read.
+#include "kartaklienta.h"
+
+#include "bajtyklienta.h"
+#include "cp852.h"
+#include "link/commands.h"
+#include "platform/core/cp1250.h"
+#include "platform/core/daty.h"
+#include "reader/karta.h"
+
+namespace {
+
+// Runs a read command; when it succeeds, `wartosc` gets the answer as `dekoduj` reads it.
+template <typename Wartosc, typename Dekoduj>
+KodBledu czytaj(ReaderLink& link, const commands::Command& komenda, const QByteArray& wysylane,
+                Wartosc& wartosc, Dekoduj dekoduj)
+{
+    QByteArray odpowiedz;
+    const KodBledu kod = commands::run(link, komenda, wysylane, &odpowiedz);
+    if (kod == 0)
+        wartosc = dekoduj(odpowiedz);
+    return kod;
+}
+
+} // namespace
+
+KodBledu CzytajNumerKarty(ReaderLink& link, std::uint64_t& numer)
+{
+    return czytaj(link, commands::kReadCardNumber, {}, numer, numerZBajtow);
+}
+
+KodBledu CzytajDateWaznosci(ReaderLink& link, QString& data)
+{
+    return czytaj(link, commands::kReadExpiryDate, {}, data, cyfryNaTekstDaty);
+}
+
+KodBledu CzytajNazweKlienta(ReaderLink& link, QByteArray& nazwa852)
+{
+    return czytaj(link, commands::kReadCustomerName, {}, nazwa852, tekstZKarty);
+}
+
+KodBledu CzytajNIP(ReaderLink& link, QByteArray& nip)
+{
+    return czytaj(link, commands::kReadNip, {}, nip, tekstZKarty);
+}
+
+KodBledu CzytajRekordPunktow(ReaderLink& link, std::uint8_t rekord, std::uint32_t& punkty)
+{
+    return czytaj(link, commands::kReadPointsRecord, QByteArray(1, static_cast<char>(rekord)),
+                  punkty, punktyZBajtow);
+}
+
+KodBledu czytajDaneKlienta(ReaderLink& link, TDaneKlienta& dane, QString& tekstDaty)
+{
+    QByteArray nazwa;
+    QByteArray nip;
+    if (const KodBledu kod = CzytajNumerKarty(link, dane.NumerKarty); kod != 0)
+        return kod;
+    if (const KodBledu kod = CzytajDateWaznosci(link, tekstDaty); kod != 0)
+        return kod;
+    resetDateConventions();
+    dane.DataWaznosci = StrToDate(tekstDaty).value_or(QDate());
+    if (const KodBledu kod = CzytajNazweKlienta(link, nazwa); kod != 0)
+        return kod;
+    dane.NazwaKlienta = fromCp1250(przedZerem(ZCP852(nazwa)));
+    if (const KodBledu kod = CzytajNIP(link, nip); kod != 0)
+        return kod;
+    dane.NIP = fromCp1250(przedZerem(nip));
+    for (std::uint8_t n = 1; n <= commands::kPointsRecords; ++n) {
+        if (const KodBledu kod = CzytajRekordPunktow(link, n, dane.Punkty[n - 1]); kod != 0)
+            return kod;
+    }
+    return 0;
+}
+
+WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
+                                       const ZakresDaty& zakres)
+{
+    const WynikSprawdzenia sprawdzenie = SprawdzKarte(link, rkKlienta);
+    if (!sprawdzenie.ok)
+        return WynikKartyKlienta::odmowa(sprawdzenie.komunikat);
+
+    TDaneKlienta dane;
+    QString tekstDaty;
+    if (const KodBledu kod = czytajDaneKlienta(link, dane, tekstDaty); kod != 0) {
+        link.UnInitializePort();
+        return WynikKartyKlienta::bladCzytnika(kod);
+    }
+
+    // A date the page cannot hold must not leave the page half filled: it is checked before
+    // anything goes in, and the read counts as interrupted (the port stays open).
+    if (!dane.DataWaznosci.isValid())
+        return WynikKartyKlienta::zlaData(invalidDateMessage(tekstDaty));
+    if (!zakres.obejmuje(dane.DataWaznosci))
+        return WynikKartyKlienta::zlaData(
+            QStringLiteral("Data ważności %1 wykracza poza dopuszczalny zakres").arg(tekstDaty));
+
+    strona.eNazwaUz = dane.NazwaKlienta;
+    strona.eNIP = dane.NIP;
+    strona.seNumerKarty = QString::number(dane.NumerKarty);
+    // The time of day the page held stays (midnight when it held none).
+    const QTime czas = strona.dtData.time();
+    strona.dtData = QDateTime(dane.DataWaznosci, czas.isValid() ? czas : QTime(0, 0));
+    for (int k = 0; k < commands::kPointsRecords; ++k)
+        strona.lvRekordyPunktowe[k] = QString::number(dane.Punkty[k]);
+    strona.cbNadpisywanie = false;
+    return {};
+}

@@ -1,0 +1,89 @@
+// Writing a customer card: the write step routines, the written form and the whole write.
+#include "kartaklienta.h"
+
+#include "bajtyklienta.h"
+#include "cp852.h"
+#include "link/commands.h"
+#include "platform/core/cp1250.h"
+#include "platform/core/daty.h"
+#include "platform/core/numbers.h"
+#include "reader/karta.h"
+
+KodBledu ZapiszNumerKarty(ReaderLink& link, std::int64_t numer)
+{
+    return commands::run(link, commands::kWriteCardNumber, numerNaBajty(numer));
+}
+
+KodBledu ZapiszDateWaznosci(ReaderLink& link, const QByteArray& cyfry)
+{
+    return commands::run(link, commands::kWriteExpiryDate, cyfry);
+}
+
+KodBledu ZapiszNazweKlienta(ReaderLink& link, const QByteArray& nazwa852)
+{
+    return commands::run(link, commands::kWriteCustomerName,
+                         dopelnijSpacjami(nazwa852, kDlugoscNazwy));
+}
+
+KodBledu ZapiszNIP(ReaderLink& link, const QByteArray& nip)
+{
+    return commands::run(link, commands::kWriteNip, dopelnijSpacjami(nip, kDlugoscNIP));
+}
+
+KodBledu ZapiszRekordPunktow(ReaderLink& link, std::uint8_t rekord, std::int64_t punkty)
+{
+    return commands::run(link, commands::kWritePointsRecord,
+                         QByteArray(1, static_cast<char>(rekord)) + punktyNaBajty(punkty));
+}
+
+ZapisKlienta postacZapisu(const ZawartoscStronyKlienta& strona)
+{
+    ZapisKlienta zapis;
+    const std::optional<std::int64_t> numer = parseDecimal64(strona.seNumerKarty);
+    zapis.numerBezLiczby = !numer;
+    zapis.dane.NumerKarty = numerNaKarcie(numer.value_or(0));
+    zapis.dane.DataWaznosci = strona.dtData.date();
+    zapis.dane.NazwaKlienta = strona.eNazwaUz.left(kDlugoscNazwy);
+    zapis.dane.NIP = strona.eNIP.left(kDlugoscNIP);
+    for (int k = 0; k < commands::kPointsRecords; ++k) {
+        const std::int64_t punkty = parseDecimal64(strona.lvRekordyPunktowe[k]).value_or(0);
+        zapis.dane.Punkty[k] = punktyZBajtow(punktyNaBajty(punkty));
+    }
+    zapis.zRekordami = strona.cbNadpisywanie;
+    return zapis;
+}
+
+WynikKartyKlienta zapiszKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona)
+{
+    const WynikSprawdzenia sprawdzenie = SprawdzKarte(link, rkKlienta);
+    if (!sprawdzenie.ok)
+        return WynikKartyKlienta::odmowa(sprawdzenie.komunikat);
+
+    const ZapisKlienta zapis = postacZapisu(strona);
+    const TDaneKlienta& dane = zapis.dane;
+    if (zapis.numerBezLiczby)
+        strona.seNumerKarty = QStringLiteral("0");
+    const auto blad = [](KodBledu kod) { return WynikKartyKlienta::bladCzytnika(kod); };
+
+    if (const KodBledu kod = ZapiszNumerKarty(link, std::int64_t(dane.NumerKarty)); kod != 0)
+        return blad(kod);
+    resetDateConventions();
+    if (const KodBledu kod = ZapiszDateWaznosci(link, dataNaCyfry(dane.DataWaznosci)); kod != 0)
+        return blad(kod);
+    if (const KodBledu kod = ZapiszNazweKlienta(link, DoCP852(toCp1250(dane.NazwaKlienta)));
+        kod != 0)
+        return blad(kod);
+    if (const KodBledu kod = ZapiszNIP(link, toCp1250(dane.NIP)); kod != 0)
+        return blad(kod);
+
+    if (zapis.zRekordami) {
+        for (std::uint8_t n = 1; n <= commands::kPointsRecords; ++n) {
+            if (const KodBledu kod = ZapiszRekordPunktow(link, n, dane.Punkty[n - 1]); kod != 0) {
+                strona.cbNadpisywanie = false;
+                return WynikKartyKlienta::bladCzytnika(kod, true);
+            }
+        }
+    }
+    strona.cbNadpisywanie = false;
+    return {};
+}

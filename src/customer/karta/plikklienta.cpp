@@ -1,0 +1,55 @@
+#include "plikklienta.h"
+
+#include "platform/core/daty.h"
+#include "platform/core/profilefile.h"
+
+#include <algorithm>
+
+QString NazwaPlikuKlienta;
+
+namespace {
+
+const QString kSekcjaKarty = QStringLiteral("dane karty klienta");
+const QString kSekcjaNumery = QStringLiteral("numery");
+const QString kSekcjaUzytkownik = QStringLiteral("uzytkownik");
+
+} // namespace
+
+bool zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona)
+{
+    if (!ProfileFile::fileExists(plik) && !ProfileFile::createEmpty(plik))
+        return false;
+
+    ProfileFile ini(plik);
+    ini.writeString(kSekcjaKarty, QString(), QString());
+    ini.writeString(kSekcjaNumery, QStringLiteral("numer_karty"), strona.seNumerKarty);
+    ini.writeString(kSekcjaNumery, QStringLiteral("data_wazn"), DateTimeToStr(strona.dtData));
+    ini.writeString(kSekcjaUzytkownik, QStringLiteral("nazwa"), strona.eNazwaUz);
+    ini.writeString(kSekcjaUzytkownik, QStringLiteral("nip"), strona.eNIP);
+    // A file that could not be written must not be reported as saved; the old file stays.
+    return ini.save();
+}
+
+bool wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& strona,
+                        const ZakresDaty& zakres)
+{
+    if (!ProfileFile::fileExists(plik))
+        return false;
+    const ProfileFile ini(plik);
+    // Both sections are checked first, so that a file that cannot be loaded leaves the page
+    // as it was.
+    if (!ini.sectionExists(kSekcjaNumery) || !ini.sectionExists(kSekcjaUzytkownik))
+        return false;
+
+    const std::optional<QDateTime> data =
+        StrToDateTime(ini.readString(kSekcjaNumery, QStringLiteral("data_wazn"), QString()));
+    const QDateTime wartosc = data ? *data : zeroDateTime();
+    strona.seNumerKarty =
+        ini.readString(kSekcjaNumery, QStringLiteral("numer_karty"), QStringLiteral("0"));
+    // The picker holds dates within its range: a later date is shown as its latest one.
+    strona.dtData = QDateTime(
+        std::clamp(wartosc.date(), zakres.najwczesniejsza, zakres.najpozniejsza), wartosc.time());
+    strona.eNazwaUz = ini.readString(kSekcjaUzytkownik, QStringLiteral("nazwa"), QString());
+    strona.eNIP = ini.readString(kSekcjaUzytkownik, QStringLiteral("NIP"), QString());
+    return true;
+}

@@ -1,3 +1,0 @@
-#include "plikklienta.h"
-
-QString NazwaPlikuKlienta;

@@ -1,0 +1,53 @@
+// The customer page: reading the card into the page and writing the page onto the card,
+// through the card routines of customer/karta, with the boxes that report how they ended.
+#include "stronaklienta.h"
+
+#include "customer/karta/kartaklienta.h"
+#include "platform/core/prompts.h"
+#include "platform/core/tytul.h"
+#include "reader/karta.h"
+#include "ui_stronaklienta.h"
+
+void StronaKlienta::pokazBladKarty(const WynikKartyKlienta& wynik)
+{
+    switch (wynik.rodzaj) {
+    case WynikKartyKlienta::Rodzaj::Gotowe:
+        break;
+    case WynikKartyKlienta::Rodzaj::OdmowaKarty:
+        pokazWynikSprawdzenia(m_prompts, {false, wynik.komunikat});
+        break;
+    case WynikKartyKlienta::Rodzaj::BladCzytnika:
+        m_prompts.message(programTitle(), OpisBledu(wynik.kod), Prompts::Icon::None);
+        break;
+    case WynikKartyKlienta::Rodzaj::ZlaData:
+        m_prompts.message(QStringLiteral("Błąd"), wynik.komunikat, Prompts::Icon::None);
+        break;
+    }
+}
+
+bool StronaKlienta::OdczytKartyKlienta()
+{
+    ZawartoscStronyKlienta z = zawartosc();
+    const WynikKartyKlienta wynik = odczytajKarteKlienta(m_czytnik, z, zakresDaty());
+    if (wynik.gotowe())
+        pokaz(z);
+    pokazBladKarty(wynik);
+    // A refused card is no interrupted read: the check has said why.
+    return wynik.rodzaj != WynikKartyKlienta::Rodzaj::OdmowaKarty && !wynik.gotowe();
+}
+
+bool StronaKlienta::ZapisKartyKlienta()
+{
+    ZawartoscStronyKlienta z = zawartosc();
+    const WynikKartyKlienta wynik = zapiszKarteKlienta(m_czytnik, z);
+    // The write changes no more of the page than the number that was no number and the
+    // overwrite switch.
+    if (z.seNumerKarty != ui->seNumerKarty->text())
+        ui->seNumerKarty->setText(z.seNumerKarty);
+    ui->cbNadpisywanie->setChecked(z.cbNadpisywanie);
+    pokazBladKarty(wynik);
+    if (!wynik.gotowe())
+        return true;
+    emit ukryjPasekPostepu();
+    return false;
+}

@@ -1,0 +1,35 @@
+// The customer page: saving the page to and loading it from the customer data file.
+#include "stronaklienta.h"
+
+#include "customer/karta/plikklienta.h"
+#include "platform/core/profilefile.h"
+#include "platform/core/prompts.h"
+#include "ui_stronaklienta.h"
+
+int StronaKlienta::ZapisPlikuKlienta()
+{
+    const QString plik = NazwaPlikuKlienta;
+    if (plik.isEmpty())
+        return -1;
+    if (ProfileFile::fileExists(plik)) {
+        const Prompts::Answer odp = m_prompts.message(
+            QStringLiteral("Uwaga"), QStringLiteral(" Czy nadpisać istniejący plik?"),
+            Prompts::Icon::Question, Prompts::Buttons::YesNo);
+        if (odp != Prompts::Answer::Yes)
+            return -1;
+    }
+    return zapiszPlikKlienta(plik, zawartosc()) ? 0 : -1;
+}
+
+int StronaKlienta::OdczytPlikuKlienta()
+{
+    ZawartoscStronyKlienta z = zawartosc();
+    if (!wczytajPlikKlienta(NazwaPlikuKlienta, z, zakresDaty()))
+        return -1;
+    // The file holds the number, the date, the name and the NIP; nothing else is touched.
+    ui->seNumerKarty->setText(z.seNumerKarty);
+    ui->dtData->setDate(z.dtData.date());
+    ui->eNazwaUz->setText(z.eNazwaUz);
+    ui->eNIP->setText(z.eNIP);
+    return 1;
+}

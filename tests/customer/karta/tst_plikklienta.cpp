@@ -1,0 +1,172 @@
+// The customer data file without a window: saving the page's content and loading it back.
+#include "przypadkiklienta.h"
+
+#include "customer/karta/plikklienta.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace przypadki;
+
+namespace {
+
+const ZakresDaty kZakres = zakresDatyWaznosci(kDzienZakresu);
+
+} // namespace
+
+class TestPlikKlienta : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void zapisNowegoPliku();
+    void zapisDwaRazyJakRaz();
+    void brakNazwyPliku();
+    void zapisZachowujeInneSekcje();
+    void zapisNieudany_data() { wierszeNieudanegoZapisu(); }
+    void zapisNieudany();
+    void godzinaWPliku();
+
+    void odczyt_data() { wierszeOdczytuPliku(); }
+    void odczyt();
+    void odczytNieudany_data() { wierszeNieudanegoOdczytuPliku(); }
+    void odczytNieudany();
+
+private:
+    QTemporaryDir m_katalog;
+    QString m_plik;
+};
+
+void TestPlikKlienta::init()
+{
+    QVERIFY(m_katalog.isValid());
+    m_plik = m_katalog.filePath(QStringLiteral("klient.txt"));
+    QFile::remove(m_plik);
+}
+
+void TestPlikKlienta::cleanup()
+{
+    // Give back write permission to whatever a test took it from, so that the folder goes.
+    QFile::setPermissions(m_katalog.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_plik, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestPlikKlienta::zapisNowegoPliku()
+{
+    const ZawartoscStronyKlienta z =
+        stronaKlienta(QStringLiteral("1234"), QDate(2026, 5, 14), QStringLiteral("ŁUKASZ"),
+                      QStringLiteral("123-456-78-90"));
+    QVERIFY(zapiszPlikKlienta(m_plik, z));
+    QCOMPARE(zawartosc(m_plik), kPlikWzorcowy);
+
+    ZawartoscStronyKlienta wczytana = stronaKlienta({}, QDate(2027, 1, 1), {}, {});
+    QVERIFY(wczytajPlikKlienta(m_plik, wczytana, kZakres));
+    QCOMPARE(wczytana, z);
+}
+
+void TestPlikKlienta::zapisDwaRazyJakRaz()
+{
+    const ZawartoscStronyKlienta z =
+        stronaKlienta(QStringLiteral("98765"), QDate(2027, 3, 3), QStringLiteral("ANNA"), {});
+    QVERIFY(zapiszPlikKlienta(m_plik, z));
+    const QByteArray raz = zawartosc(m_plik);
+    QVERIFY(zapiszPlikKlienta(m_plik, z));
+    QCOMPARE(zawartosc(m_plik), raz);
+}
+
+void TestPlikKlienta::brakNazwyPliku()
+{
+    ZawartoscStronyKlienta z = stronaKlienta(QStringLiteral("1"), QDate(2027, 3, 3), {}, {});
+    const ZawartoscStronyKlienta przed = z;
+    QVERIFY(!zapiszPlikKlienta(QString(), z));
+    QVERIFY(!wczytajPlikKlienta(QString(), z, kZakres));
+    QCOMPARE(z, przed);
+}
+
+void TestPlikKlienta::zapisZachowujeInneSekcje()
+{
+    const QByteArray serwis = "; plik serwisowy\r\n[dane karty serwisowej]\r\n=\r\n"
+                              "[przelicznik]\r\nwartosc=5\r\n\r\n[rabaty]\r\nprog_0=100\r\n";
+    zapisz(m_plik, serwis);
+
+    QVERIFY(
+        zapiszPlikKlienta(m_plik, stronaKlienta(QStringLiteral("7"), QDate(2026, 5, 14), {}, {})));
+    QCOMPARE(zawartosc(m_plik), serwis +
+                                    "[dane karty klienta]\r\n=\r\n[numery]\r\nnumer_karty=7\r\n"
+                                    "data_wazn=26-05-14\r\n[uzytkownik]\r\nnazwa=\r\nnip=\r\n");
+}
+
+void TestPlikKlienta::zapisNieudany()
+{
+    QFETCH(QString, przypadek);
+    const QByteArray stary = kPlikWzorcowy;
+    QString plik = m_plik;
+    if (przypadek == "plik") {
+        zapisz(m_plik, stary);
+        QFile::setPermissions(m_plik, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    } else if (przypadek == "katalog") {
+        zapisz(m_plik, stary);
+        QFile::setPermissions(m_katalog.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    } else {
+        plik = m_katalog.filePath(QStringLiteral("nie-ma/klient.txt"));
+    }
+
+    // Not reported as saved, and the old file stays whole.
+    QVERIFY(
+        !zapiszPlikKlienta(plik, stronaKlienta(QStringLiteral("5555"), QDate(2027, 3, 3), {}, {})));
+    if (przypadek == "plik" || przypadek == "katalog") {
+        QCOMPARE(zawartosc(m_plik), stary);
+        QCOMPARE(QDir(m_katalog.path()).entryList(QDir::Files), QStringList{"klient.txt"});
+    }
+}
+
+void TestPlikKlienta::godzinaWPliku()
+{
+    // The date carries its time of day from the file and back into it.
+    zapisz(m_plik, "[numery]\r\ndata_wazn=26-05-14 10:20:30\r\n[uzytkownik]\r\nnip=1\r\n");
+    ZawartoscStronyKlienta z = stronaKlienta({}, QDate(2027, 1, 1), {}, {});
+    QVERIFY(wczytajPlikKlienta(m_plik, z, kZakres));
+    QCOMPARE(z.dtData, QDateTime(QDate(2026, 5, 14), QTime(10, 20, 30)));
+    QVERIFY(zapiszPlikKlienta(m_plik, z));
+    QVERIFY(zawartosc(m_plik).contains("data_wazn=26-05-14 10:20:30\r\n"));
+}
+
+void TestPlikKlienta::odczyt()
+{
+    QFETCH(QByteArray, plik);
+    zapisz(m_plik, plik);
+    ZawartoscStronyKlienta z = stronaKlienta({}, QDate(2027, 1, 1), {}, {});
+    z.lvRekordyPunktowe[2] = QStringLiteral("77");
+    z.cbNadpisywanie = true;
+
+    QVERIFY(wczytajPlikKlienta(m_plik, z, kZakres));
+    QTEST(z.seNumerKarty, "numer");
+    QTEST(z.dtData.date(), "data");
+    QTEST(z.eNazwaUz, "nazwa");
+    QTEST(z.eNIP, "nip");
+    // The points and the overwrite switch are not the file's.
+    QCOMPARE(z.lvRekordyPunktowe[2], QStringLiteral("77"));
+    QVERIFY(z.cbNadpisywanie);
+}
+
+void TestPlikKlienta::odczytNieudany()
+{
+    QFETCH(QByteArray, plik);
+    if (!plik.isEmpty())
+        zapisz(m_plik, plik);
+    ZawartoscStronyKlienta z =
+        stronaKlienta(QStringLiteral("1"), QDate(2027, 1, 1), QStringLiteral("BEZ ZMIAN"), {});
+    const ZawartoscStronyKlienta przed = z;
+
+    QVERIFY(!wczytajPlikKlienta(m_plik, z, kZakres));
+    QCOMPARE(z, przed);
+}
+
+QTEST_GUILESS_MAIN(TestPlikKlienta)
+#include "tst_plikklienta.moc"
