@@ -5,15 +5,6 @@
 
 std::uint8_t NumerPortu = 0;
 
-namespace {
-
-void blad(Prompts& prompts, const QString& text)
-{
-    prompts.message(QStringLiteral("BŁĄD"), text, Prompts::Icon::Error, Prompts::Buttons::Ok);
-}
-
-} // namespace
-
 KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status)
 {
     link.UnInitializePort();
@@ -153,13 +144,20 @@ WynikSprawdzenia SprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany)
     return {false, {}};
 }
 
+void PokazOdmowe(Prompts& prompts, const QString& komunikat)
+{
+    if (!komunikat.isEmpty())
+        prompts.message(QStringLiteral("BŁĄD"), komunikat, Prompts::Icon::Error,
+                        Prompts::Buttons::Ok);
+}
+
 namespace {
 
 bool sprawdz(ReaderLink& link, Prompts& prompts, TRodzajKarty oczekiwany)
 {
     const WynikSprawdzenia wynik = SprawdzKarte(link, oczekiwany);
-    if (!wynik.ok && !wynik.komunikat.isEmpty())
-        blad(prompts, wynik.komunikat);
+    if (!wynik.ok)
+        PokazOdmowe(prompts, wynik.komunikat);
     return wynik.ok;
 }
 

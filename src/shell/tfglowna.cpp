@@ -3,10 +3,11 @@
 
 #include "customer/stronaklienta.h"
 #include "platform/core/daty.h"
-#include "service/stronaserwisowa.h"
+#include "service/strona/stronaserwisowa.h"
 #include "stronaustawien.h"
 
 #include "czcionki.h"
+#include "pasekpostepu.h"
 
 #include <QDate>
 #include <QDir>
@@ -45,7 +46,7 @@ TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
 
     const ElementyOkna okno{ui->TPageControl1, ui->pb, ui->bOdczytKarta1};
     m_klient->podlaczOkno(okno);
-    m_serwis->podlaczOkno(okno);
+    podlaczStroneSerwisowa();
 
     connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_klient, &StronaKlienta::ustawKrok);
     connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_serwis, &StronaSerwisowa::ustawKrok);
@@ -63,6 +64,22 @@ TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
 }
 
 TfGlowna::~TfGlowna() = default;
+
+void TfGlowna::podlaczStroneSerwisowa()
+{
+    auto* pasek = new PasekPostepu(*ui->pb, this);
+    connect(m_serwis, &StronaSerwisowa::pokazPasek, pasek, &PasekPostepu::pokaz);
+    connect(m_serwis, &StronaSerwisowa::przesunPasek, pasek, &PasekPostepu::przesun);
+    connect(m_serwis, &StronaSerwisowa::ukryjPasek, pasek, &PasekPostepu::ukryj);
+
+    // The program's own page changes: they do not run TPageControl1Change.
+    connect(m_serwis, &StronaSerwisowa::uaktywnijStrone, this, [this] {
+        m_stronaPrzedWczytaniem = ui->TPageControl1->currentIndex();
+        ui->TPageControl1->setCurrentIndex(StronaSerwisowaIdx);
+    });
+    connect(m_serwis, &StronaSerwisowa::przywrocStrone, this,
+            [this] { ui->TPageControl1->setCurrentIndex(m_stronaPrzedWczytaniem); });
+}
 
 void TfGlowna::FormCreate()
 {

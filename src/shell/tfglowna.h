@@ -49,6 +49,8 @@ protected:
 
 private:
     void FormCreate();
+    // The service page's needs: the progress bar, and the page showing during a file load.
+    void podlaczStroneSerwisowa();
     void zmianaStrony(int index);
     void ustawFokus(const char* nazwa);
     void pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu);
@@ -61,4 +63,6 @@ private:
     // Set while an input event of the operator reaches the tab bar or the page control, so
     // that only the operator's page changes run TPageControl1Change.
     bool m_zmianaOperatora = false;
+    // The page that was active when a file load made the service page active.
+    int m_stronaPrzedWczytaniem = StronaSerwisowaIdx;
 };

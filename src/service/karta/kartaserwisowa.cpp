@@ -1,244 +1,209 @@
-// Reading and writing a service card through the reader, one command sequence per item.
+#include "service/karta/kartaserwisowa.h"
 
-#include "service/daneserwisowe.h"
-#include "service/stronaserwisowa.h"
-#include "ui_stronaserwisowa.h"
-
-#include "link/readerlink.h"
-#include "platform/core/prompts.h"
-#include "platform/core/tytul.h"
-#include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QTreeWidget>
-
-#include <array>
+#include "service/karta/rozkazyserwisowe.h"
 
 namespace {
 
-constexpr int LiczbaPrezentow = 300;
-constexpr int LiczbaPozycji = 10;
-constexpr int KolumnaPunktow = 1;
-constexpr int KrokPaska = 10;
-constexpr qint64 OdstepOdswiezaniaMs = 50;
-// Row 1 never goes onto a card with an upper end of 0: it stands for "open upwards".
-constexpr std::uint32_t GornyKoniec = 999999999;
+void krok(const Postep& postep)
+{
+    if (postep)
+        postep();
+}
+
+WynikKarty odmowa(const WynikSprawdzenia& sprawdzenie)
+{
+    return {WynikKarty::Koniec::Odmowa, sprawdzenie.komunikat, 0};
+}
+
+WynikKarty blad(KodBledu kod)
+{
+    return {WynikKarty::Koniec::Blad, {}, kod};
+}
+
+// Replaces the record's bits of a card byte, keeping the card's own.
+std::uint8_t zBitami(std::uint8_t naKarcie, std::uint8_t bity, std::uint8_t wartosc)
+{
+    return std::uint8_t((naKarcie & ~bity) | (wartosc & bity));
+}
 
 } // namespace
 
-// ---- progress bar --------------------------------------------------------------------------
-
-void StronaSerwisowa::pokazPasek()
+OdczytSerwisowy CzytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep)
 {
-    if (m_okno.pb == nullptr) {
+    OdczytSerwisowy odczyt;
+    TDaneSerwisowe& dane = odczyt.dane;
+
+    krok(postep);
+    const WynikSprawdzenia sprawdzenie = SprawdzKarte(czytnik, rkSerwisowa);
+    if (!sprawdzenie.ok) {
+        odczyt.wynik = odmowa(sprawdzenie);
+        return odczyt;
+    }
+
+    krok(postep);
+    std::uint8_t konfig1 = 0;
+    std::uint8_t konfig2 = 0;
+    if (const KodBledu kod = CzytajKonfiguracje(czytnik, konfig1, konfig2)) {
+        odczyt.wynik = blad(kod);
+        return odczyt;
+    }
+    dane.Rabat = (konfig1 & kBitRabatu) != 0;
+    dane.AktywnyRekord = konfig2 & kBityRekordu;
+    odczyt.przeczytano = Przeczytano::Konfiguracja;
+
+    std::uint8_t rozkaz1 = 0; // not used
+    std::uint8_t rozkaz2 = 0;
+    if (const KodBledu kod = CzytajRozkaz(czytnik, rozkaz1, rozkaz2)) {
+        odczyt.wynik = blad(kod);
+        return odczyt;
+    }
+    dane.Rozkaz = rozkaz2 & kBityRozkazu;
+    odczyt.przeczytano = Przeczytano::Rozkaz;
+
+    for (int k = 1; k <= commands::kGifts; ++k) {
+        krok(postep);
+        if (const KodBledu kod = CzytajPrezent(czytnik, k, dane.Prezenty[k - 1])) {
+            // Only a failure among the gifts closes the port.
+            czytnik.UnInitializePort();
+            odczyt.wynik = blad(kod);
+            return odczyt;
+        }
+    }
+    for (int n = 1; n <= commands::kDiscountRows; ++n) {
+        krok(postep);
+        TPozycjaRabatu& wiersz = dane.Rabaty[n - 1];
+        if (const KodBledu kod = CzytajPozycjeRabatu(czytnik, n, wiersz.Prog, wiersz.Procent)) {
+            odczyt.wynik = blad(kod);
+            return odczyt;
+        }
+    }
+    if (const KodBledu kod = CzytajPrzelicznik(czytnik, dane.Przelicznik)) {
+        odczyt.wynik = blad(kod);
+        return odczyt;
+    }
+    odczyt.przeczytano = Przeczytano::Wszystko;
+    return odczyt;
+}
+
+void NaniesOdczyt(const OdczytSerwisowy& odczyt, ZawartoscStronySerwisowej& obraz)
+{
+    const TDaneSerwisowe& dane = odczyt.dane;
+    if (odczyt.przeczytano >= Przeczytano::Konfiguracja) {
+        obraz.rabat = dane.Rabat;
+        obraz.rekord.ustawWartosc(dane.AktywnyRekord);
+    }
+    if (odczyt.przeczytano >= Przeczytano::Rozkaz) {
+        for (int i = 0; i < kFlagiRozkazu; ++i)
+            obraz.rozkaz[i] = (dane.Rozkaz & (1 << i)) != 0;
+    }
+    if (odczyt.przeczytano != Przeczytano::Wszystko)
         return;
+
+    for (int k = 0; k < commands::kGifts; ++k)
+        obraz.prezenty[k] = QString::number(dane.Prezenty[k]);
+    obraz.przelicznik.tekst = QString::number(dane.Przelicznik);
+
+    // Each end runs the table's rule, which lays out the rows after it; an end that stays 0
+    // marks a row not in use (row 1's end field stays enabled all the same).
+    TabelaRabatow& tabela = obraz.tabela;
+    for (int n = 0; n < commands::kDiscountRows; ++n) {
+        tabela.wlaczKoniec(n, true);
+        // The card's unsigned end taken as a signed 32-bit number, as the field holds it.
+        tabela.ustawKoniec(n, static_cast<std::int32_t>(dane.Rabaty[n].Prog));
+        if (tabela.koniec(n) == 0) {
+            tabela.ustawPoczatek(n, QStringLiteral("0"));
+            if (n >= 1)
+                tabela.wlaczKoniec(n, false);
+        }
     }
-    m_okno.pb->setValue(m_okno.pb->minimum());
-    m_okno.pb->show();
-    m_odswiezeniePaska.invalidate();
-    przesunPasek();
+    // A percent of 0 is not put in: the field keeps what the rule left there.
+    for (int n = 0; n < commands::kDiscountRows; ++n) {
+        if (dane.Rabaty[n].Procent == 0)
+            continue;
+        tabela.wlaczProcent(n, true);
+        tabela.ustawProcent(n, dane.Rabaty[n].Procent);
+    }
+    tabela.ustawPoczatek(0, QStringLiteral("0"));
 }
 
-void StronaSerwisowa::przesunPasek()
+WynikKarty CzytajKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
+                                const Postep& postep)
 {
-    QProgressBar* pb = m_okno.pb;
-    if (pb == nullptr) {
-        return;
-    }
-    // Like a stepping progress control: past its end it starts again from the beginning.
-    // QProgressBar paints at once on every setValue(); the reader calls block the event loop,
-    // so paint by hand instead, 20 frames a second: enough to see it move, far cheaper
-    // than a paint per step.
-    const int nowa = pb->value() + KrokPaska;
-    pb->setUpdatesEnabled(false);
-    pb->setValue(nowa > pb->maximum() ? pb->minimum() : nowa);
-    pb->setUpdatesEnabled(true);
-    if (!m_odswiezeniePaska.isValid() || m_odswiezeniePaska.elapsed() >= OdstepOdswiezaniaMs) {
-        pb->repaint();
-        m_odswiezeniePaska.restart();
-    }
+    const OdczytSerwisowy odczyt = CzytajDaneSerwisowe(czytnik, postep);
+    NaniesOdczyt(odczyt, obraz);
+    return odczyt.wynik;
 }
 
-void StronaSerwisowa::ukryjPasek()
+bool PoprawKoniecWiersza1(TabelaRabatow& tabela)
 {
-    if (m_okno.pb != nullptr) {
-        m_okno.pb->hide();
-    }
-}
-
-bool StronaSerwisowa::przerwano(std::uint8_t kod)
-{
-    if (kod == 0)
+    if (ProgZTekstu(tabela.wiersz(0).koniec.tekst) != 0)
         return false;
-    ukryjPasek();
-    m_prompts.message(programTitle(), OpisBledu(kod), Prompts::Icon::None, Prompts::Buttons::Ok);
+    tabela.ustawTekstKonca(0, QString::number(kMaksPunktow));
     return true;
 }
 
-// ---- whole card ----------------------------------------------------------------------------
-
-std::uint8_t StronaSerwisowa::OdczytKartySerwisowej()
+TDaneSerwisowe DaneZObrazu(const ZawartoscStronySerwisowej& obraz)
 {
-    pokazPasek();
-    if (!SprawdzKarteSerwisowa(m_czytnik, m_prompts)) {
-        ukryjPasek();
-        return 0;
+    TDaneSerwisowe dane;
+    dane.Przelicznik = std::uint16_t(obraz.przelicznik.wartosc() & kMaksPrzelicznika);
+    for (int n = 0; n < commands::kDiscountRows; ++n) {
+        const TabelaRabatow::Wiersz& wiersz = obraz.tabela.wiersz(n);
+        dane.Rabaty[n] = {ProgZTekstu(wiersz.koniec.tekst), ProcentZTekstu(wiersz.procent.tekst)};
     }
-
-    // Configuration and transfer selection go onto the page at once.
-    przesunPasek();
-    std::uint8_t konfig1 = 0;
-    std::uint8_t konfig2 = 0;
-    std::uint8_t kod = CzytajKonfiguracje(konfig1, konfig2);
-    if (przerwano(kod))
-        return 1;
-    ui->cb6->setChecked((konfig1 & 0x01) != 0);
-    ui->seRekord->setValue(konfig2 & 0x07);
-
-    std::uint8_t rozkaz1 = 0;
-    std::uint8_t rozkaz2 = 0;
-    kod = CzytajRozkaz(rozkaz1, rozkaz2);
-    if (przerwano(kod))
-        return 1;
-    ui->cb1->setChecked((rozkaz2 & 0x01) != 0);
-    ui->cb2->setChecked((rozkaz2 & 0x02) != 0);
-    ui->cb3->setChecked((rozkaz2 & 0x04) != 0);
-    ui->cb4->setChecked((rozkaz2 & 0x08) != 0);
-
-    // Gifts, table and point value are held back until every read has succeeded.
-    std::array<std::uint32_t, LiczbaPrezentow> prezenty{};
-    for (int k = 1; k <= LiczbaPrezentow; ++k) {
-        przesunPasek();
-        kod = CzytajPrezent(k, prezenty[k - 1]);
-        if (przerwano(kod)) {
-            // Only a failure among the gifts closes the port.
-            m_czytnik.UnInitializePort();
-            return 1;
-        }
-    }
-
-    std::array<std::uint32_t, LiczbaPozycji> progi{};
-    std::array<std::uint8_t, LiczbaPozycji> procenty{};
-    for (int n = 1; n <= LiczbaPozycji; ++n) {
-        przesunPasek();
-        kod = CzytajPozycjeRabatu(n, progi[n - 1], procenty[n - 1]);
-        if (przerwano(kod))
-            return 1;
-    }
-
-    std::uint16_t przelicznik = 0;
-    kod = CzytajPrzelicznik(przelicznik);
-    if (przerwano(kod))
-        return 1;
-
-    for (int k = 0; k < LiczbaPrezentow; ++k) {
-        if (QTreeWidgetItem* pozycja = ui->lvBaza->topLevelItem(k)) {
-            pozycja->setText(KolumnaPunktow, QString::number(prezenty[k]));
-        }
-    }
-    ui->sePrzelicz->setText(QString::number(przelicznik));
-
-    // Each upper end runs the table rule, which lays out the rows after it; a 0 that stays
-    // 0 marks a row not in use (row 1's end field stays enabled all the same).
-    for (int n = 0; n < LiczbaPozycji; ++n) {
-        m_sp[n]->setEnabled(true);
-        // The card's unsigned end taken as a signed 32-bit number, as the field holds it.
-        m_sp[n]->setValue(static_cast<std::int32_t>(progi[n]));
-        if (m_sp[n]->value() == 0) {
-            m_p[n]->setText(QStringLiteral("0"));
-            m_p[n]->setEnabled(false);
-            if (n >= 1) {
-                m_sp[n]->setEnabled(false);
-            }
-        }
-    }
-    // A percent of 0 is not put in: the field keeps what the table rule left there.
-    for (int n = 0; n < LiczbaPozycji; ++n) {
-        if (procenty[n] == 0) {
-            continue;
-        }
-        SpinField* spr = m_spr[n];
-        spr->setEnabled(true);
-        spr->setFocus();
-        spr->setValue(procenty[n]);
-        spr->repaint();
-    }
-
-    ui->p0->setText(QStringLiteral("0"));
-    ukryjPasek();
-    ui->sp0->setFocus();
-    return 0;
+    for (int k = 0; k < commands::kGifts; ++k)
+        dane.Prezenty[k] = PrezentZTekstu(obraz.prezenty[k]);
+    dane.Rabat = obraz.rabat;
+    dane.AktywnyRekord = std::uint8_t(obraz.rekord.wartosc() & kBityRekordu);
+    for (int i = 0; i < kFlagiRozkazu; ++i)
+        dane.Rozkaz |= obraz.rozkaz[i] ? std::uint8_t(1 << i) : 0;
+    return dane;
 }
 
-std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
+WynikKarty ZapiszKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
+                                const Postep& postep)
 {
-    pokazPasek();
-    if (!SprawdzKarteSerwisowa(m_czytnik, m_prompts)) {
-        ukryjPasek();
-        return 1;
-    }
+    krok(postep);
+    const WynikSprawdzenia sprawdzenie = SprawdzKarte(czytnik, rkSerwisowa);
+    if (!sprawdzenie.ok)
+        return odmowa(sprawdzenie);
 
-    for (int n = 1; n <= LiczbaPozycji; ++n) {
-        std::uint32_t prog = ProgZTekstu(m_sp[n - 1]->text());
-        if (n == 1 && prog == 0) {
-            // The table rule runs on this text before the later rows are taken.
-            prog = GornyKoniec;
-            m_sp[0]->setText(QString::number(GornyKoniec));
-        }
-        const std::uint8_t procent = ProcentZTekstu(m_spr[n - 1]->text());
-        przesunPasek();
-        const std::uint8_t kod = ZapiszPozycjeRabatu(n, prog, procent);
-        if (przerwano(kod))
-            return 1;
-    }
+    // The rule runs on row 1's fixed end before the later rows are taken.
+    PoprawKoniecWiersza1(obraz.tabela);
+    const TDaneSerwisowe dane = DaneZObrazu(obraz);
 
-    for (int k = 1; k <= LiczbaPrezentow; ++k) {
-        const QTreeWidgetItem* pozycja = ui->lvBaza->topLevelItem(k - 1);
-        const std::uint32_t punkty =
-            pozycja != nullptr ? PrezentZTekstu(pozycja->text(KolumnaPunktow)) : 0;
-        przesunPasek();
-        const std::uint8_t kod = ZapiszPrezent(k, punkty);
-        if (przerwano(kod))
-            return 1;
+    for (int n = 1; n <= commands::kDiscountRows; ++n) {
+        const TPozycjaRabatu& wiersz = dane.Rabaty[n - 1];
+        krok(postep);
+        if (const KodBledu kod = ZapiszPozycjeRabatu(czytnik, n, wiersz.Prog, wiersz.Procent))
+            return blad(kod);
     }
-
-    std::uint8_t kod =
-        ZapiszPrzelicznik(static_cast<std::uint16_t>(ui->sePrzelicz->value() & 0xFFFF));
-    if (przerwano(kod))
-        return 1;
+    for (int k = 1; k <= commands::kGifts; ++k) {
+        krok(postep);
+        if (const KodBledu kod = ZapiszPrezent(czytnik, k, dane.Prezenty[k - 1]))
+            return blad(kod);
+    }
+    if (const KodBledu kod = ZapiszPrzelicznik(czytnik, dane.Przelicznik))
+        return blad(kod);
 
     // The configuration and transfer bytes hold bits this program does not own: read them
     // from the card and change only ours.
     std::uint8_t konfig1 = 0;
     std::uint8_t konfig2 = 0;
-    kod = CzytajKonfiguracje(konfig1, konfig2);
-    if (przerwano(kod))
-        return 1;
-    konfig1 = static_cast<std::uint8_t>((konfig1 & 0xFE) | (ui->cb6->isChecked() ? 0x01 : 0));
-    konfig2 = static_cast<std::uint8_t>((konfig2 & 0xF8) | (ui->seRekord->value() & 0x07));
-    kod = ZapiszKonfiguracje(konfig1, konfig2);
-    if (przerwano(kod))
-        return 1;
+    if (const KodBledu kod = CzytajKonfiguracje(czytnik, konfig1, konfig2))
+        return blad(kod);
+    konfig1 = zBitami(konfig1, kBitRabatu, dane.Rabat ? kBitRabatu : 0);
+    konfig2 = zBitami(konfig2, kBityRekordu, dane.AktywnyRekord);
+    if (const KodBledu kod = ZapiszKonfiguracje(czytnik, konfig1, konfig2))
+        return blad(kod);
 
     std::uint8_t rozkaz1 = 0;
     std::uint8_t rozkaz2 = 0;
-    kod = CzytajRozkaz(rozkaz1, rozkaz2);
-    if (przerwano(kod))
-        return 1;
-    int flagi = 0;
-    flagi |= ui->cb1->isChecked() ? 0x01 : 0;
-    flagi |= ui->cb2->isChecked() ? 0x02 : 0;
-    flagi |= ui->cb3->isChecked() ? 0x04 : 0;
-    flagi |= ui->cb4->isChecked() ? 0x08 : 0;
-    rozkaz2 = static_cast<std::uint8_t>((rozkaz2 & 0xF0) | flagi);
-    // The reader expects 1 in the first transfer byte whatever the card held.
-    kod = ZapiszRozkaz(1, rozkaz2);
-    if (przerwano(kod))
-        return 1;
-
-    ukryjPasek();
-    return 0;
+    if (const KodBledu kod = CzytajRozkaz(czytnik, rozkaz1, rozkaz2))
+        return blad(kod);
+    // The reader expects the same first transfer byte whatever the card held.
+    rozkaz2 = zBitami(rozkaz2, kBityRozkazu, dane.Rozkaz);
+    if (const KodBledu kod = ZapiszRozkaz(czytnik, kPierwszyBajtRozkazu, rozkaz2))
+        return blad(kod);
+    return {};
 }

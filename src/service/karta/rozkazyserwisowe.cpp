@@ -1,150 +1,126 @@
-// The service card's reader commands 10 to 19, one sequence each. Numbers go out and come
-// back little-endian; each reply length is one more than the data bytes taken.
+// The byte layouts are the command table's (link/commands.h); numbers are packed by
+// link/bytes.h.
 
-#include "service/stronaserwisowa.h"
+#include "service/karta/rozkazyserwisowe.h"
 
-#include "link/readerlink.h"
+#include "link/bytes.h"
+#include "link/commands.h"
+#include "service/karta/daneserwisowe.h"
+
+#include <QByteArray>
 
 namespace {
 
-// Service commands of the reader.
-constexpr std::uint8_t RozkazCzytajPrezent = 10;
-constexpr std::uint8_t RozkazCzytajPozycje = 11;
-constexpr std::uint8_t RozkazCzytajPrzelicznik = 12;
-constexpr std::uint8_t RozkazCzytajKonfiguracje = 13;
-constexpr std::uint8_t RozkazCzytajRozkaz = 14;
-constexpr std::uint8_t RozkazZapiszPrezent = 15;
-constexpr std::uint8_t RozkazZapiszPozycje = 16;
-constexpr std::uint8_t RozkazZapiszPrzelicznik = 17;
-constexpr std::uint8_t RozkazZapiszKonfiguracje = 18;
-constexpr std::uint8_t RozkazZapiszRozkaz = 19;
+using commands::Command;
 
-// Exchange form of a sequence: the bytes go out, nothing but the code is wanted back.
-std::uint8_t wyslij(ReaderLink& czytnik, std::uint8_t rozkaz, const Buffer& wysylka,
-                    std::uint8_t dlugosc)
+// A discount row's item: the end, then the percent.
+constexpr int kBajtyProgu = sizeof(TPozycjaRabatu::Prog);
+static_assert(kBajtyProgu + sizeof(TPozycjaRabatu::Procent) ==
+              commands::layoutOf(commands::Data::DiscountRow).itemBytes);
+static_assert(sizeof(TDaneSerwisowe::Przelicznik) ==
+              commands::layoutOf(commands::Data::PointValue).itemBytes);
+
+// The item number as the command sends it, ahead of the item's bytes.
+QByteArray numerPozycji(const Command& rozkaz, int numer)
 {
-    Buffer odpowiedz{};
-    Buffer odpowiedz2{};
-    return czytnik.RSSequenceMervo(rozkaz, 0, dlugosc, 1, odpowiedz, odpowiedz2, wysylka);
+    return bytes::toLeBytes(std::uint64_t(numer), rozkaz.layout().numberBytes);
 }
 
-// Plain read of two data bytes (commands 12 to 14).
-std::uint8_t czytajDwaBajty(ReaderLink& czytnik, std::uint8_t rozkaz, std::uint8_t& bajt0,
-                            std::uint8_t& bajt1)
+// A read of the item's bytes; `odpowiedz` receives them when the code is 0.
+KodBledu czytaj(ReaderLink& czytnik, const Command& rozkaz, int numer, QByteArray& odpowiedz)
 {
-    Buffer odpowiedz{};
-    Buffer odpowiedz2{};
-    const Buffer wysylka{};
-    const std::uint8_t kod =
-        czytnik.RSSequenceMervo(rozkaz, 3, 0, 0, odpowiedz, odpowiedz2, wysylka);
+    return commands::run(czytnik, rozkaz, numerPozycji(rozkaz, numer), &odpowiedz);
+}
+
+// A read of two single bytes (configuration, transfer selection).
+KodBledu czytajDwaBajty(ReaderLink& czytnik, const Command& rozkaz, std::uint8_t& bajt1,
+                        std::uint8_t& bajt2)
+{
+    QByteArray odpowiedz;
+    const KodBledu kod = commands::run(czytnik, rozkaz, {}, &odpowiedz);
     if (kod == 0) {
-        bajt0 = odpowiedz[0];
-        bajt1 = odpowiedz[1];
+        bajt1 = std::uint8_t(odpowiedz.at(0));
+        bajt2 = std::uint8_t(odpowiedz.at(1));
     }
     return kod;
+}
+
+QByteArray dwaBajty(std::uint8_t bajt1, std::uint8_t bajt2)
+{
+    return QByteArray(1, char(bajt1)) + char(bajt2);
 }
 
 } // namespace
 
-std::uint8_t StronaSerwisowa::CzytajPrezent(int numer, std::uint32_t& punkty)
+KodBledu CzytajPrezent(ReaderLink& czytnik, int numer, std::uint32_t& punkty)
 {
-    Buffer odpowiedz{};
-    Buffer odpowiedz2{};
-    Buffer wysylka{};
-    wysylka[0] = static_cast<std::uint8_t>(numer & 0xFF);
-    wysylka[1] = static_cast<std::uint8_t>((numer >> 8) & 0xFF);
-    const std::uint8_t kod =
-        m_czytnik.RSSequenceMervo(RozkazCzytajPrezent, 0, 2, 4, odpowiedz, odpowiedz2, wysylka);
+    QByteArray odpowiedz;
+    const KodBledu kod = czytaj(czytnik, commands::kReadGift, numer, odpowiedz);
+    if (kod == 0)
+        punkty = std::uint32_t(bytes::getLe(odpowiedz, 0, int(odpowiedz.size())));
+    return kod;
+}
+
+KodBledu CzytajPozycjeRabatu(ReaderLink& czytnik, int numer, std::uint32_t& prog,
+                             std::uint8_t& procent)
+{
+    QByteArray odpowiedz;
+    const KodBledu kod = czytaj(czytnik, commands::kReadDiscountRow, numer, odpowiedz);
     if (kod == 0) {
-        punkty = std::uint32_t{odpowiedz2[0]} | (std::uint32_t{odpowiedz2[1]} << 8) |
-                 (std::uint32_t{odpowiedz2[2]} << 16);
+        prog = std::uint32_t(bytes::getLe(odpowiedz, 0, kBajtyProgu));
+        procent = std::uint8_t(odpowiedz.at(kBajtyProgu));
     }
     return kod;
 }
 
-std::uint8_t StronaSerwisowa::CzytajPozycjeRabatu(int numer, std::uint32_t& prog,
-                                                  std::uint8_t& procent)
+KodBledu CzytajPrzelicznik(ReaderLink& czytnik, std::uint16_t& przelicznik)
 {
-    Buffer odpowiedz{};
-    Buffer odpowiedz2{};
-    Buffer wysylka{};
-    wysylka[0] = static_cast<std::uint8_t>(numer);
-    const std::uint8_t kod =
-        m_czytnik.RSSequenceMervo(RozkazCzytajPozycje, 0, 1, 6, odpowiedz, odpowiedz2, wysylka);
-    if (kod == 0) {
-        prog = std::uint32_t{odpowiedz2[0]} | (std::uint32_t{odpowiedz2[1]} << 8) |
-               (std::uint32_t{odpowiedz2[2]} << 16) | (std::uint32_t{odpowiedz2[3]} << 24);
-        procent = odpowiedz2[4];
-    }
+    QByteArray odpowiedz;
+    const KodBledu kod = commands::run(czytnik, commands::kReadPointValue, {}, &odpowiedz);
+    if (kod == 0)
+        przelicznik = std::uint16_t(bytes::getLe(odpowiedz, 0, int(odpowiedz.size())));
     return kod;
 }
 
-std::uint8_t StronaSerwisowa::CzytajPrzelicznik(std::uint16_t& przelicznik)
+KodBledu CzytajKonfiguracje(ReaderLink& czytnik, std::uint8_t& bajt1, std::uint8_t& bajt2)
 {
-    std::uint8_t niski = 0;
-    std::uint8_t wysoki = 0;
-    const std::uint8_t kod = czytajDwaBajty(m_czytnik, RozkazCzytajPrzelicznik, niski, wysoki);
-    if (kod == 0) {
-        przelicznik = static_cast<std::uint16_t>(niski | (wysoki << 8));
-    }
-    return kod;
+    return czytajDwaBajty(czytnik, commands::kReadConfiguration, bajt1, bajt2);
 }
 
-std::uint8_t StronaSerwisowa::CzytajKonfiguracje(std::uint8_t& bajt1, std::uint8_t& bajt2)
+KodBledu CzytajRozkaz(ReaderLink& czytnik, std::uint8_t& bajt1, std::uint8_t& bajt2)
 {
-    return czytajDwaBajty(m_czytnik, RozkazCzytajKonfiguracje, bajt1, bajt2);
+    return czytajDwaBajty(czytnik, commands::kReadTransferSelection, bajt1, bajt2);
 }
 
-std::uint8_t StronaSerwisowa::CzytajRozkaz(std::uint8_t& bajt1, std::uint8_t& bajt2)
+KodBledu ZapiszPrezent(ReaderLink& czytnik, int numer, std::uint32_t punkty)
 {
-    return czytajDwaBajty(m_czytnik, RozkazCzytajRozkaz, bajt1, bajt2);
+    const Command& rozkaz = commands::kWriteGift;
+    return commands::run(czytnik, rozkaz,
+                         numerPozycji(rozkaz, numer) +
+                             bytes::toLeBytes(punkty, rozkaz.layout().itemBytes));
 }
 
-std::uint8_t StronaSerwisowa::ZapiszPrezent(int numer, std::uint32_t punkty)
+KodBledu ZapiszPozycjeRabatu(ReaderLink& czytnik, int numer, std::uint32_t prog,
+                             std::uint8_t procent)
 {
-    // Only 24 bits of points fit on the card; the rest is dropped.
-    Buffer wysylka{};
-    wysylka[0] = static_cast<std::uint8_t>(numer & 0xFF);
-    wysylka[1] = static_cast<std::uint8_t>((numer >> 8) & 0xFF);
-    wysylka[2] = static_cast<std::uint8_t>(punkty & 0xFF);
-    wysylka[3] = static_cast<std::uint8_t>((punkty >> 8) & 0xFF);
-    wysylka[4] = static_cast<std::uint8_t>((punkty >> 16) & 0xFF);
-    return wyslij(m_czytnik, RozkazZapiszPrezent, wysylka, 5);
+    const Command& rozkaz = commands::kWriteDiscountRow;
+    return commands::run(czytnik, rozkaz,
+                         numerPozycji(rozkaz, numer) + bytes::toLeBytes(prog, kBajtyProgu) +
+                             char(procent));
 }
 
-std::uint8_t StronaSerwisowa::ZapiszPozycjeRabatu(int numer, std::uint32_t prog,
-                                                  std::uint8_t procent)
+KodBledu ZapiszPrzelicznik(ReaderLink& czytnik, std::uint16_t przelicznik)
 {
-    Buffer wysylka{};
-    wysylka[0] = static_cast<std::uint8_t>(numer);
-    wysylka[1] = static_cast<std::uint8_t>(prog & 0xFF);
-    wysylka[2] = static_cast<std::uint8_t>((prog >> 8) & 0xFF);
-    wysylka[3] = static_cast<std::uint8_t>((prog >> 16) & 0xFF);
-    wysylka[4] = static_cast<std::uint8_t>((prog >> 24) & 0xFF);
-    wysylka[5] = procent;
-    return wyslij(m_czytnik, RozkazZapiszPozycje, wysylka, 6);
+    const Command& rozkaz = commands::kWritePointValue;
+    return commands::run(czytnik, rozkaz, bytes::toLeBytes(przelicznik, rozkaz.layout().itemBytes));
 }
 
-std::uint8_t StronaSerwisowa::ZapiszPrzelicznik(std::uint16_t przelicznik)
+KodBledu ZapiszKonfiguracje(ReaderLink& czytnik, std::uint8_t bajt1, std::uint8_t bajt2)
 {
-    Buffer wysylka{};
-    wysylka[0] = static_cast<std::uint8_t>(przelicznik & 0xFF);
-    wysylka[1] = static_cast<std::uint8_t>(przelicznik >> 8);
-    return wyslij(m_czytnik, RozkazZapiszPrzelicznik, wysylka, 2);
+    return commands::run(czytnik, commands::kWriteConfiguration, dwaBajty(bajt1, bajt2));
 }
 
-std::uint8_t StronaSerwisowa::ZapiszKonfiguracje(std::uint8_t bajt1, std::uint8_t bajt2)
+KodBledu ZapiszRozkaz(ReaderLink& czytnik, std::uint8_t bajt1, std::uint8_t bajt2)
 {
-    Buffer wysylka{};
-    wysylka[0] = bajt1;
-    wysylka[1] = bajt2;
-    return wyslij(m_czytnik, RozkazZapiszKonfiguracje, wysylka, 2);
-}
-
-std::uint8_t StronaSerwisowa::ZapiszRozkaz(std::uint8_t bajt1, std::uint8_t bajt2)
-{
-    Buffer wysylka{};
-    wysylka[0] = bajt1;
-    wysylka[1] = bajt2;
-    return wyslij(m_czytnik, RozkazZapiszRozkaz, wysylka, 2);
+    return commands::run(czytnik, commands::kWriteTransferSelection, dwaBajty(bajt1, bajt2));
 }

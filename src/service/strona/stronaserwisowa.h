@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/widgets/elementyokna.h"
+#include "service/karta/kartaserwisowa.h"
+#include "service/karta/zawartoscstrony.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -20,8 +20,10 @@ class StronaSerwisowa;
 }
 
 // The service page "Karta serwisowa" (object name tsKartaSerw): the working copy of one
-// service card, the discount table and gift base editing rules, and the card and file
-// routines that fill or take it.
+// service card, its editing rules (the discount table shows TabelaRabatow, the gift base
+// editor), and the card and file routines of the bottom buttons, which take the page's image
+// (ZawartoscStronySerwisowej) from the widgets, run the core routines on it, show it again and
+// report in boxes. What the page needs of the window it asks for through its signals.
 class StronaSerwisowa : public QWidget
 {
     Q_OBJECT
@@ -30,11 +32,10 @@ public:
     StronaSerwisowa(ReaderLink& czytnik, Prompts& prompts, QWidget* parent = nullptr);
     ~StronaSerwisowa() override;
 
-    void podlaczOkno(const ElementyOkna& okno);
     // Step of sp0..sp9, sePrzelicz and sePunkt (the settings page's step setting).
     void ustawKrok(int krok);
-    // Start-up preparation of the discount table: every row's p "0", sp 0..999999999 with
-    // text "0" and the step given, spr 0..99 with text "0" and step 1; then sp0 := 999999999.
+    // Start-up preparation of the discount table (TabelaRabatow::przygotuj), with the step
+    // given for sp0..sp9 and 1 for spr0..spr9.
     void przygotujTabeleRabatow(int krok);
     // Start-up preparation of the gift list: 300 rows "1".."300" priced "0", row "1" selected.
     void przygotujBazePrezentow();
@@ -45,6 +46,26 @@ public:
     [[nodiscard]] int ZapisPlikuSerwisowego();          // 0 written, -1 not
     [[nodiscard]] int OdczytPlikuSerwisowego();         // 1 loaded, -1 not
 
+    // The page's image: what its widgets hold of the card; and the image pushed back into them
+    // (only what differs is written, so a field being typed into keeps its cursor).
+    [[nodiscard]] ZawartoscStronySerwisowej zawartosc() const;
+    void pokaz(const ZawartoscStronySerwisowej& obraz);
+    // The discount table alone, as its 30 fields hold it, and shown in them.
+    [[nodiscard]] TabelaRabatow tabela() const;
+    void pokazTabele(const TabelaRabatow& tabela);
+
+signals:
+    // The window's progress bar for the card routines: position 0 and shown; one step on
+    // (312 in a full read, 311 in a full write); hidden.
+    void pokazPasek();
+    void przesunPasek();
+    void ukryjPasek();
+    // A file load puts the focus into the table's fields, which needs the page showing: the
+    // window makes this page the active page and remembers the page that was active, then
+    // makes that page active again.
+    void uaktywnijStrone();
+    void przywrocStrone();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,17 +73,27 @@ private:
     // wiring (stronaserwisowa.cpp)
     void podlaczZdarzenia();
     bool filtrKlawiszy(QObject* watched, int key, bool wcisniecie);
+    // Ends a card routine that did not get through: the check's box or the reader code's box,
+    // with the bar hidden in between as the routines always did.
+    void pokazNiepowodzenie(const WynikKarty& wynik);
+    [[nodiscard]] Postep postep();
 
-    // discount table (tabelarabatow.cpp)
-    // p1Enter: the recalculation, change rule of sp0..sp9; k is the index of the field
-    // that changed (its name's last digit).
-    void p1Enter(int k);
+    // a spin field as the image holds it, and shown (stronaserwisowa_zawartosc.cpp)
+    [[nodiscard]] static PoleLiczbowe poleZ(const SpinField& f);
+    static void pokazPole(SpinField& f, const PoleLiczbowe& p);
+    // Set while the page writes the model's state into the fields: those changes are the
+    // model's own, already run through its rule.
+    bool m_pokazywanie = false;
+
+    // discount table (stronaserwisowa_tabela.cpp)
+    // The change event of sp k: the model runs the recalculation on the fields as they stand.
+    void spZmienione(int k);
     // sp0KeyDown..sp9KeyDown and spr0KeyDown..spr9KeyDown, by row index.
     void spKeyDown(int k, int key);
     void sprKeyDown(int k, int key);
     void przeniesFokus(QWidget* cel);
 
-    // gift base and settings fields (bazaprezentow.cpp)
+    // gift base and settings fields (stronaserwisowa_prezenty.cpp)
     void lvBazaSelectItem(QTreeWidgetItem* item, bool selected);
     void lvBazaKeyUp(int& key);
     void sePunktEnter();
@@ -75,38 +106,12 @@ private:
     std::unique_ptr<Ui::StronaSerwisowa> ui;
     ReaderLink& m_czytnik;
     Prompts& m_prompts;
-    ElementyOkna m_okno;
 
     // The table's fields by row index (row n has index n - 1).
-    std::array<QLineEdit*, 10> m_p{};
-    std::array<SpinField*, 10> m_sp{};
-    std::array<SpinField*, 10> m_spr{};
+    std::array<QLineEdit*, TabelaRabatow::kWiersze> m_p{};
+    std::array<SpinField*, TabelaRabatow::kWiersze> m_sp{};
+    std::array<SpinField*, TabelaRabatow::kWiersze> m_spr{};
     // Widget that took the last Enter press: a release acts only where the press landed,
     // so an Enter that moved the focus into the list does not open the editor as well.
     QObject* m_enterWcisniety = nullptr;
-
-    // card and file routines
-    // One reader command each; the reader's code unchanged, outputs untouched unless 0.
-    [[nodiscard]] std::uint8_t CzytajPrezent(int numer, std::uint32_t& punkty);
-    [[nodiscard]] std::uint8_t CzytajPozycjeRabatu(int numer, std::uint32_t& prog,
-                                                   std::uint8_t& procent);
-    [[nodiscard]] std::uint8_t CzytajPrzelicznik(std::uint16_t& przelicznik);
-    [[nodiscard]] std::uint8_t CzytajKonfiguracje(std::uint8_t& bajt1, std::uint8_t& bajt2);
-    [[nodiscard]] std::uint8_t CzytajRozkaz(std::uint8_t& bajt1, std::uint8_t& bajt2);
-    [[nodiscard]] std::uint8_t ZapiszPrezent(int numer, std::uint32_t punkty);
-    [[nodiscard]] std::uint8_t ZapiszPozycjeRabatu(int numer, std::uint32_t prog,
-                                                   std::uint8_t procent);
-    [[nodiscard]] std::uint8_t ZapiszPrzelicznik(std::uint16_t przelicznik);
-    [[nodiscard]] std::uint8_t ZapiszKonfiguracje(std::uint8_t bajt1, std::uint8_t bajt2);
-    [[nodiscard]] std::uint8_t ZapiszRozkaz(std::uint8_t bajt1, std::uint8_t bajt2);
-    // The window's progress bar: position 0 and shown, one step of 10 (wrapping), hidden.
-    void pokazPasek();
-    void przesunPasek();
-    void ukryjPasek();
-    QElapsedTimer m_odswiezeniePaska;
-    // Ends a card routine on a reader code: bar hidden, the code's text in a plain box.
-    // Reports a failed reader command (bar hidden, plain box); true when kod is not 0.
-    bool przerwano(std::uint8_t kod);
-    // Makes the service page the active page of the window (when it sits in one).
-    void uaktywnijStrone();
 };

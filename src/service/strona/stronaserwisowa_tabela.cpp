@@ -1,69 +1,54 @@
-#include "service/stronaserwisowa.h"
+// The discount table on the page: its 30 fields show a TabelaRabatow, and every change of an
+// end's text runs the model's rule on the fields as they stand.
+
+#include "service/strona/stronaserwisowa.h"
 
 #include "platform/widgets/spinfield.h"
 #include "ui_stronaserwisowa.h"
 
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
-namespace {
-constexpr int szczyt = 999999999;       // top value: end of the last row in use
-constexpr int koniecTabeli = 999999998; // an end from here up leaves no room for another row
-} // namespace
+TabelaRabatow StronaSerwisowa::tabela() const
+{
+    TabelaRabatow::Wiersze wiersze;
+    for (int k = 0; k < TabelaRabatow::kWiersze; ++k)
+        wiersze[k] = {m_p[k]->text(), poleZ(*m_sp[k]), poleZ(*m_spr[k])};
+    return TabelaRabatow(wiersze);
+}
+
+void StronaSerwisowa::pokazTabele(const TabelaRabatow& tabela)
+{
+    const QScopedValueRollback pokazywanie(m_pokazywanie, true);
+    for (int k = 0; k < TabelaRabatow::kWiersze; ++k) {
+        const TabelaRabatow::Wiersz& w = tabela.wiersz(k);
+        if (m_p[k]->text() != w.poczatek)
+            m_p[k]->setText(w.poczatek);
+        pokazPole(*m_sp[k], w.koniec);
+        pokazPole(*m_spr[k], w.procent);
+    }
+}
 
 void StronaSerwisowa::przygotujTabeleRabatow(int krok)
 {
-    for (int n = 0; n < 10; ++n) {
-        m_p[n]->setText(QStringLiteral("0"));
-        m_sp[n]->setRange(0, szczyt);
-        m_sp[n]->setText(QStringLiteral("0"));
-        m_sp[n]->setSingleStep(krok);
-        m_spr[n]->setRange(0, 99);
-        m_spr[n]->setText(QStringLiteral("0"));
-        m_spr[n]->setSingleStep(1);
+    TabelaRabatow t = tabela();
+    t.przygotuj();
+    pokazTabele(t);
+    for (int k = 0; k < TabelaRabatow::kWiersze; ++k) {
+        m_sp[k]->setSingleStep(krok);
+        m_spr[k]->setSingleStep(1);
     }
-    m_sp[0]->setValue(szczyt);
 }
 
-// Runs on every change of an end field, nesting through the change events of the fields it
-// sets; it reads only the changed field (and sp8 for row 10), never whether the row is in use,
-// because card reads and file loads set ends into free rows too.
-void StronaSerwisowa::p1Enter(int k)
+// Typing into an end runs the rule on every keystroke with the value as typed; leaving the
+// field clamps (SpinField) and so comes here again with the clamped value.
+void StronaSerwisowa::spZmienione(int k)
 {
-    if (k == 9) {
-        SpinField* sp9 = m_sp[9];
-        if (!sp9->isEnabled()) {
-            // Row 10 free: the nested change event must see the field enabled.
-            sp9->setEnabled(true);
-            sp9->setValue(0);
-            sp9->setEnabled(false);
-            return;
-        }
-        const int w = m_sp[8]->value();
-        sp9->setValue(w == 0 || w >= koniecTabeli ? 0 : szczyt);
+    if (m_pokazywanie)
         return;
-    }
-
-    const int v = m_sp[k]->value();
-    SpinField* nastepny = m_sp[k + 1];
-    if (v == 0 || v >= koniecTabeli) {
-        // This row ends the table: clear the next one; its own change event clears further.
-        nastepny->setEnabled(true);
-        nastepny->setRange(0, szczyt);
-        nastepny->setValue(0);
-        nastepny->setEnabled(false);
-        m_spr[k + 1]->setValue(0);
-        m_spr[k + 1]->setEnabled(false);
-        m_p[k + 1]->setText(QStringLiteral("0"));
-        m_p[k + 1]->setEnabled(false);
-    } else if (v > 0) {
-        // The next row follows as the new last row, open up to the top value.
-        m_spr[k + 1]->setEnabled(true);
-        m_p[k + 1]->setText(QString::number(v + 1));
-        nastepny->setRange(v + 2, szczyt);
-        nastepny->setEnabled(true);
-        nastepny->setValue(szczyt);
-    }
-    // A negative value (typed, not yet clamped) changes nothing until the field is left.
+    TabelaRabatow t = tabela();
+    t.p1Enter(k);
+    pokazTabele(t);
 }
 
 void StronaSerwisowa::przeniesFokus(QWidget* cel)
@@ -84,5 +69,6 @@ void StronaSerwisowa::spKeyDown(int k, int key)
 void StronaSerwisowa::sprKeyDown(int k, int key)
 {
     if (key == 13)
-        przeniesFokus(k < 9 ? static_cast<QWidget*>(m_sp[k + 1]) : ui->lvBaza);
+        przeniesFokus(k < TabelaRabatow::kWiersze - 1 ? static_cast<QWidget*>(m_sp[k + 1])
+                                                      : ui->lvBaza);
 }

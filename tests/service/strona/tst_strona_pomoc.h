@@ -6,7 +6,7 @@
 #include "link/readerlink.h"
 #include "platform/widgets/spinfield.h"
 #include "recordingprompts.h"
-#include "service/stronaserwisowa.h"
+#include "service/strona/stronaserwisowa.h"
 
 #include <QApplication>
 #include <QCheckBox>
