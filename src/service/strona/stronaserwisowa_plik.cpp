@@ -11,13 +11,8 @@
 int StronaSerwisowa::ZapisPlikuSerwisowego()
 {
     const QString nazwa = NazwaPlikuSerwisowego;
-    if (ProfileFile::fileExists(nazwa)) {
-        const Prompts::Answer odpowiedz = m_prompts.message(
-            QStringLiteral("Uwaga"), QStringLiteral(" Czy nadpisać istniejący plik?"),
-            Prompts::Icon::Question, Prompts::Buttons::YesNo);
-        if (odpowiedz != Prompts::Answer::Yes)
-            return -1;
-    }
+    if (ProfileFile::fileExists(nazwa) && !confirmOverwrite(m_prompts))
+        return -1;
     return ZapiszPlikSerwisowy(nazwa, zawartosc()) ? 0 : -1;
 }
 
