@@ -1,6 +1,7 @@
 // Reading and writing a whole service card through the core routines, on the simulated reader,
 // with no widget: the image the page would show, the commands and bytes, the progress advances.
 
+#include "../przypadki.h"
 #include "czytniktestowy.h"
 #include "testsupport.h"
 
@@ -57,8 +58,6 @@ WynikKarty blad(KodBledu kod)
 {
     return {WynikKarty::Koniec::Blad, {}, kod};
 }
-
-using Progi = QList<quint32>;
 
 } // namespace
 
@@ -193,34 +192,7 @@ void TestKartaSerwisowa::odczytPelny()
 
 void TestKartaSerwisowa::odczytTabeli_data()
 {
-    QTest::addColumn<Progi>("progi");
-    QTest::addColumn<QStringList>("p");
-    QTest::addColumn<QStringList>("sp");
-    QTest::addColumn<int>("wUzyciu"); // sp enabled in rows 1..wUzyciu, disabled after
-
-    QTest::newRow("100, 200, 999999999")
-        << Progi{100, 200, 999999999, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "101", "201", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"100", "200", "999999999", "0", "0", "0", "0", "0", "0", "0"} << 3;
-    // A 0 after an end below 999999998 is raised to the lowest end the row allows.
-    QTest::newRow("100, 200, potem 0")
-        << Progi{100, 200, 0, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "101", "201", "203", "205", "207", "209", "211", "213", "215"}
-        << QStringList{"100", "200", "202", "204", "206", "208", "210", "212", "214", "999999999"}
-        << 10;
-    QTest::newRow("wiersz 1 zerem")
-        << Progi{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"} << 1;
-    // 2147483648 and more come in negative and stop at the row's lower bound.
-    QTest::newRow("prog ujemny w wierszu 2")
-        << Progi{100, 2147483648u, 999999998, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "101", "103", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"100", "102", "999999998", "0", "0", "0", "0", "0", "0", "0"} << 3;
-    QTest::newRow("prog ujemny w wierszu 1")
-        << Progi{2147483648u, 0, 0, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"} << 1;
+    tabeleZKarty();
 }
 
 void TestKartaSerwisowa::odczytTabeli()

@@ -1,12 +1,8 @@
 // Saving the service page's image to its data file and loading it back, with no widget.
 
+#include "../przypadki.h"
 #include "platform/core/profilefile.h"
 #include "service/karta/plikserwisowy.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <QTest>
 
 namespace {
 
@@ -32,43 +28,12 @@ struct Stanowisko
         return obraz.tabela.wiersz(nazwa.mid(2).toInt()).koniec.tekst;
     }
 
-    void zapiszTekst(const QByteArray& tekst) const
-    {
-        QFile f(sciezka());
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(tekst);
-    }
-    [[nodiscard]] QByteArray tekstPliku() const
-    {
-        QFile f(sciezka());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void zapiszTekst(const QByteArray& tekst) const { zapiszPlik(sciezka(), tekst); }
+    [[nodiscard]] QByteArray tekstPliku() const { return trescPliku(sciezka()); }
 
     QTemporaryDir katalog;
     ZawartoscStronySerwisowej obraz;
 };
-
-// A complete service file, sections in `pominiete` left out; "rabaty" ends with row 2.
-QByteArray plikSerwisowy(const QStringList& pominiete = {})
-{
-    QByteArray tekst = "[dane karty serwisowej]\r\n=\r\n";
-    const auto sekcja = [&](const char* nazwa, const QByteArray& wpisy) {
-        if (!pominiete.contains(QLatin1String(nazwa)))
-            tekst += QByteArray("[") + nazwa + "]\r\n" + wpisy;
-    };
-    sekcja("przelicznik", "punkt=25\r\n");
-    QByteArray rabaty = "poz0=300\r\nproc0=4\r\npoz1=999999999\r\nproc1=8\r\n";
-    for (int n = 2; n < 10; ++n)
-        rabaty += "poz" + QByteArray::number(n) + "=0\r\nproc" + QByteArray::number(n) + "=0\r\n";
-    sekcja("rabaty", rabaty);
-    QByteArray prezenty;
-    for (int i = 0; i < 300; ++i)
-        prezenty += "prez" + QByteArray::number(i) + "=" + QByteArray::number(i * 3) + "\r\n";
-    sekcja("prezenty", prezenty);
-    sekcja("konfig", "rabat=0\r\naktywny_rekord=6\r\n");
-    sekcja("rozkaz", "prezenty=0\r\nrabaty=1\r\npunkt=0\r\nkonfig=1\r\n");
-    return tekst;
-}
 
 } // namespace
 
@@ -135,13 +100,7 @@ void TestPlikSerwisowy::zapisIstniejacego()
 
 void TestPlikSerwisowy::zapisNieudany_data()
 {
-    QTest::addColumn<QString>("gdzie");
-
-    QTest::newRow("plik tylko do odczytu") << "plik";
-    QTest::newRow("folder tylko do odczytu") << "folder";
-    QTest::newRow("system plikow tylko do odczytu") << "/proc/version";
-    QTest::newRow("brak folderu") << "brak";
-    QTest::newRow("brak nazwy") << "";
+    miejscaNieudanegoZapisu();
 }
 
 void TestPlikSerwisowy::zapisNieudany()
@@ -149,36 +108,12 @@ void TestPlikSerwisowy::zapisNieudany()
     QFETCH(QString, gdzie);
 
     Stanowisko s;
-    s.zapiszTekst(plikSerwisowy());
-    const auto zezwol = [&s] {
-        QFile::setPermissions(s.katalog.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::setPermissions(s.sciezka(), QFile::ReadOwner | QFile::WriteOwner);
-    };
-    QString nazwa = s.sciezka();
-    if (gdzie == "plik")
-        QFile::setPermissions(s.sciezka(), QFile::ReadOwner);
-    else if (gdzie == "folder")
-        QFile::setPermissions(s.katalog.path(), QFile::ReadOwner | QFile::ExeOwner);
-    else if (gdzie == "brak")
-        nazwa = s.katalog.filePath("brak/serwis.txt");
-    else
-        nazwa = gdzie;
-    if ((gdzie == "plik" || gdzie == "folder") && QFileInfo(s.sciezka()).isWritable()) {
-        zezwol();
+    const NieudanyZapis z(gdzie, s.katalog, s.sciezka());
+    if (!z.mozliwy)
         QSKIP("this user writes files whatever their permissions say");
-    }
-    const auto tresc = [&nazwa] {
-        QFile f(nazwa);
-        return !f.fileName().isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray stary = tresc();
 
-    const bool zapisany = ZapiszPlikSerwisowy(nazwa, s.obraz);
-    zezwol();
-
-    QVERIFY(!zapisany);
-    QCOMPARE(tresc(), stary);
+    QVERIFY(!ZapiszPlikSerwisowy(z.nazwa, s.obraz));
+    QCOMPARE(trescPliku(z.nazwa), z.stary);
     QVERIFY(!QFile::exists(s.katalog.filePath("brak")));
 }
 

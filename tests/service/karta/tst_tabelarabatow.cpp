@@ -2,11 +2,9 @@
 // field contract of its fields, the start-up preparation, and the table's shape after random
 // edits.
 
-#include "service/karta/tabelarabatow.h"
+#include "../przypadki.h"
 
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTest>
 
 namespace {
 
@@ -68,58 +66,6 @@ void sprawdz(const TabelaRabatow& t, const QString& oczekiwanie)
         QCOMPARE(pole.min, m.captured(4).toInt());
     else
         QVERIFY2(pole.wlaczone == (znak == QLatin1String("+")), qPrintable(oczekiwanie));
-}
-
-// The state the table keeps after every completed edit. Returns what is wrong, or nothing.
-QString bladTabeli(const TabelaRabatow& t)
-{
-    const auto& w = t.wiersze();
-    if (w[0].poczatek != QLatin1String("0"))
-        return QStringLiteral("p0 shows %1").arg(w[0].poczatek);
-    if (!w[0].koniec.wlaczone || !w[0].procent.wlaczone)
-        return QStringLiteral("row 1 disabled");
-    if (w[0].koniec.min != 0 || w[0].koniec.max != Szczyt)
-        return QStringLiteral("sp0 limits changed");
-    int m = 1;
-    while (m < 10 && w[m].koniec.wlaczone)
-        ++m;
-    for (int k = 0; k < 10; ++k) {
-        if (w[k].procent.min != 0 || w[k].procent.max != 99)
-            return QStringLiteral("spr%1 limits changed").arg(k);
-        if (k >= m) {
-            if (w[k].koniec.wlaczone || w[k].procent.wlaczone || w[k].koniec.tekst != "0" ||
-                w[k].procent.tekst != "0" || w[k].poczatek != "0" || w[k].koniec.min != 0 ||
-                w[k].koniec.max != Szczyt)
-                return QStringLiteral("row %1 (after last row %2) not free").arg(k + 1).arg(m);
-            continue;
-        }
-        const int v = t.koniec(k);
-        if (k > 0) {
-            const int poprzedni = t.koniec(k - 1);
-            if (!w[k].procent.wlaczone)
-                return QStringLiteral("spr%1 disabled in a row in use").arg(k);
-            if (w[k].poczatek != QString::number(poprzedni + 1))
-                return QStringLiteral("p%1 shows %2 after end %3")
-                    .arg(k)
-                    .arg(w[k].poczatek)
-                    .arg(poprzedni);
-            if (w[k].koniec.min != poprzedni + 2 || w[k].koniec.max != Szczyt)
-                return QStringLiteral("sp%1 limits %2..%3")
-                    .arg(k)
-                    .arg(w[k].koniec.min)
-                    .arg(w[k].koniec.max);
-            if (v < poprzedni + 2 || v > Szczyt)
-                return QStringLiteral("sp%1 = %2 outside its limits").arg(k).arg(v);
-        }
-        const bool ostatni = k == m - 1;
-        if (!ostatni && !(v > 0 && v < 999999998))
-            return QStringLiteral("row %1 ends at %2 before the last row").arg(k + 1).arg(v);
-        if (ostatni && !(v >= 999999998 || (m == 1 && v == 0)))
-            return QStringLiteral("last row %1 ends at %2").arg(m).arg(v);
-        if (ostatni && m == 10 && v != Szczyt)
-            return QStringLiteral("row 10 ends at %1").arg(v);
-    }
-    return {};
 }
 
 } // namespace
@@ -184,43 +130,7 @@ void TestModelTabeliRabatow::przygotowanie()
 
 void TestModelTabeliRabatow::edycje_data()
 {
-    // Edits "field=text", each typed and then left; expectations checked after the last edit.
-    QTest::addColumn<QStringList>("edycje");
-    QTest::addColumn<QStringList>("oczekiwane");
-
-    QTest::newRow("1000 in sp0 opens row 2")
-        << QStringList{"sp0=1000"}
-        << QStringList{"p1=1001", "sp1=999999999", "sp1+", "spr1+", "sp1>=1002", "sp2-"};
-    QTest::newRow("5000 in sp1 opens row 3")
-        << QStringList{"sp0=1000", "sp1=5000"}
-        << QStringList{"p2=5001", "sp2=999999999", "sp2+", "spr2+", "sp2>=5002", "sp3-"};
-    QTest::newRow("sp0 to 2000 clears row 3, keeps spr1")
-        << QStringList{"sp0=1000", "spr1=7", "sp1=5000", "spr2=5", "sp0=2000"}
-        << QStringList{"p1=2001", "sp1=999999999", "spr1=7", "spr1+", "p2=0",
-                       "sp2=0",   "spr2=0",        "sp2-",   "spr2-", "sp2>=0"};
-    QTest::newRow("999999999 in sp1 clears rows 3 on")
-        << QStringList{"sp0=100", "sp1=200", "sp2=300", "sp3=400", "sp1=999999999"}
-        << QStringList{"sp1=999999999", "sp2-", "sp2=0", "p2=0", "sp3=0", "sp4=0", "sp4-"};
-    QTest::newRow("999999998 in sp2 clears rows 4 on")
-        << QStringList{"sp0=100", "sp1=200", "sp2=300", "sp3=400", "sp2=999999998"}
-        << QStringList{"sp2=999999998", "sp3-", "sp3=0", "p3=0", "spr3-", "sp4=0"};
-    QTest::newRow("999999999 in sp8 clears row 10")
-        << QStringList{"sp0=1",  "sp1=3",  "sp2=5",  "sp3=7",        "sp4=9",
-                       "sp5=11", "sp6=13", "sp7=15", "sp8=999999999"}
-        << QStringList{"sp8=999999999", "sp9-", "sp9=0", "p9=0", "spr9-"};
-    QTest::newRow("0 in sp0 clears rows 2 on")
-        << QStringList{"sp0=1000", "sp1=2000", "sp0=0"}
-        << QStringList{"sp0=0", "sp1-", "sp1=0", "p1=0", "sp2=0", "sp2-"};
-    QTest::newRow("999999997 leaves one value for row 2")
-        << QStringList{"sp0=999999997"}
-        << QStringList{"p1=999999998", "sp1=999999999", "sp1>=999999999", "sp2-"};
-    QTest::newRow("row after 999999997 keeps the top after typing")
-        << QStringList{"sp0=999999997", "sp1=5"} << QStringList{"sp1=999999999", "sp2-"};
-    QTest::newRow("emptied sp0 reads 0")
-        << QStringList{"sp0=1000", "sp1=2000", "sp0="} << QStringList{"sp0=", "sp1-", "sp1=0"};
-    QTest::newRow("emptied sp1 reads sp0 + 2 and stays empty")
-        << QStringList{"sp0=1000", "sp1="}
-        << QStringList{"sp1=", "p2=1003", "sp2=999999999", "sp2>=1004", "sp2+"};
+    edycjeTabeli();
     QTest::newRow("not a number in sp1 reads sp0 + 2")
         << QStringList{"sp0=1000", "sp1=-"} << QStringList{"sp1=-", "p2=1003", "sp2+"};
     QTest::newRow("percent below its limit is clamped on leaving, no number stays")
@@ -405,55 +315,20 @@ void TestModelTabeliRabatow::losoweEdycjeZachowujaKsztaltTabeli()
     TabelaRabatow t;
     QRandomGenerator los(ziarno);
     for (int krok = 0; krok < 1000; ++krok) {
-        int uzywane = 1;
-        while (uzywane < 10 && t.wiersz(uzywane).koniec.wlaczone)
-            ++uzywane;
-        // Half of the edits go to the last row in use, so that the table grows to all ten rows.
-        const int k = los.bounded(2) != 0 ? uzywane - 1 : los.bounded(uzywane);
-        const int dol = k == 0 ? 0 : t.koniec(k - 1);
-        QString tekst;
-        switch (los.bounded(11)) {
-        case 0:
-        case 1:
-        case 2:
-            tekst = QString::number(dol + 1 + los.bounded(2000));
-            break;
-        case 3:
-            tekst = QString::number(los.bounded(1000000));
-            break;
-        case 4:
-            tekst = QStringLiteral("999999998");
-            break;
-        case 5:
-            tekst = QStringLiteral("999999999");
-            break;
-        case 6:
-            tekst = QString();
-            break;
-        case 7:
-            tekst = QStringLiteral("-");
-            break;
-        case 8:
-            tekst = QString::number(999999990 + los.bounded(10));
-            break;
-        case 9:
-            tekst = QString::number(-los.bounded(1000));
-            break;
-        default:
-            tekst = QString::number(dol + 2);
-            break;
-        }
+        LosowaEdycja e = losowaEdycja(los, t);
+        // Now and then a negative end, and a percent typed as any two characters may be.
+        if (los.bounded(10) == 0)
+            e.tekst = QString::number(-los.bounded(1000));
         if (los.bounded(4) == 0) {
-            // Now and then a percent, typed as any two characters may be.
-            t.ustawTekstProcentu(k, QString::number(los.bounded(-9, 100)));
-            t.opuscProcent(k);
+            t.ustawTekstProcentu(e.k, QString::number(los.bounded(-9, 100)));
+            t.opuscProcent(e.k);
         }
-        wpiszIZostaw(t, k, tekst);
+        wpiszIZostaw(t, e.k, e.tekst);
         const QString blad = bladTabeli(t);
-        QVERIFY2(
-            blad.isEmpty(),
-            qPrintable(
-                QStringLiteral("edit %1: sp%2 := \"%3\": %4").arg(krok).arg(k).arg(tekst, blad)));
+        QVERIFY2(blad.isEmpty(), qPrintable(QStringLiteral("edit %1: sp%2 := \"%3\": %4")
+                                                .arg(krok)
+                                                .arg(e.k)
+                                                .arg(e.tekst, blad)));
         // From any state the edits reach, the start-up preparation gives the start state.
         if (krok % 97 == 0) {
             TabelaRabatow kopia = t;

@@ -1,6 +1,7 @@
 // Reading and writing a service card through the page, on the simulated reader: what reaches
 // the widgets, the boxes and their order, the focus, and the progress bar the page asks for.
 
+#include "../przypadki.h"
 #include "czytniktestowy.h"
 
 #include "platform/widgets/spinfield.h"
@@ -89,8 +90,6 @@ void porownajOkno(const RecordingPrompts::Box& b, const QString& podpis, const Q
     QCOMPARE(b.buttons, Prompts::Buttons::Ok);
 }
 
-using Progi = QList<quint32>;
-
 } // namespace
 
 class TestKartaSerwisowa : public QObject
@@ -152,34 +151,7 @@ void TestKartaSerwisowa::odczytPelny()
 
 void TestKartaSerwisowa::odczytTabeli_data()
 {
-    QTest::addColumn<Progi>("progi");
-    QTest::addColumn<QStringList>("p");
-    QTest::addColumn<QStringList>("sp");
-    QTest::addColumn<int>("wUzyciu"); // sp enabled in rows 1..wUzyciu, disabled after
-
-    QTest::newRow("100, 200, 999999999")
-        << Progi{100, 200, 999999999, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "101", "201", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"100", "200", "999999999", "0", "0", "0", "0", "0", "0", "0"} << 3;
-    // A 0 after an end below 999999998 is raised to the lowest end the row allows.
-    QTest::newRow("100, 200, potem 0")
-        << Progi{100, 200, 0, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "101", "201", "203", "205", "207", "209", "211", "213", "215"}
-        << QStringList{"100", "200", "202", "204", "206", "208", "210", "212", "214", "999999999"}
-        << 10;
-    QTest::newRow("wiersz 1 zerem")
-        << Progi{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"} << 1;
-    // 2147483648 and more come in negative and stop at the row's lower bound.
-    QTest::newRow("prog ujemny w wierszu 2")
-        << Progi{100, 2147483648u, 999999998, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "101", "103", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"100", "102", "999999998", "0", "0", "0", "0", "0", "0", "0"} << 3;
-    QTest::newRow("prog ujemny w wierszu 1")
-        << Progi{2147483648u, 0, 0, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"} << 1;
+    tabeleZKarty();
 }
 
 void TestKartaSerwisowa::odczytTabeli()

@@ -1,14 +1,9 @@
 // Saving the service page to its data file and loading it back through the page: the
 // overwrite question, what reaches the widgets, the focus, and the page's requests to be shown.
 
-#include "recordingprompts.h"
 #include "tst_strona_pomoc.h"
 
 #include "service/karta/plikserwisowy.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -50,40 +45,12 @@ struct Stanowisko : StronaTestowa
         return out;
     }
 
-    void zapiszTekst(const QByteArray& tekst) const
-    {
-        QFile f(sciezka());
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(tekst);
-    }
-    [[nodiscard]] QByteArray tekstPliku() const
-    {
-        QFile f(sciezka());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void zapiszTekst(const QByteArray& tekst) const { zapiszPlik(sciezka(), tekst); }
+    [[nodiscard]] QByteArray tekstPliku() const { return trescPliku(sciezka()); }
 
     QTemporaryDir katalog;
     QStringList prosby;
 };
-
-// A complete service file, sections in `pominiete` left out; "rabaty" ends with row 2.
-QByteArray plikSerwisowy(const QStringList& pominiete = {})
-{
-    QByteArray tekst = "[dane karty serwisowej]\r\n=\r\n";
-    const auto sekcja = [&](const char* nazwa, const QByteArray& wpisy) {
-        if (!pominiete.contains(QLatin1String(nazwa)))
-            tekst += QByteArray("[") + nazwa + "]\r\n" + wpisy;
-    };
-    sekcja("przelicznik", "punkt=25\r\n");
-    sekcja("rabaty", "poz0=300\r\nproc0=4\r\npoz1=999999999\r\nproc1=8\r\n");
-    QByteArray prezenty;
-    for (int i = 0; i < 300; ++i)
-        prezenty += "prez" + QByteArray::number(i) + "=" + QByteArray::number(i * 3) + "\r\n";
-    sekcja("prezenty", prezenty);
-    sekcja("konfig", "rabat=0\r\naktywny_rekord=6\r\n");
-    sekcja("rozkaz", "prezenty=0\r\nrabaty=1\r\npunkt=0\r\nkonfig=1\r\n");
-    return tekst;
-}
 
 } // namespace
 
@@ -167,14 +134,7 @@ void TestPlikSerwisowy::zapisIstniejacego()
 
 void TestPlikSerwisowy::zapisNieudany_data()
 {
-    QTest::addColumn<QString>("gdzie");
-    QTest::addColumn<int>("pytan"); // an existing file is asked about first
-
-    QTest::newRow("plik tylko do odczytu") << "plik" << 1;
-    QTest::newRow("folder tylko do odczytu") << "folder" << 1;
-    QTest::newRow("system plikow tylko do odczytu") << "/proc/version" << 1;
-    QTest::newRow("brak folderu") << "brak" << 0;
-    QTest::newRow("brak nazwy") << "" << 0;
+    miejscaNieudanegoZapisu();
 }
 
 void TestPlikSerwisowy::zapisNieudany()
@@ -182,37 +142,16 @@ void TestPlikSerwisowy::zapisNieudany()
     QFETCH(QString, gdzie);
 
     Stanowisko s;
-    s.zapiszTekst(plikSerwisowy());
-    const auto zezwol = [&s] {
-        QFile::setPermissions(s.katalog.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::setPermissions(s.sciezka(), QFile::ReadOwner | QFile::WriteOwner);
-    };
-    if (gdzie == "plik")
-        QFile::setPermissions(s.sciezka(), QFile::ReadOwner);
-    else if (gdzie == "folder")
-        QFile::setPermissions(s.katalog.path(), QFile::ReadOwner | QFile::ExeOwner);
-    else if (gdzie == "brak")
-        NazwaPlikuSerwisowego = s.katalog.filePath("brak/serwis.txt");
-    else
-        NazwaPlikuSerwisowego = gdzie;
-    if ((gdzie == "plik" || gdzie == "folder") && QFileInfo(s.sciezka()).isWritable()) {
-        zezwol();
+    const NieudanyZapis z(gdzie, s.katalog, s.sciezka());
+    if (!z.mozliwy)
         QSKIP("this user writes files whatever their permissions say");
-    }
-    const auto tresc = [] {
-        QFile f(NazwaPlikuSerwisowego);
-        return !f.fileName().isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray stary = tresc();
+    NazwaPlikuSerwisowego = z.nazwa;
 
-    const int wynik = s.strona.ZapisPlikuSerwisowego();
-    zezwol();
-
-    QCOMPARE(wynik, -1);
-    QCOMPARE(tresc(), stary);
+    QCOMPARE(s.strona.ZapisPlikuSerwisowego(), -1);
+    QCOMPARE(trescPliku(z.nazwa), z.stary);
     QVERIFY(!QFile::exists(s.katalog.filePath("brak")));
-    QTEST(int(s.prompts.boxes.size()), "pytan");
+    // An existing file is asked about before the save fails.
+    QCOMPARE(s.prompts.boxes.size(), QFileInfo::exists(z.nazwa) ? 1 : 0);
 }
 
 void TestPlikSerwisowy::odczytPelny()
