@@ -73,8 +73,8 @@ private:
     // wiring (stronaserwisowa.cpp)
     void podlaczZdarzenia();
     bool filtrKlawiszy(QObject* watched, int key, bool wcisniecie);
-    // Ends a card routine that did not get through: the check's box or the reader code's box,
-    // with the bar hidden in between as the routines always did.
+    // Ends a card routine that did not get through: the check's box and then the bar hidden,
+    // or the bar hidden and then the failing command's box.
     void pokazNiepowodzenie(const WynikKarty& wynik);
     [[nodiscard]] Postep postep();
 
