@@ -1,10 +1,11 @@
 // Cost of the service card routines and the service data file, as figures to read.
 //
-// Card: a full read and a full write through the page on the in-process simulated reader,
-// the program's own time (page updates and progress bar included) over the time the same
-// reader calls need on the wire at 19200 baud. Goal: 1 % or less.
-// File: saving and loading the page against writing and reading the same bytes with plain
-// file calls. Goal: 2x or less.
+// Card: a full read and a full write on the in-process simulated reader, the program's own
+// time over the time the same reader calls need on the wire at 19200 baud. Goal: 1 % or less.
+// Measured twice: the core routines alone (no widget), and through the page as the operator
+// runs them (the image taken from and shown in the widgets, the progress bar painted).
+// File: saving and loading against writing and reading the same bytes with plain file calls,
+// the core routines alone and through the page. Goal: 2x or less.
 
 #include "link/protocol.h"
 #include "link/simulatedlink.h"
@@ -13,8 +14,10 @@
 #include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
 #include "recordingprompts.h"
-#include "service/plikserwisowy.h"
-#include "service/stronaserwisowa.h"
+#include "service/karta/kartaserwisowa.h"
+#include "service/karta/plikserwisowy.h"
+#include "service/strona/stronaserwisowa.h"
+#include "shell/pasekpostepu.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,63 +94,74 @@ VirtualCard pelnaKarta()
     return karta;
 }
 
-void karta(StronaSerwisowa& strona, QProgressBar* pb, VirtualReader& czytnik,
-           LiczacyCzytnik& licznik)
+// Time on the line of the bytes counted, in seconds.
+double naLinii(long long bajty)
+{
+    return static_cast<double>(bajty) * BitowNaBajt / Bodow;
+}
+
+// One card operation: what one run sends over the line, and its median own time.
+struct Pomiar
+{
+    long long wywolania = 0;
+    long long bajty = 0;
+    double czas = 0;
+};
+
+Pomiar zmierz(LiczacyCzytnik& licznik, VirtualReader& czytnik, const std::function<bool()>& op)
 {
     constexpr int Razy = 15;
-    const auto linia = [](long long bajty) { return bajty * BitowNaBajt / Bodow; };
-
-    const auto odczyt = [&] {
+    const auto przebieg = [&] {
         NumerPortu = 0;
         czytnik.log.clear();
-        if (strona.OdczytKartySerwisowej() != 0)
-            std::fprintf(stderr, "read failed\n");
+        if (!op())
+            std::fprintf(stderr, "card operation failed\n");
     };
-    odczyt(); // warm-up, and the page then holds a full card
+    przebieg(); // warm-up
     licznik.bajty = licznik.wywolania = 0;
-    odczyt();
-    const long long bajtyOdczytu = licznik.bajty;
-    const long long wywolaniaOdczytu = licznik.wywolania;
-    const double czasOdczytu = mediana(Razy, odczyt);
+    przebieg();
+    return {licznik.wywolania, licznik.bajty, mediana(Razy, przebieg)};
+}
 
-    const auto zapis = [&] {
-        NumerPortu = 0;
-        czytnik.log.clear();
-        if (strona.ZapisKartySerwisowej() != 0)
-            std::fprintf(stderr, "write failed\n");
-    };
-    licznik.bajty = licznik.wywolania = 0;
-    zapis();
-    const long long bajtyZapisu = licznik.bajty;
-    const long long wywolaniaZapisu = licznik.wywolania;
-    const double czasZapisu = mediana(Razy, zapis);
+void wypisz(const char* nazwa, const Pomiar& p)
+{
+    std::printf("  %-23s: %lld calls, %lld wire bytes = %.3f s on the line; own cost %.2f ms"
+                " = %.3f %% (goal <= 1 %%)\n",
+                nazwa, p.wywolania, p.bajty, naLinii(p.bajty), p.czas * 1e3,
+                100.0 * p.czas / naLinii(p.bajty));
+}
+
+void karta(StronaSerwisowa& strona, QProgressBar& pb, VirtualReader& czytnik,
+           LiczacyCzytnik& licznik)
+{
+    std::printf("service card at 19200 baud, 15 runs each (median)\n");
+
+    // The core alone: no widget, an image in memory, the advances counted.
+    ZawartoscStronySerwisowej obraz;
+    int postepy = 0;
+    const Postep postep = [&postepy] { ++postepy; };
+    wypisz("read, core alone", zmierz(licznik, czytnik, [&] {
+               return CzytajKarteSerwisowa(licznik, obraz, postep) == WynikKarty{};
+           }));
+    wypisz("write, core alone", zmierz(licznik, czytnik, [&] {
+               return ZapiszKarteSerwisowa(licznik, obraz, postep) == WynikKarty{};
+           }));
+
+    // Through the page, with the window's progress bar painted.
+    wypisz("read, through the page",
+           zmierz(licznik, czytnik, [&] { return strona.OdczytKartySerwisowej() == 0; }));
+    wypisz("write, through the page",
+           zmierz(licznik, czytnik, [&] { return strona.ZapisKartySerwisowej() == 0; }));
 
     // The operator's only sign of progress, measured on its own.
-    pb->show();
-    const double czasPaska = mediana(Razy, [&] {
-        for (int i = 0; i < 312; ++i) {
-            pb->setValue((i % 11) * 10);
-            pb->repaint();
-        }
+    PasekPostepu pasek(pb);
+    const double czasPaska = mediana(15, [&] {
+        pasek.pokaz();
+        for (int i = 0; i < 312; ++i)
+            pasek.przesun();
+        pasek.ukryj();
     });
-    pb->hide();
-
-    std::printf("service card at 19200 baud, %d runs each (median)\n", Razy);
-    std::printf("  read : %lld calls, %lld wire bytes = %.3f s on the line; own cost %.2f ms"
-                " = %.3f %% (goal <= 1 %%)\n",
-                wywolaniaOdczytu, bajtyOdczytu, linia(bajtyOdczytu), czasOdczytu * 1e3,
-                100.0 * czasOdczytu / linia(bajtyOdczytu));
-    std::printf("  write: %lld calls, %lld wire bytes = %.3f s on the line; own cost %.2f ms"
-                " = %.3f %% (goal <= 1 %%)\n",
-                wywolaniaZapisu, bajtyZapisu, linia(bajtyZapisu), czasZapisu * 1e3,
-                100.0 * czasZapisu / linia(bajtyZapisu));
-    // The same read with no bar to paint: what the routines and the page cost by themselves.
-    strona.podlaczOkno({nullptr, nullptr, nullptr});
-    const double bezPaska = mediana(Razy, odczyt);
-    strona.podlaczOkno({nullptr, pb, nullptr});
-    std::printf("  312 progress bar steps with repaint alone: %.2f ms; the read without the bar:"
-                " %.2f ms = %.3f %%\n",
-                czasPaska * 1e3, bezPaska * 1e3, 100.0 * bezPaska / linia(bajtyOdczytu));
+    std::printf("  312 progress bar steps alone: %.2f ms\n", czasPaska * 1e3);
 }
 
 void plik(StronaSerwisowa& strona, const QTemporaryDir& katalog)
@@ -174,6 +188,11 @@ void plik(StronaSerwisowa& strona, const QTemporaryDir& katalog)
         przelicznik->setValue(++licznik % 2 == 0 ? 10 : 11);
         (void)strona.ZapisPlikuSerwisowego();
     });
+    ZawartoscStronySerwisowej obraz = strona.zawartosc();
+    const double zapisRdzenia = mediana(Razy, [&] {
+        obraz.przelicznik.ustawWartosc(++licznik % 2 == 0 ? 10 : 11);
+        (void)ZapiszPlikSerwisowy(NazwaPlikuSerwisowego, obraz);
+    });
     // The save replaces the file atomically and durably (file and folder flushed to disk); the
     // plain baseline does the same with the fewest calls, and once more without any flush.
     const double zwyklyZapisTrwaly = mediana(Razy, [&] {
@@ -196,33 +215,26 @@ void plik(StronaSerwisowa& strona, const QTemporaryDir& katalog)
             f.write(tresc);
     });
     const double odczyt = mediana(Razy, [&] { (void)strona.OdczytPlikuSerwisowego(); });
+    const double odczytRdzenia = mediana(Razy, [&] {
+        ZawartoscStronySerwisowej wczytany;
+        (void)WczytajPlikSerwisowy(NazwaPlikuSerwisowego, wczytany);
+    });
     const double zwyklyOdczyt = mediana(Razy, [&] {
         QFile f(NazwaPlikuSerwisowego);
         if (f.open(QIODevice::ReadOnly))
             (void)f.readAll();
     });
 
-    // The profile file's own part of the load: parsing and reading every key.
-    const double parsowanie = mediana(Razy, [&] {
-        const ProfileFile plik(NazwaPlikuSerwisowego);
-        int suma = 0;
-        for (int n = 0; n < 10; ++n)
-            suma += plik.readInteger(QStringLiteral("rabaty"), "poz" + QString::number(n), 0);
-        for (int i = 0; i < 300; ++i)
-            suma +=
-                plik.readString(QStringLiteral("prezenty"), "prez" + QString::number(i), {}).size();
-        if (suma == 0)
-            std::fprintf(stderr, "empty file\n");
-    });
-
     std::printf("service data file, %lld bytes, %d runs each (median)\n",
                 static_cast<long long>(tresc.size()), Razy);
-    std::printf("  save: %.3f ms; plain atomic write with flushes %.3f ms = %.2fx (goal <= 2x);"
-                " plain write without flush %.3f ms\n",
-                zapis * 1e3, zwyklyZapisTrwaly * 1e3, zapis / zwyklyZapisTrwaly, zwyklyZapis * 1e3);
-    std::printf("  load: %.3f ms; plain read %.3f ms = %.2fx (goal <= 2x); of which parsing"
-                " and reading the keys %.3f ms, the rest is the page\n",
-                odczyt * 1e3, zwyklyOdczyt * 1e3, odczyt / zwyklyOdczyt, parsowanie * 1e3);
+    std::printf("  save: through the page %.3f ms, core alone %.3f ms; plain atomic write with"
+                " flushes %.3f ms = %.2fx (goal <= 2x); plain write without flush %.3f ms\n",
+                zapis * 1e3, zapisRdzenia * 1e3, zwyklyZapisTrwaly * 1e3, zapis / zwyklyZapisTrwaly,
+                zwyklyZapis * 1e3);
+    std::printf("  load: through the page %.3f ms, core alone %.3f ms; plain read %.3f ms ="
+                " %.2fx through the page, %.2fx the core (goal <= 2x)\n",
+                odczyt * 1e3, odczytRdzenia * 1e3, zwyklyOdczyt * 1e3, odczyt / zwyklyOdczyt,
+                odczytRdzenia / zwyklyOdczyt);
 }
 
 } // namespace
@@ -238,7 +250,7 @@ int main(int argc, char** argv)
     LiczacyCzytnik licznik(lacze);
     RecordingPrompts prompts; // answers Yes to the overwrite question
 
-    // The page and the progress bar in one shown window, as the operator has them.
+    // The page and the progress bar in one shown window, wired as the window wires them.
     QWidget okno;
     auto* uklad = new QVBoxLayout(&okno);
     auto* strona = new StronaSerwisowa(licznik, prompts);
@@ -249,11 +261,14 @@ int main(int argc, char** argv)
     uklad->addWidget(pb);
     strona->przygotujTabeleRabatow(1);
     strona->przygotujBazePrezentow();
-    strona->podlaczOkno({nullptr, pb, nullptr});
+    PasekPostepu pasek(*pb);
+    QObject::connect(strona, &StronaSerwisowa::pokazPasek, &pasek, &PasekPostepu::pokaz);
+    QObject::connect(strona, &StronaSerwisowa::przesunPasek, &pasek, &PasekPostepu::przesun);
+    QObject::connect(strona, &StronaSerwisowa::ukryjPasek, &pasek, &PasekPostepu::ukryj);
     okno.show();
     QApplication::processEvents();
 
-    karta(*strona, pb, czytnik, licznik);
+    karta(*strona, *pb, czytnik, licznik);
 
     QTemporaryDir katalog;
     if (!katalog.isValid())

@@ -144,10 +144,10 @@ WynikSprawdzenia SprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany)
     return {false, {}};
 }
 
-void pokazWynikSprawdzenia(Prompts& prompts, const WynikSprawdzenia& wynik)
+void pokazOdmowe(Prompts& prompts, const QString& komunikat)
 {
-    if (!wynik.ok && !wynik.komunikat.isEmpty())
-        prompts.message(QStringLiteral("BŁĄD"), wynik.komunikat, Prompts::Icon::Error,
+    if (!komunikat.isEmpty())
+        prompts.message(QStringLiteral("BŁĄD"), komunikat, Prompts::Icon::Error,
                         Prompts::Buttons::Ok);
 }
 
@@ -156,7 +156,8 @@ namespace {
 bool sprawdz(ReaderLink& link, Prompts& prompts, TRodzajKarty oczekiwany)
 {
     const WynikSprawdzenia wynik = SprawdzKarte(link, oczekiwany);
-    pokazWynikSprawdzenia(prompts, wynik);
+    if (!wynik.ok)
+        pokazOdmowe(prompts, wynik.komunikat);
     return wynik.ok;
 }
 

@@ -40,8 +40,8 @@ struct WynikSprawdzenia
     QString komunikat;
 };
 [[nodiscard]] WynikSprawdzenia SprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany);
-// The box of a check that refused the card, when the check gives a text.
-void pokazWynikSprawdzenia(Prompts& prompts, const WynikSprawdzenia& wynik);
+// The box of a check that refused the card with the text given; none for an empty text.
+void pokazOdmowe(Prompts& prompts, const QString& komunikat);
 
 // The two checks at the start of every card operation: SprawdzKarte with its box shown.
 [[nodiscard]] bool SprawdzKarteKlienta(ReaderLink& link, Prompts& prompts);

@@ -6,7 +6,7 @@
 #include "link/readerlink.h"
 #include "platform/core/numbers.h"
 #include "platform/core/prompts.h"
-#include "service/plikserwisowy.h"
+#include "service/karta/plikserwisowy.h"
 
 #include <QDir>
 #include <QFocusEvent>

@@ -3,10 +3,11 @@
 
 #include "customer/strona/stronaklienta.h"
 #include "platform/core/daty.h"
-#include "service/stronaserwisowa.h"
+#include "service/strona/stronaserwisowa.h"
 #include "stronaustawien.h"
 
 #include "czcionki.h"
+#include "pasekpostepu.h"
 
 #include <QDate>
 #include <QDir>
@@ -43,10 +44,10 @@ TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
         ui->TPageControl1->setTabToolTip(i, s.podpowiedz);
     }
 
-    m_serwis->podlaczOkno({ui->TPageControl1, ui->pb, ui->bOdczytKarta1});
     connect(m_klient, &StronaKlienta::fokusNaOdczytKarty, this,
             [this] { ui->bOdczytKarta1->setFocus(Qt::TabFocusReason); });
     connect(m_klient, &StronaKlienta::ukryjPasekPostepu, ui->pb, &QWidget::hide);
+    podlaczStroneSerwisowa();
 
     connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_klient, &StronaKlienta::ustawKrok);
     connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_serwis, &StronaSerwisowa::ustawKrok);
@@ -62,6 +63,18 @@ TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
 }
 
 TfGlowna::~TfGlowna() = default;
+
+void TfGlowna::podlaczStroneSerwisowa()
+{
+    auto* pasek = new PasekPostepu(*ui->pb, this);
+    connect(m_serwis, &StronaSerwisowa::pokazPasek, pasek, &PasekPostepu::pokaz);
+    connect(m_serwis, &StronaSerwisowa::przesunPasek, pasek, &PasekPostepu::przesun);
+    connect(m_serwis, &StronaSerwisowa::ukryjPasek, pasek, &PasekPostepu::ukryj);
+
+    // The program's own page changes: they do not run TPageControl1Change.
+    connect(m_serwis, &StronaSerwisowa::uaktywnijStrone, this, [this] { pokazStrone(m_serwis); });
+    connect(m_serwis, &StronaSerwisowa::przywrocStrone, this, &TfGlowna::przywrocStrone);
+}
 
 void TfGlowna::FormCreate()
 {

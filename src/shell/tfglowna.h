@@ -56,6 +56,8 @@ private:
     void FormCreate();
     // The one place where the program changes the page.
     void ustawStrone(int index);
+    // The service page's needs: the progress bar, and the page showing during a file load.
+    void podlaczStroneSerwisowa();
     void zmianaStrony(int index);
     void ustawFokus(const char* nazwa);
     void pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu);

@@ -7,7 +7,7 @@
 #include "klepsydra.h"
 #include "platform/core/prompts.h"
 #include "platform/core/tytul.h"
-#include "service/stronaserwisowa.h"
+#include "service/strona/stronaserwisowa.h"
 
 void TfGlowna::bOdczytKarta1Click()
 {

@@ -3,7 +3,7 @@
 
 #include "customer/karta/plikklienta.h"
 #include "platform/widgets/spinfield.h"
-#include "service/plikserwisowy.h"
+#include "service/karta/plikserwisowy.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "oknotestowe.h"
 
 #include "customer/karta/plikklienta.h"
-#include "service/plikserwisowy.h"
+#include "service/karta/plikserwisowy.h"
 #include "shell/zwyklykursor.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@ void StronaKlienta::pokazBladKarty(const WynikKartyKlienta& wynik)
     case WynikKartyKlienta::Rodzaj::Gotowe:
         break;
     case WynikKartyKlienta::Rodzaj::OdmowaKarty:
-        pokazWynikSprawdzenia(m_prompts, {false, wynik.komunikat});
+        pokazOdmowe(m_prompts, wynik.komunikat);
         break;
     case WynikKartyKlienta::Rodzaj::BladCzytnika:
         m_prompts.message(programTitle(), OpisBledu(wynik.kod), Prompts::Icon::None);

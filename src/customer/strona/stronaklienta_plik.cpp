@@ -11,13 +11,8 @@ int StronaKlienta::ZapisPlikuKlienta()
     const QString plik = NazwaPlikuKlienta;
     if (plik.isEmpty())
         return -1;
-    if (ProfileFile::fileExists(plik)) {
-        const Prompts::Answer odp = m_prompts.message(
-            QStringLiteral("Uwaga"), QStringLiteral(" Czy nadpisać istniejący plik?"),
-            Prompts::Icon::Question, Prompts::Buttons::YesNo);
-        if (odp != Prompts::Answer::Yes)
-            return -1;
-    }
+    if (ProfileFile::fileExists(plik) && !confirmOverwrite(m_prompts))
+        return -1;
     return zapiszPlikKlienta(plik, zawartosc()) ? 0 : -1;
 }
 

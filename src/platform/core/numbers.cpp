@@ -78,6 +78,11 @@ std::optional<std::int32_t> parseDecimal32(QByteArrayView text)
     return decimalOf<std::int32_t>(text);
 }
 
+std::int32_t spinFieldValue(QStringView text, std::int32_t minimum)
+{
+    return parseDecimal32(text).value_or(minimum);
+}
+
 std::optional<std::int32_t> parsePaddedDecimal32(QStringView text)
 {
     return decimalOf<std::int32_t>(withoutWhiteSpace(text));

@@ -14,7 +14,7 @@
 //   blanks (U+0020 only) before the number, an optional '+' or '-', one or more digits 0-9,
 //   and nothing after the digits. The value must lie within the signed range of the width
 //   asked for; leading zeros are fine. Used for
-//   - SpinField::value(),
+//   - a spin field's value (spinFieldValue: SpinField and the pure fields of the card pages),
 //   - the customer card number and the points column of the customer page, on the card write
 //     and when a points record opens in its editor,
 //   - the gift number shown above the gift editor, and the step setting,
@@ -40,6 +40,10 @@
 // Decimal over single-byte text (Windows-1250 or ASCII): every character a number holds is
 // ASCII, and no other byte stands for one.
 [[nodiscard]] std::optional<std::int32_t> parseDecimal32(QByteArrayView text);
+
+// A spin field's value: its text by the decimal rule within 32 bits, or the field's lower limit
+// when the text holds no whole number. Reading never clamps.
+[[nodiscard]] std::int32_t spinFieldValue(QStringView text, std::int32_t minimum);
 
 // Padded decimal, 32 or 64 bits.
 [[nodiscard]] std::optional<std::int32_t> parsePaddedDecimal32(QStringView text);

@@ -36,3 +36,12 @@ public:
     virtual QString openFile(const QString& title, const QString& filter,
                              const QString& startFolder) = 0;
 };
+
+// The question both data file saves ask before they replace an existing file ("Uwaga", Yes and
+// No, the question icon); true when the operator answered Yes.
+[[nodiscard]] inline bool confirmOverwrite(Prompts& prompts)
+{
+    return prompts.message(
+               QStringLiteral("Uwaga"), QStringLiteral(" Czy nadpisać istniejący plik?"),
+               Prompts::Icon::Question, Prompts::Buttons::YesNo) == Prompts::Answer::Yes;
+}

@@ -30,7 +30,7 @@ SpinField::SpinField(QWidget* parent) : QAbstractSpinBox(parent)
 
 int SpinField::value() const
 {
-    return parseDecimal32(text()).value_or(m_min);
+    return spinFieldValue(text(), m_min);
 }
 
 void SpinField::setValue(int v)

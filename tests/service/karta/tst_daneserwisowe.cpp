@@ -1,6 +1,6 @@
 // Page texts as the service card takes them.
 
-#include "service/daneserwisowe.h"
+#include "service/karta/daneserwisowe.h"
 
 #include <QTest>
 

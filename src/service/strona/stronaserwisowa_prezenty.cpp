@@ -1,4 +1,4 @@
-#include "service/stronaserwisowa.h"
+#include "service/strona/stronaserwisowa.h"
 
 #include "platform/core/numbers.h"
 #include "platform/widgets/spinfield.h"
@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int liczbaPrezentow = 300;
+constexpr int liczbaPrezentow = commands::kGifts;
 } // namespace
 
 void StronaSerwisowa::przygotujBazePrezentow()

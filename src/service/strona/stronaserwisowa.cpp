@@ -1,6 +1,9 @@
-#include "service/stronaserwisowa.h"
+#include "service/strona/stronaserwisowa.h"
 
+#include "platform/core/prompts.h"
+#include "platform/core/tytul.h"
 #include "platform/widgets/spinfield.h"
+#include "reader/karta.h"
 #include "ui_stronaserwisowa.h"
 
 #include <QKeyEvent>
@@ -18,6 +21,8 @@ StronaSerwisowa::StronaSerwisowa(ReaderLink& czytnik, Prompts& prompts, QWidget*
             ui->sp5, ui->sp6, ui->sp7, ui->sp8, ui->sp9};
     m_spr = {ui->spr0, ui->spr1, ui->spr2, ui->spr3, ui->spr4,
              ui->spr5, ui->spr6, ui->spr7, ui->spr8, ui->spr9};
+    ui->sePrzelicz->setRange(0, kMaksPrzelicznika);
+    ui->seRekord->setRange(0, kMaksRekordu);
 
     // The gift being priced must stay marked while the focus is in the editor.
     QPalette paleta = ui->lvBaza->palette();
@@ -30,11 +35,6 @@ StronaSerwisowa::StronaSerwisowa(ReaderLink& czytnik, Prompts& prompts, QWidget*
 
 StronaSerwisowa::~StronaSerwisowa() = default;
 
-void StronaSerwisowa::podlaczOkno(const ElementyOkna& okno)
-{
-    m_okno = okno;
-}
-
 void StronaSerwisowa::ustawKrok(int krok)
 {
     for (SpinField* sp : m_sp)
@@ -45,8 +45,8 @@ void StronaSerwisowa::ustawKrok(int krok)
 
 void StronaSerwisowa::podlaczZdarzenia()
 {
-    for (int k = 0; k < 10; ++k) {
-        connect(m_sp[k], &SpinField::changed, this, [this, k] { p1Enter(k); });
+    for (int k = 0; k < TabelaRabatow::kWiersze; ++k) {
+        connect(m_sp[k], &SpinField::changed, this, [this, k] { spZmienione(k); });
         m_sp[k]->installEventFilter(this);
         m_spr[k]->installEventFilter(this);
     }
@@ -103,7 +103,7 @@ bool StronaSerwisowa::filtrKlawiszy(QObject* watched, int key, bool wcisniecie)
     if (wcisniecie) {
         if (enter)
             m_enterWcisniety = watched;
-        for (int k = 0; k < 10; ++k) {
+        for (int k = 0; k < TabelaRabatow::kWiersze; ++k) {
             if (watched == m_sp[k]) {
                 spKeyDown(k, kod);
                 return false;
@@ -137,4 +137,22 @@ bool StronaSerwisowa::filtrKlawiszy(QObject* watched, int key, bool wcisniecie)
         return kod == 0;
     }
     return false;
+}
+
+Postep StronaSerwisowa::postep()
+{
+    return [this] { emit przesunPasek(); };
+}
+
+void StronaSerwisowa::pokazNiepowodzenie(const WynikKarty& wynik)
+{
+    if (wynik.koniec == WynikKarty::Koniec::Odmowa) {
+        // The check's box comes first, then the bar goes.
+        pokazOdmowe(m_prompts, wynik.komunikat);
+        emit ukryjPasek();
+        return;
+    }
+    emit ukryjPasek();
+    m_prompts.message(programTitle(), OpisBledu(wynik.kod), Prompts::Icon::None,
+                      Prompts::Buttons::Ok);
 }

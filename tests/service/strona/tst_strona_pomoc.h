@@ -3,10 +3,11 @@
 // Shared fixture of the service page tests: a page with the start-up preparation done,
 // shown and active so that focus moves work, and the table invariant checked in one place.
 
+#include "../przypadki.h"
 #include "link/readerlink.h"
 #include "platform/widgets/spinfield.h"
 #include "recordingprompts.h"
-#include "service/stronaserwisowa.h"
+#include "service/strona/stronaserwisowa.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,54 +91,13 @@ struct StronaTestowa
     }
 };
 
-// The state the table keeps after every completed edit. Returns what is wrong, or nothing.
+// The state the table keeps after every completed edit, as the page shows it (the starts
+// always disabled). Returns what is wrong, or nothing.
 inline QString bladTabeli(const StronaTestowa& s)
 {
-    constexpr int szczyt = 999999999;
-    if (s.p(0)->text() != QLatin1String("0"))
-        return QStringLiteral("p0 shows %1").arg(s.p(0)->text());
-    if (!s.sp(0)->isEnabled() || !s.spr(0)->isEnabled())
-        return QStringLiteral("row 1 disabled");
-    if (s.sp(0)->minimum() != 0 || s.sp(0)->maximum() != szczyt)
-        return QStringLiteral("sp0 limits changed");
-    int m = 1;
-    while (m < 10 && s.sp(m)->isEnabled())
-        ++m;
     for (int k = 0; k < 10; ++k) {
         if (s.p(k)->isEnabled())
             return QStringLiteral("p%1 enabled").arg(k);
-        if (k >= m) {
-            if (s.sp(k)->isEnabled() || s.spr(k)->isEnabled() || s.sp(k)->text() != "0" ||
-                s.spr(k)->text() != "0" || s.p(k)->text() != "0" || s.sp(k)->minimum() != 0 ||
-                s.sp(k)->maximum() != szczyt)
-                return QStringLiteral("row %1 (after last row %2) not free").arg(k + 1).arg(m);
-            continue;
-        }
-        const int v = s.sp(k)->value();
-        if (k > 0) {
-            const int poprzedni = s.sp(k - 1)->value();
-            if (!s.spr(k)->isEnabled())
-                return QStringLiteral("spr%1 disabled in a row in use").arg(k);
-            if (s.p(k)->text() != QString::number(poprzedni + 1))
-                return QStringLiteral("p%1 shows %2 after end %3")
-                    .arg(k)
-                    .arg(s.p(k)->text())
-                    .arg(poprzedni);
-            if (s.sp(k)->minimum() != poprzedni + 2 || s.sp(k)->maximum() != szczyt)
-                return QStringLiteral("sp%1 limits %2..%3")
-                    .arg(k)
-                    .arg(s.sp(k)->minimum())
-                    .arg(s.sp(k)->maximum());
-            if (v < poprzedni + 2 || v > szczyt)
-                return QStringLiteral("sp%1 = %2 outside its limits").arg(k).arg(v);
-        }
-        const bool ostatni = k == m - 1;
-        if (!ostatni && !(v > 0 && v < 999999998))
-            return QStringLiteral("row %1 ends at %2 before the last row").arg(k + 1).arg(v);
-        if (ostatni && !(v >= 999999998 || (m == 1 && v == 0)))
-            return QStringLiteral("last row %1 ends at %2").arg(m).arg(v);
-        if (ostatni && m == 10 && v != szczyt)
-            return QStringLiteral("row 10 ends at %1").arg(v);
     }
-    return {};
+    return bladTabeli(s.strona.tabela());
 }

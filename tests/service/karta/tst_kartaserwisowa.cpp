@@ -1,57 +1,31 @@
-// Reading and writing a service card through the page, on the simulated reader.
+// Reading and writing a whole service card through the core routines, on the simulated reader,
+// with no widget: the image the page would show, the commands and bytes, the progress advances.
 
+#include "../przypadki.h"
 #include "czytniktestowy.h"
 #include "testsupport.h"
 
-#include "platform/widgets/spinfield.h"
-#include "service/stronaserwisowa.h"
+#include "service/karta/kartaserwisowa.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QProgressBar>
+#include <QCoreApplication>
 #include <QTest>
-#include <QTreeWidget>
-
-#include <memory>
 
 namespace {
 
-const QString Tytul = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
-
-// The page as the window has it at start, on a reader holding `karta` (none when empty).
+// A reader holding `karta` (none when empty), the page's image as at start, and the progress
+// advances the routines report: for each, how many commands had reached the reader.
 struct Stanowisko
 {
-    explicit Stanowisko(const std::optional<VirtualCard>& karta)
-        : czytnik(karta), strona(czytnik.link, czytnik.prompts)
+    explicit Stanowisko(const std::optional<VirtualCard>& karta) : czytnik(karta) {}
+
+    WynikKarty odczyt() { return CzytajKarteSerwisowa(czytnik.link, obraz, postep()); }
+    WynikKarty zapis() { return ZapiszKarteSerwisowa(czytnik.link, obraz, postep()); }
+    Postep postep()
     {
-        strona.przygotujTabeleRabatow(1);
-        strona.przygotujBazePrezentow();
-        strona.podlaczOkno({nullptr, &pb, nullptr});
-        pb.setRange(0, 100);
-        pb.hide();
-        // Any start value but 0, so that the routine's "position 0" shows in the history.
-        pb.setValue(50);
-        QObject::connect(&pb, &QProgressBar::valueChanged,
-                         [this](int v) { historiaPaska.append(v); });
+        return [this] { postepy.append(int(czytnik.reader.log.size())); };
     }
 
-    template <typename T> T* pole(const char* nazwa, int n = -1)
-    {
-        const QString pelna = QString::fromLatin1(nazwa) + (n < 0 ? QString() : QString::number(n));
-        auto* w = strona.findChild<T*>(pelna);
-        Q_ASSERT(w != nullptr);
-        return w;
-    }
-    SpinField* sp(int n) { return pole<SpinField>("sp", n); }
-    SpinField* spr(int n) { return pole<SpinField>("spr", n); }
-    QLineEdit* p(int n) { return pole<QLineEdit>("p", n); }
-    QCheckBox* cb(int n) { return pole<QCheckBox>("cb", n); }
-    SpinField* se(const char* nazwa) { return pole<SpinField>(nazwa); }
-    QString prezent(int i) { return pole<QTreeWidget>("lvBaza")->topLevelItem(i)->text(1); }
-    void ustawPrezent(int i, const QString& t)
-    {
-        pole<QTreeWidget>("lvBaza")->topLevelItem(i)->setText(1, t);
-    }
+    const TabelaRabatow::Wiersz& wiersz(int n) const { return obraz.tabela.wiersz(n); }
     ServiceMemory& pamiec() { return czytnik.reader.card().service; }
 
     // Bytes sent with the m-th (1-based) call of a command.
@@ -64,23 +38,13 @@ struct Stanowisko
     }
 
     CzytnikTestowy czytnik;
-    QProgressBar pb;
-    StronaSerwisowa strona;
-    QList<int> historiaPaska;
+    ZawartoscStronySerwisowej obraz;
+    QList<int> postepy;
 };
 
 VirtualCard kartaSerwisowa()
 {
     return VirtualReader::sampleServiceCard();
-}
-
-// Position 0, then `kroki` steps of 10 that start again from 0 after 100.
-void sprawdzPasek(const Stanowisko& s, int kroki)
-{
-    QCOMPARE(s.historiaPaska.size(), kroki + 1);
-    for (int i = 0; i < s.historiaPaska.size(); ++i)
-        QCOMPARE(s.historiaPaska[i], (i % 11) * 10);
-    QVERIFY(s.pb.isHidden());
 }
 
 std::vector<int> powtorz(std::vector<int> przed, int rozkaz, int ile, std::vector<int> po)
@@ -90,7 +54,10 @@ std::vector<int> powtorz(std::vector<int> przed, int rozkaz, int ile, std::vecto
     return przed;
 }
 
-using Progi = QList<quint32>;
+WynikKarty blad(KodBledu kod)
+{
+    return {WynikKarty::Koniec::Blad, {}, kod};
+}
 
 } // namespace
 
@@ -99,6 +66,8 @@ class TestKartaSerwisowa : public QObject
     Q_OBJECT
 
 private slots:
+    void calaKartaBezOkna();
+
     void odczytPelny_data();
     void odczytPelny();
     void odczytTabeli_data();
@@ -119,6 +88,34 @@ private slots:
     void zapisPrzerwany_data();
     void zapisPrzerwany();
 };
+
+void TestKartaSerwisowa::calaKartaBezOkna()
+{
+    // A page's worth of data written onto a service card and read back into a fresh image.
+    Stanowisko s(kartaSerwisowa());
+    ZawartoscStronySerwisowej& o = s.obraz;
+    o.tabela.ustawKoniec(0, 250);
+    o.tabela.ustawKoniec(1, 4000);
+    o.tabela.ustawKoniec(2, 999999998);
+    for (int n = 0; n < 3; ++n)
+        o.tabela.ustawProcent(n, 10 * (n + 1));
+    for (int k = 0; k < commands::kGifts; ++k)
+        o.prezenty[k] = QString::number(k * 1237 % 999999);
+    o.przelicznik.ustawWartosc(12345);
+    o.rabat = true;
+    o.rekord.ustawWartosc(5);
+    o.rozkaz = {false, true, true, false};
+    const ZawartoscStronySerwisowej zapisany = o;
+
+    QCOMPARE(s.zapis(), WynikKarty{});
+    QCOMPARE(s.obraz, zapisany); // the write changes no field that holds a value for row 1
+
+    ZawartoscStronySerwisowej odczytany;
+    QCOMPARE(CzytajKarteSerwisowa(s.czytnik.link, odczytany, {}), WynikKarty{});
+    QCOMPARE(odczytany, zapisany);
+    QCOMPARE(DaneZObrazu(odczytany), DaneZObrazu(zapisany));
+    QVERIFY(!QCoreApplication::instance()->inherits("QGuiApplication"));
+}
 
 void TestKartaSerwisowa::odczytPelny_data()
 {
@@ -152,9 +149,9 @@ void TestKartaSerwisowa::odczytPelny()
     karta.service.configuration = {std::uint8_t(konfig1), std::uint8_t(konfig2)};
     karta.service.transfer = {0x00, std::uint8_t(rozkaz2)};
     Stanowisko s(karta);
-    s.spr(3)->setValue(44); // a free row keeps what the table rule left in it
+    s.obraz.tabela.ustawProcent(3, 44); // a free row keeps what the table rule left in it
 
-    QCOMPARE(s.strona.OdczytKartySerwisowej(), std::uint8_t{0});
+    QCOMPARE(s.odczyt(), WynikKarty{});
     QVERIFY(s.czytnik.prompts.boxes.isEmpty());
 
     // Order of the steps and the bytes that go out.
@@ -165,60 +162,37 @@ void TestKartaSerwisowa::odczytPelny()
     QCOMPARE(s.wyslane(11, 7), bajty({7}));
     QVERIFY(s.wyslane(12, 1).isEmpty());
 
-    QCOMPARE(s.cb(6)->isChecked(), rabat);
-    QCOMPARE(s.se("seRekord")->value(), rekord);
+    QCOMPARE(s.obraz.rabat, rabat);
+    QCOMPARE(s.obraz.rekord.wartosc(), rekord);
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(s.cb(i + 1)->isChecked(), flagi[i]);
+        QCOMPARE(s.obraz.rozkaz[i], flagi[i]);
 
     for (int k = 0; k < 300; ++k)
-        QCOMPARE(s.prezent(k), QString::number(karta.service.gifts[k]));
-    QCOMPARE(s.prezent(149), QStringLiteral("16777215"));
-    QCOMPARE(s.se("sePrzelicz")->text(), QStringLiteral("48879"));
+        QCOMPARE(s.obraz.prezenty[k], QString::number(karta.service.gifts[k]));
+    QCOMPARE(s.obraz.prezenty[149], QStringLiteral("16777215"));
+    QCOMPARE(s.obraz.przelicznik.tekst, QStringLiteral("48879"));
 
     // The sample table: 100 / 5 %, 500 / 10 %, 999999999 / 15 %.
     const QStringList p{"0", "101", "501", "0", "0", "0", "0", "0", "0", "0"};
     const QStringList sp{"100", "500", "999999999", "0", "0", "0", "0", "0", "0", "0"};
     const QStringList spr{"5", "10", "15", "0", "0", "0", "0", "0", "0", "0"};
     for (int n = 0; n < 10; ++n) {
-        QCOMPARE(s.p(n)->text(), p[n]);
-        QCOMPARE(s.sp(n)->text(), sp[n]);
-        QCOMPARE(s.spr(n)->text(), spr[n]);
+        QCOMPARE(s.wiersz(n).poczatek, p[n]);
+        QCOMPARE(s.wiersz(n).koniec.tekst, sp[n]);
+        QCOMPARE(s.wiersz(n).procent.tekst, spr[n]);
     }
-    QWidget* fokus = s.strona.focusWidget();
-    QVERIFY(fokus == s.sp(0) || s.sp(0)->isAncestorOf(fokus));
-    sprawdzPasek(s, 312);
+
+    // 312 advances; the first before the card check, the second after it.
+    QCOMPARE(s.postepy.size(), 312);
+    QCOMPARE(s.postepy[0], 0);
+    QCOMPARE(s.postepy[1], 1);
+    QCOMPARE(s.postepy[2], 3); // before gift 1, after commands 13 and 14
+    QCOMPARE(s.postepy.last(), 1 + 2 + 300 + 9);
 }
 
 void TestKartaSerwisowa::odczytTabeli_data()
 {
-    QTest::addColumn<Progi>("progi");
-    QTest::addColumn<QStringList>("p");
-    QTest::addColumn<QStringList>("sp");
-    QTest::addColumn<int>("wUzyciu"); // sp enabled in rows 1..wUzyciu, disabled after
-
-    QTest::newRow("100, 200, 999999999")
-        << Progi{100, 200, 999999999, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "101", "201", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"100", "200", "999999999", "0", "0", "0", "0", "0", "0", "0"} << 3;
-    // A 0 after an end below 999999998 is raised to the lowest end the row allows.
-    QTest::newRow("100, 200, potem 0")
-        << Progi{100, 200, 0, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "101", "201", "203", "205", "207", "209", "211", "213", "215"}
-        << QStringList{"100", "200", "202", "204", "206", "208", "210", "212", "214", "999999999"}
-        << 10;
-    QTest::newRow("wiersz 1 zerem")
-        << Progi{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"} << 1;
-    // 2147483648 and more come in negative and stop at the row's lower bound.
-    QTest::newRow("prog ujemny w wierszu 2")
-        << Progi{100, 2147483648u, 999999998, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "101", "103", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"100", "102", "999999998", "0", "0", "0", "0", "0", "0", "0"} << 3;
-    QTest::newRow("prog ujemny w wierszu 1")
-        << Progi{2147483648u, 0, 0, 0, 0, 0, 0, 0, 0, 0}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}
-        << QStringList{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"} << 1;
+    tabeleZKarty();
 }
 
 void TestKartaSerwisowa::odczytTabeli()
@@ -233,12 +207,11 @@ void TestKartaSerwisowa::odczytTabeli()
         karta.service.rowEnd[n] = progi[n];
     Stanowisko s(karta);
 
-    QCOMPARE(s.strona.OdczytKartySerwisowej(), std::uint8_t{0});
+    QCOMPARE(s.odczyt(), WynikKarty{});
     for (int n = 0; n < 10; ++n) {
-        QCOMPARE(s.p(n)->text(), p[n]);
-        QCOMPARE(s.sp(n)->text(), sp[n]);
-        QCOMPARE(s.sp(n)->isEnabled(), n < wUzyciu);
-        QVERIFY(!s.p(n)->isEnabled());
+        QCOMPARE(s.wiersz(n).poczatek, p[n]);
+        QCOMPARE(s.wiersz(n).koniec.tekst, sp[n]);
+        QCOMPARE(s.wiersz(n).koniec.wlaczone, n < wUzyciu);
     }
 }
 
@@ -261,10 +234,10 @@ void TestKartaSerwisowa::odczytProcentu()
     VirtualCard karta = kartaSerwisowa();
     karta.service.percent[0] = static_cast<std::uint8_t>(procent);
     Stanowisko s(karta);
-    s.spr(0)->setValue(7);
+    s.obraz.tabela.ustawProcent(0, 7);
 
-    QCOMPARE(s.strona.OdczytKartySerwisowej(), std::uint8_t{0});
-    QCOMPARE(s.spr(0)->text(), widac);
+    QCOMPARE(s.odczyt(), WynikKarty{});
+    QCOMPARE(s.wiersz(0).procent.tekst, widac);
 }
 
 void TestKartaSerwisowa::odczytPrzerwany_data()
@@ -273,12 +246,13 @@ void TestKartaSerwisowa::odczytPrzerwany_data()
     QTest::addColumn<int>("ktory");
     QTest::addColumn<bool>("flagiZKarty");
     QTest::addColumn<bool>("portZamkniety");
+    QTest::addColumn<int>("postepow");
 
-    QTest::newRow("konfiguracja") << 13 << 1 << false << false;
-    QTest::newRow("rozkaz") << 14 << 1 << false << false;
-    QTest::newRow("prezent 150") << 10 << 150 << true << true;
-    QTest::newRow("pozycja 10") << 11 << 10 << true << false;
-    QTest::newRow("przelicznik") << 12 << 1 << true << false;
+    QTest::newRow("konfiguracja") << 13 << 1 << false << false << 2;
+    QTest::newRow("rozkaz") << 14 << 1 << false << false << 2;
+    QTest::newRow("prezent 150") << 10 << 150 << true << true << 152;
+    QTest::newRow("pozycja 10") << 11 << 10 << true << false << 312;
+    QTest::newRow("przelicznik") << 12 << 1 << true << false << 312;
 }
 
 void TestKartaSerwisowa::odczytPrzerwany()
@@ -293,30 +267,23 @@ void TestKartaSerwisowa::odczytPrzerwany()
     karta.service.transfer = {0x00, 0x00};
     Stanowisko s(karta);
     s.czytnik.reader.injectFault({Fault::Kind::Code, rozkaz, ktory, 1});
+    const ZawartoscStronySerwisowej przed = s.obraz;
 
-    QCOMPARE(s.strona.OdczytKartySerwisowej(), std::uint8_t{1});
-
-    QCOMPARE(s.czytnik.prompts.boxes.size(), 1);
-    const RecordingPrompts::Box& box = s.czytnik.prompts.boxes.first();
-    QCOMPARE(box.caption, Tytul);
-    QCOMPARE(box.text, OpisBledu(1));
-    QCOMPARE(box.icon, Prompts::Icon::None);
-    QCOMPARE(box.buttons, Prompts::Buttons::Ok);
-    QVERIFY(s.pb.isHidden());
+    QCOMPARE(s.odczyt(), blad(1));
+    QTEST(int(s.postepy.size()), "postepow");
 
     // Configuration and transfer flags go in as soon as they are read.
     const bool konfigZKarty = rozkaz != 13;
-    QCOMPARE(s.cb(6)->isChecked(), konfigZKarty);
-    QCOMPARE(s.se("seRekord")->value(), konfigZKarty ? 3 : 0);
-    for (int i = 1; i <= 4; ++i)
-        QCOMPARE(s.cb(i)->isChecked(), !flagiZKarty);
+    QCOMPARE(s.obraz.rabat, konfigZKarty);
+    QCOMPARE(s.obraz.rekord.wartosc(), konfigZKarty ? 3 : 0);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(s.obraz.rozkaz[i], !flagiZKarty);
 
     // Gifts, point value and table wait for the last read.
-    QCOMPARE(s.prezent(0), QStringLiteral("0"));
-    QCOMPARE(s.prezent(149), QStringLiteral("0"));
-    QCOMPARE(s.se("sePrzelicz")->value(), 0);
-    QCOMPARE(s.sp(0)->text(), QStringLiteral("999999999"));
-    QCOMPARE(s.spr(0)->text(), QStringLiteral("0"));
+    QCOMPARE(s.obraz.prezenty, przed.prezenty);
+    QCOMPARE(s.obraz.przelicznik, przed.przelicznik);
+    QCOMPARE(s.obraz.tabela, przed.tabela);
+    QCOMPARE(s.wiersz(0).koniec.tekst, QStringLiteral("999999999"));
 
     QCOMPARE(s.czytnik.link.openPort() == 0, portZamkniety);
 }
@@ -324,28 +291,35 @@ void TestKartaSerwisowa::odczytPrzerwany()
 void TestKartaSerwisowa::odmowaKarty()
 {
     Stanowisko s(std::nullopt);
+    const ZawartoscStronySerwisowej przed = s.obraz;
+    const WynikKarty brakKarty{WynikKarty::Koniec::Odmowa, QStringLiteral("BRAK KARTY W CZYTNIKU"),
+                               0};
 
-    QCOMPARE(s.strona.OdczytKartySerwisowej(), std::uint8_t{0});
-    QVERIFY(s.pb.isHidden());
-    QCOMPARE(s.czytnik.prompts.texts(), QStringList{"BRAK KARTY W CZYTNIKU"});
-
-    QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{1});
-    QVERIFY(s.pb.isHidden());
+    QCOMPARE(s.odczyt(), brakKarty);
+    QCOMPARE(s.postepy, QList<int>{0});
+    QCOMPARE(s.zapis(), brakKarty);
+    QCOMPARE(s.postepy, (QList<int>{0, 1}));
     QCOMPARE(s.czytnik.commands(), (std::vector<int>{1, 1}));
+    QCOMPARE(s.obraz, przed);
+    QVERIFY(s.czytnik.prompts.boxes.isEmpty());
+
+    // Kind 128 (no format bit, wrong network) is refused without a text.
+    s.czytnik.reader.statusOverride = StatusCzytnika(0x81);
+    QCOMPARE(s.odczyt(), (WynikKarty{WynikKarty::Koniec::Odmowa, {}, 0}));
 }
 
 void TestKartaSerwisowa::zapisPelny()
 {
     Stanowisko s(kartaSerwisowa());
-    s.sp(0)->setValue(1000);
-    s.spr(0)->setValue(12);
-    s.spr(1)->setValue(34);
-    s.ustawPrezent(0, "50");
-    s.ustawPrezent(257, "1193046"); // 0x123456
-    s.ustawPrezent(299, "999999");
-    s.se("sePrzelicz")->setValue(0xBEEF);
+    s.obraz.tabela.ustawKoniec(0, 1000);
+    s.obraz.tabela.ustawProcent(0, 12);
+    s.obraz.tabela.ustawProcent(1, 34);
+    s.obraz.prezenty[0] = "50";
+    s.obraz.prezenty[257] = "1193046"; // 0x123456
+    s.obraz.prezenty[299] = "999999";
+    s.obraz.przelicznik.ustawWartosc(0xBEEF);
 
-    QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{0});
+    QCOMPARE(s.zapis(), WynikKarty{});
     QVERIFY(s.czytnik.prompts.boxes.isEmpty());
 
     QCOMPARE(s.czytnik.commands(),
@@ -369,7 +343,12 @@ void TestKartaSerwisowa::zapisPelny()
     QCOMPARE(m.gifts[1], 0u);
     QCOMPARE(m.gifts[257], 0x123456u);
     QCOMPARE(m.pointValue, std::uint16_t{0xBEEF});
-    sprawdzPasek(s, 311);
+
+    // 311 advances: the first before the card check, then one before each row and gift.
+    QCOMPARE(s.postepy.size(), 311);
+    QCOMPARE(s.postepy[0], 0);
+    QCOMPARE(s.postepy[1], 1);
+    QCOMPARE(s.postepy.last(), 1 + 10 + 299);
 }
 
 void TestKartaSerwisowa::zapisBitow_data()
@@ -413,12 +392,12 @@ void TestKartaSerwisowa::zapisBitow()
     karta.service.configuration = {std::uint8_t(konfig1), std::uint8_t(konfig2)};
     karta.service.transfer = {std::uint8_t(rozkaz1), std::uint8_t(rozkaz2)};
     Stanowisko s(karta);
-    s.cb(6)->setChecked(rabat);
-    s.se("seRekord")->setValue(rekord);
+    s.obraz.rabat = rabat;
+    s.obraz.rekord.ustawWartosc(rekord);
     for (int i = 0; i < 4; ++i)
-        s.cb(i + 1)->setChecked(flagi[i]);
+        s.obraz.rozkaz[i] = flagi[i];
 
-    QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{0});
+    QCOMPARE(s.zapis(), WynikKarty{});
     QCOMPARE(s.wyslane(18, 1), bajty({nowyKonfig1, nowyKonfig2}));
     QCOMPARE(s.wyslane(19, 1), bajty({1, nowyRozkaz2}));
     QCOMPARE(s.pamiec().transfer[0], std::uint8_t{1});
@@ -444,11 +423,11 @@ void TestKartaSerwisowa::zapisPrezentu()
     VirtualCard karta = kartaSerwisowa();
     karta.service.gifts[41] = 777;
     Stanowisko s(karta);
-    s.ustawPrezent(41, tekst);
+    s.obraz.prezenty[41] = tekst;
 
-    QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{0});
+    QCOMPARE(s.zapis(), WynikKarty{});
     QCOMPARE(s.pamiec().gifts[41], naKarcie);
-    QCOMPARE(s.prezent(41), tekst); // the page keeps its text
+    QCOMPARE(s.obraz.prezenty[41], tekst); // the page keeps its text
 }
 
 void TestKartaSerwisowa::zapisWiersza1_data()
@@ -465,17 +444,17 @@ void TestKartaSerwisowa::zapisWiersza1()
     QFETCH(QString, tekst);
 
     Stanowisko s(kartaSerwisowa());
-    s.sp(0)->setValue(100);
-    s.sp(1)->setValue(200); // rows 1..3 in use before row 1 is emptied
-    s.sp(0)->setText(tekst);
-    s.spr(0)->setValue(9);
+    s.obraz.tabela.ustawKoniec(0, 100);
+    s.obraz.tabela.ustawKoniec(1, 200); // rows 1..3 in use before row 1 is emptied
+    s.obraz.tabela.ustawTekstKonca(0, tekst);
+    s.obraz.tabela.ustawProcent(0, 9);
 
-    QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{0});
-    QCOMPARE(s.sp(0)->text(), QStringLiteral("999999999"));
+    QCOMPARE(s.zapis(), WynikKarty{});
+    QCOMPARE(s.wiersz(0).koniec.tekst, QStringLiteral("999999999"));
     QCOMPARE(s.wyslane(16, 1), bajty({1, 0xFF, 0xC9, 0x9A, 0x3B, 9}));
     for (int n = 1; n < 10; ++n) {
         QCOMPARE(s.pamiec().rowEnd[n], 0u);
-        QVERIFY(!s.sp(n)->isEnabled());
+        QVERIFY(!s.wiersz(n).koniec.wlaczone);
     }
 }
 
@@ -511,21 +490,15 @@ void TestKartaSerwisowa::zapisPrzerwany()
     s.czytnik.reader.injectFault({Fault::Kind::Code, rozkaz, ktory, 24});
     // Every row in use with 3 %, every gift 7, other settings than the card's.
     for (int n = 0; n < 9; ++n)
-        s.sp(n)->setValue(1000 * (n + 1));
+        s.obraz.tabela.ustawKoniec(n, 1000 * (n + 1));
     for (int n = 0; n < 10; ++n)
-        s.spr(n)->setValue(3);
-    for (int k = 0; k < 300; ++k)
-        s.ustawPrezent(k, "7");
-    s.se("sePrzelicz")->setValue(321);
-    s.cb(6)->setChecked(false);
-    s.cb(1)->setChecked(false);
+        s.obraz.tabela.ustawProcent(n, 3);
+    s.obraz.prezenty.fill(QStringLiteral("7"));
+    s.obraz.przelicznik.ustawWartosc(321);
+    s.obraz.rabat = false;
+    s.obraz.rozkaz[0] = false;
 
-    QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{1});
-    QCOMPARE(s.czytnik.prompts.boxes.size(), 1);
-    QCOMPARE(s.czytnik.prompts.boxes.first().caption, Tytul);
-    QCOMPARE(s.czytnik.prompts.boxes.first().text, OpisBledu(24));
-    QCOMPARE(s.czytnik.prompts.boxes.first().icon, Prompts::Icon::None);
-    QVERIFY(s.pb.isHidden());
+    QCOMPARE(s.zapis(), blad(24));
 
     const ServiceMemory& m = s.pamiec();
     for (int n = 0; n < 10; ++n)
@@ -539,5 +512,5 @@ void TestKartaSerwisowa::zapisPrzerwany()
     QCOMPARE(m.transfer, stara.service.transfer);
 }
 
-QTEST_MAIN(TestKartaSerwisowa)
+QTEST_GUILESS_MAIN(TestKartaSerwisowa)
 #include "tst_kartaserwisowa.moc"

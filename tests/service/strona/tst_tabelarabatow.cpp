@@ -57,42 +57,7 @@ void sprawdz(const StronaTestowa& s, const QString& oczekiwanie)
 void TestTabelaRabatow::przeliczenie_data()
 {
     // Edits "field=text", each typed and then left; expectations checked after the last edit.
-    QTest::addColumn<QStringList>("edycje");
-    QTest::addColumn<QStringList>("oczekiwane");
-
-    QTest::newRow("1000 in sp0 opens row 2")
-        << QStringList{"sp0=1000"}
-        << QStringList{"p1=1001", "sp1=999999999", "sp1+", "spr1+", "sp1>=1002", "sp2-"};
-    QTest::newRow("5000 in sp1 opens row 3")
-        << QStringList{"sp0=1000", "sp1=5000"}
-        << QStringList{"p2=5001", "sp2=999999999", "sp2+", "spr2+", "sp2>=5002", "sp3-"};
-    QTest::newRow("sp0 to 2000 clears row 3, keeps spr1")
-        << QStringList{"sp0=1000", "spr1=7", "sp1=5000", "spr2=5", "sp0=2000"}
-        << QStringList{"p1=2001", "sp1=999999999", "spr1=7", "spr1+", "p2=0",
-                       "sp2=0",   "spr2=0",        "sp2-",   "spr2-", "sp2>=0"};
-    QTest::newRow("999999999 in sp1 clears rows 3 on")
-        << QStringList{"sp0=100", "sp1=200", "sp2=300", "sp3=400", "sp1=999999999"}
-        << QStringList{"sp1=999999999", "sp2-", "sp2=0", "p2=0", "sp3=0", "sp4=0", "sp4-"};
-    QTest::newRow("999999998 in sp2 clears rows 4 on")
-        << QStringList{"sp0=100", "sp1=200", "sp2=300", "sp3=400", "sp2=999999998"}
-        << QStringList{"sp2=999999998", "sp3-", "sp3=0", "p3=0", "spr3-", "sp4=0"};
-    QTest::newRow("999999999 in sp8 clears row 10")
-        << QStringList{"sp0=1",  "sp1=3",  "sp2=5",  "sp3=7",        "sp4=9",
-                       "sp5=11", "sp6=13", "sp7=15", "sp8=999999999"}
-        << QStringList{"sp8=999999999", "sp9-", "sp9=0", "p9=0", "spr9-"};
-    QTest::newRow("0 in sp0 clears rows 2 on")
-        << QStringList{"sp0=1000", "sp1=2000", "sp0=0"}
-        << QStringList{"sp0=0", "sp1-", "sp1=0", "p1=0", "sp2=0", "sp2-"};
-    QTest::newRow("999999997 leaves one value for row 2")
-        << QStringList{"sp0=999999997"}
-        << QStringList{"p1=999999998", "sp1=999999999", "sp1>=999999999", "sp2-"};
-    QTest::newRow("row after 999999997 keeps the top after typing")
-        << QStringList{"sp0=999999997", "sp1=5"} << QStringList{"sp1=999999999", "sp2-"};
-    QTest::newRow("emptied sp0 reads 0")
-        << QStringList{"sp0=1000", "sp1=2000", "sp0="} << QStringList{"sp0=", "sp1-", "sp1=0"};
-    QTest::newRow("emptied sp1 reads sp0 + 2 and stays empty")
-        << QStringList{"sp0=1000", "sp1="}
-        << QStringList{"sp1=", "p2=1003", "sp2=999999999", "sp2>=1004", "sp2+"};
+    edycjeTabeli();
 }
 
 void TestTabelaRabatow::przeliczenie()
@@ -151,41 +116,7 @@ void TestTabelaRabatow::losoweEdycjeZachowujaKsztaltTabeli()
     QVERIFY(s.pokaz());
     QRandomGenerator los(20261215);
     for (int krok = 0; krok < 300; ++krok) {
-        int uzywane = 1;
-        while (uzywane < 10 && s.sp(uzywane)->isEnabled())
-            ++uzywane;
-        // Half of the edits go to the last row in use, so that the table grows to all ten rows.
-        const int k = los.bounded(2) != 0 ? uzywane - 1 : los.bounded(uzywane);
-        const int dol = k == 0 ? 0 : s.sp(k - 1)->value();
-        QString tekst;
-        switch (los.bounded(10)) {
-        case 0:
-        case 1:
-        case 2:
-            tekst = QString::number(dol + 1 + los.bounded(2000));
-            break;
-        case 3:
-            tekst = QString::number(los.bounded(1000000));
-            break;
-        case 4:
-            tekst = QStringLiteral("999999998");
-            break;
-        case 5:
-            tekst = QStringLiteral("999999999");
-            break;
-        case 6:
-            tekst = QString();
-            break;
-        case 7:
-            tekst = QStringLiteral("-");
-            break;
-        case 8:
-            tekst = QString::number(999999990 + los.bounded(10));
-            break;
-        default:
-            tekst = QString::number(dol + 2);
-            break;
-        }
+        const auto [k, tekst] = losowaEdycja(los, s.strona.tabela());
         s.wpiszIZostaw(s.sp(k), tekst);
         const QString blad = bladTabeli(s);
         QVERIFY2(

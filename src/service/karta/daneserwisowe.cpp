@@ -1,4 +1,4 @@
-#include "service/daneserwisowe.h"
+#include "service/karta/daneserwisowe.h"
 
 #include "platform/core/numbers.h"
 

@@ -1,0 +1,90 @@
+#include "service/karta/plikserwisowy.h"
+
+#include "platform/core/profilefile.h"
+
+QString NazwaPlikuSerwisowego;
+
+namespace {
+
+const QString SekcjaDane = QStringLiteral("dane karty serwisowej");
+const QString SekcjaPrzelicznik = QStringLiteral("przelicznik");
+const QString SekcjaRabaty = QStringLiteral("rabaty");
+const QString SekcjaPrezenty = QStringLiteral("prezenty");
+const QString SekcjaKonfig = QStringLiteral("konfig");
+const QString SekcjaRozkaz = QStringLiteral("rozkaz");
+
+const QString KluczPunkt = QStringLiteral("punkt");
+const QString KluczRabat = QStringLiteral("rabat");
+const QString KluczRekord = QStringLiteral("aktywny_rekord");
+// Keys of the "rozkaz" section, flag by flag (cb1..cb4).
+const std::array<QString, kFlagiRozkazu> KluczeRozkazu = {
+    QStringLiteral("prezenty"), QStringLiteral("rabaty"), QStringLiteral("punkt"),
+    QStringLiteral("konfig")};
+
+QString klucz(const char* przedrostek, int numer)
+{
+    return QLatin1String(przedrostek) + QString::number(numer);
+}
+
+} // namespace
+
+bool ZapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwisowej& obraz)
+{
+    if (nazwa.isEmpty())
+        return false;
+    if (!ProfileFile::fileExists(nazwa) && !ProfileFile::createEmpty(nazwa))
+        return false;
+
+    // Key by key into the file's image; sections and keys we do not write stay as they are.
+    ProfileFile plik(nazwa);
+    plik.writeString(SekcjaDane, QString(), QString());
+    plik.writeInteger(SekcjaPrzelicznik, KluczPunkt, obraz.przelicznik.wartosc());
+    for (int n = 0; n < commands::kDiscountRows; ++n) {
+        const TabelaRabatow::Wiersz& wiersz = obraz.tabela.wiersz(n);
+        plik.writeInteger(SekcjaRabaty, klucz("poz", n), wiersz.koniec.wartosc());
+        plik.writeInteger(SekcjaRabaty, klucz("proc", n), wiersz.procent.wartosc());
+    }
+    for (int i = 0; i < commands::kGifts; ++i)
+        plik.writeString(SekcjaPrezenty, klucz("prez", i), obraz.prezenty[i]);
+    plik.writeBool(SekcjaKonfig, KluczRabat, obraz.rabat);
+    plik.writeInteger(SekcjaKonfig, KluczRekord, obraz.rekord.wartosc());
+    for (int i = 0; i < kFlagiRozkazu; ++i)
+        plik.writeBool(SekcjaRozkaz, KluczeRozkazu[i], obraz.rozkaz[i]);
+
+    // One write of the whole file: when it fails the old file stays untouched.
+    return plik.save();
+}
+
+bool WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz)
+{
+    if (nazwa.isEmpty() || !ProfileFile::fileExists(nazwa))
+        return false;
+    const ProfileFile plik(nazwa);
+    // An incomplete file is refused before anything changes.
+    for (const QString& sekcja :
+         {SekcjaPrzelicznik, SekcjaRabaty, SekcjaPrezenty, SekcjaKonfig, SekcjaRozkaz}) {
+        if (!plik.sectionExists(sekcja))
+            return false;
+    }
+
+    obraz.przelicznik.ustawWartosc(plik.readInteger(SekcjaPrzelicznik, KluczPunkt, 0));
+
+    // Each end runs the table's rule in turn, so every row is set with the rows above it
+    // already in place. Every field is enabled, free rows too.
+    TabelaRabatow& tabela = obraz.tabela;
+    for (int n = 0; n < commands::kDiscountRows; ++n) {
+        tabela.wlaczKoniec(n, true);
+        tabela.ustawKoniec(n, plik.readInteger(SekcjaRabaty, klucz("poz", n), 0));
+        tabela.wlaczProcent(n, true);
+        tabela.ustawProcent(n, plik.readInteger(SekcjaRabaty, klucz("proc", n), 0));
+    }
+
+    for (int i = 0; i < commands::kGifts; ++i)
+        obraz.prezenty[i] = plik.readString(SekcjaPrezenty, klucz("prez", i), QString());
+
+    obraz.rabat = plik.readBool(SekcjaKonfig, KluczRabat, true);
+    obraz.rekord.ustawWartosc(plik.readInteger(SekcjaKonfig, KluczRekord, 0));
+    for (int i = 0; i < kFlagiRozkazu; ++i)
+        obraz.rozkaz[i] = plik.readBool(SekcjaRozkaz, KluczeRozkazu[i], true);
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "service/karta/zawartoscstrony.h"
+
+#include <QString>
+
+// Path of the service data file; set at start and on the settings page.
+extern QString NazwaPlikuSerwisowego;
+
+// The service data file, an INI-style profile file holding one service page. Sections, in the
+// order a new file gets them: "dane karty serwisowej" (one empty entry), "przelicznik",
+// "rabaty", "prezenty", "konfig", "rozkaz".
+
+// Saves the image into the file `nazwa`, key by key into the file as it stands, so that sections
+// and keys the save does not write stay; a missing file is created. The spin fields go as their
+// values, the gifts as their texts, the flags as 1 or 0. False when nothing was written (no
+// name, the file could not be created or written); the old file then stays as it was. Whether
+// an existing file may be replaced is the caller's question.
+[[nodiscard]] bool ZapiszPlikSerwisowy(const QString& nazwa,
+                                       const ZawartoscStronySerwisowej& obraz);
+
+// Loads the file `nazwa` into the image: the point value, then row by row each end and each
+// percent enabled and set through the table's rule (clamped to the field's limits at that
+// moment), the gift texts as stored, the configuration and the flags; missing keys give the
+// defaults (0; empty text for a gift; true for the flags). False, with the image unchanged,
+// when the file or any of its five sections (holding at least one key) is missing.
+[[nodiscard]] bool WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz);
