@@ -29,10 +29,10 @@ private:
 } // namespace
 
 Prompts::Answer ZwyklyKursor::message(const QString& caption, const QString& text, Icon icon,
-                                      Buttons buttons)
+                                      Buttons buttons, const QString& informative)
 {
     const Strzalka strzalka;
-    return m_wlasciwe.message(caption, text, icon, buttons);
+    return m_wlasciwe.message(caption, text, icon, buttons, informative);
 }
 
 QString ZwyklyKursor::openFile(const QString& title, const QString& filter,

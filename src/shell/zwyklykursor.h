@@ -11,7 +11,7 @@ public:
     explicit ZwyklyKursor(Prompts& wlasciwe) : m_wlasciwe(wlasciwe) {}
 
     Answer message(const QString& caption, const QString& text, Icon icon,
-                   Buttons buttons = Buttons::Ok) override;
+                   Buttons buttons = Buttons::Ok, const QString& informative = {}) override;
     QString openFile(const QString& title, const QString& filter,
                      const QString& startFolder) override;
 

@@ -258,11 +258,12 @@ private slots:
         // holds the hourglass until it ends.
         struct Kursory : RecordingPrompts
         {
-            Answer message(const QString& c, const QString& t, Icon i, Buttons b) override
+            Answer message(const QString& c, const QString& t, Icon i, Buttons b,
+                           const QString& informacja) override
             {
                 const QCursor* k = QApplication::overrideCursor();
                 ksztalty << (k ? int(k->shape()) : -1);
-                return RecordingPrompts::message(c, t, i, b);
+                return RecordingPrompts::message(c, t, i, b, informacja);
             }
             QList<int> ksztalty;
         } kursory;

@@ -1,9 +1,9 @@
 #include "recordingprompts.h"
 
 Prompts::Answer RecordingPrompts::message(const QString& caption, const QString& text, Icon icon,
-                                          Buttons buttons)
+                                          Buttons buttons, const QString& informative)
 {
-    boxes.append({caption, text, icon, buttons});
+    boxes.append({caption, text, icon, buttons, informative});
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     return yesNoAnswers.isEmpty() ? Answer::Yes : yesNoAnswers.takeFirst();

@@ -15,6 +15,7 @@ public:
         QString text;
         Icon icon;
         Buttons buttons;
+        QString informative; // the second line; empty when the box has none
     };
     struct Chooser
     {
@@ -24,7 +25,7 @@ public:
     };
 
     Answer message(const QString& caption, const QString& text, Icon icon,
-                   Buttons buttons = Buttons::Ok) override;
+                   Buttons buttons = Buttons::Ok, const QString& informative = {}) override;
     QString openFile(const QString& title, const QString& filter,
                      const QString& startFolder) override;
 

@@ -28,8 +28,10 @@ public:
 
     virtual ~Prompts() = default;
 
+    // `informative`: a second, smaller line under the text (which file, which port, why);
+    // none when empty.
     virtual Answer message(const QString& caption, const QString& text, Icon icon,
-                           Buttons buttons = Buttons::Ok) = 0;
+                           Buttons buttons = Buttons::Ok, const QString& informative = {}) = 0;
 
     // filter in Qt's form, e.g. "Plik danych (*.txt);;Wszystkie pliki (*.*)".
     // Returns the chosen full path, or an empty text when the operator cancelled.

@@ -4,11 +4,12 @@
 #include <QMessageBox>
 
 Prompts::Answer QtPrompts::message(const QString& caption, const QString& text, Icon icon,
-                                   Buttons buttons)
+                                   Buttons buttons, const QString& informative)
 {
     QMessageBox box(m_parent);
     box.setWindowTitle(caption);
     box.setText(text);
+    box.setInformativeText(informative);
     switch (icon) {
     case Icon::None:
         box.setIcon(QMessageBox::NoIcon);

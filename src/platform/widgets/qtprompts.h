@@ -12,7 +12,7 @@ public:
     void setParent(QWidget* parent) { m_parent = parent; }
 
     Answer message(const QString& caption, const QString& text, Icon icon,
-                   Buttons buttons = Buttons::Ok) override;
+                   Buttons buttons = Buttons::Ok, const QString& informative = {}) override;
     QString openFile(const QString& title, const QString& filter,
                      const QString& startFolder) override;
 

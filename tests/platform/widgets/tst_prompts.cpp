@@ -41,6 +41,10 @@ void TestPrompts::recordingPromptsRecordAndAnswerFromScript()
     QCOMPARE(p.boxes[1].text, QStringLiteral(" Czy nadpisać istniejący plik?"));
     QCOMPARE(p.boxes[1].icon, Prompts::Icon::Question);
     QCOMPARE(p.boxes[1].buttons, Prompts::Buttons::YesNo);
+    QCOMPARE(p.boxes[1].informative, QString());
+    p.message("Błąd", "y", Prompts::Icon::Error, Prompts::Buttons::Ok, "/tmp/a.txt: powód");
+    QCOMPARE(p.boxes.last().informative, QStringLiteral("/tmp/a.txt: powód"));
+    p.boxes.removeLast();
     QCOMPARE(p.texts(), (QStringList{"x", " Czy nadpisać istniejący plik?", "b", "c"}));
 
     QCOMPARE(p.openFile("Plik", "Plik danych (*.txt)", "/tmp"), QStringLiteral("/tmp/a.txt"));
@@ -60,7 +64,7 @@ void TestPrompts::realBoxSpeaksPolish()
     QVERIFY(QLocale().toString(QDate(2026, 5, 14), QLocale::LongFormat).contains("maja"));
 
     QStringList buttons;
-    QString caption, text;
+    QString caption, text, informative;
     bool yesIsDefault = false;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     // Looks at the box once it is up, then answers "Nie"; gives up after a bounded wait.
@@ -74,6 +78,7 @@ void TestPrompts::realBoxSpeaksPolish()
         }
         caption = box->windowTitle();
         text = box->text();
+        informative = box->informativeText();
         icon = box->icon();
         yesIsDefault = box->defaultButton() == box->button(QMessageBox::Yes);
         QAbstractButton* no = nullptr;
@@ -89,10 +94,11 @@ void TestPrompts::realBoxSpeaksPolish()
     };
     QTimer::singleShot(0, qApp, inspect);
     QtPrompts prompts;
-    const auto answer =
-        prompts.message(QStringLiteral("Uwaga"), QStringLiteral(" Czy nadpisać istniejący plik?"),
-                        Prompts::Icon::Question, Prompts::Buttons::YesNo);
+    const auto answer = prompts.message(
+        QStringLiteral("Uwaga"), QStringLiteral(" Czy nadpisać istniejący plik?"),
+        Prompts::Icon::Question, Prompts::Buttons::YesNo, QStringLiteral("/tmp/klient.txt"));
     QCOMPARE(answer, Prompts::Answer::No);
+    QCOMPARE(informative, QStringLiteral("/tmp/klient.txt"));
     QCOMPARE(caption, QStringLiteral("Uwaga"));
     QCOMPARE(text, QStringLiteral(" Czy nadpisać istniejący plik?"));
     QCOMPARE(icon, QMessageBox::Question);

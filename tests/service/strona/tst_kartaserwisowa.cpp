@@ -19,10 +19,11 @@ const QString Tytul = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
 // The boxes, recorded also into the page's sequence of events.
 struct Okna : RecordingPrompts
 {
-    Answer message(const QString& c, const QString& t, Icon i, Buttons b) override
+    Answer message(const QString& c, const QString& t, Icon i, Buttons b,
+                   const QString& informacja) override
     {
         zdarzenia->append(QStringLiteral("okno"));
-        return RecordingPrompts::message(c, t, i, b);
+        return RecordingPrompts::message(c, t, i, b, informacja);
     }
     QStringList* zdarzenia = nullptr;
 };
