@@ -5,6 +5,7 @@
 #include "customer/karta/bajtyklienta.h"
 #include "link/commands.h"
 #include "ogranicznikdlugosci.h"
+#include "platform/widgets/gridlines.h"
 #include "reader/limity.h"
 #include "ui_stronaklienta.h"
 
@@ -79,6 +80,7 @@ void StronaKlienta::przygotujListe()
     for (QPalette::ColorRole rola : {QPalette::Highlight, QPalette::HighlightedText})
         paleta.setColor(QPalette::Inactive, rola, paleta.color(QPalette::Active, rola));
     lista->setPalette(paleta);
+    showGridLines(*lista);
 
     // Room for the two columns and all eight rows, without scrolling.
     const int ramka = 2 * lista->frameWidth();
