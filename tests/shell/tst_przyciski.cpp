@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -250,6 +251,73 @@ private slots:
         porownajOkno(s.okna().last(), podpis, tekst,
                      podpis == "Błąd" ? Icon::Error : Icon::Information);
         QVERIFY(s.o.czytnik.reader.log.empty()); // files only: the reader is not touched
+    }
+
+    void enterNaPrzycisku_data()
+    {
+        QTest::addColumn<int>("strona");
+        QTest::addColumn<QByteArray>("przycisk");
+        QTest::addColumn<int>("klawisz");
+        QTest::addColumn<QStringList>("teksty");
+        QTest::addColumn<bool>("czytnik"); // the reader was reached
+        const QStringList brakKarty{"BRAK KARTY W CZYTNIKU"};
+        for (const int klawisz : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+            const QByteArray k = klawisz == Qt::Key_Return  ? "Enter"
+                                 : klawisz == Qt::Key_Enter ? "Enter numeryczny"
+                                                            : "spacja";
+            QTest::addRow("%s, odczyt z karty", k.constData())
+                << 0 << QByteArray("bOdczytKarta1") << klawisz << brakKarty << true;
+            QTest::addRow("%s, odczyt z pliku", k.constData())
+                << 0 << QByteArray("bOdczytPlik1") << klawisz
+                << QStringList{"Nie odczytano danych karty klienta z pliku"} << false;
+            QTest::addRow("%s, zapis do pliku", k.constData())
+                << 1 << QByteArray("BitBtn1") << klawisz
+                << QStringList{"Zapis danych karty serwisowej: OK"} << false;
+            QTest::addRow("%s, zapis na kartę", k.constData())
+                << 1 << QByteArray("bZapisKartaPlik1") << klawisz
+                << QStringList{"BRAK KARTY W CZYTNIKU", "Zapis na kartę został przerwany"} << true;
+        }
+    }
+    void enterNaPrzycisku()
+    {
+        // A focused bottom button is pressed from the keyboard by Enter as by Space.
+        QFETCH(int, strona);
+        QFETCH(QByteArray, przycisk);
+        QFETCH(int, klawisz);
+        Stanowisko s(strona, std::nullopt);
+        auto* b = s.o.el<QPushButton>(przycisk.constData());
+        b->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), b);
+        QTest::keyClick(b, Qt::Key(klawisz));
+        QTEST(s.teksty(), "teksty");
+        QTEST(!s.o.czytnik.reader.log.empty(), "czytnik");
+    }
+
+    void sciezkaEnterKonczySieOdczytem()
+    {
+        // The customer page's Enter path ends on "Odczyt z karty": Enter in cbNadpisywanie
+        // moves there (its release lands on the button and presses nothing), the next Enter
+        // reads the card, once.
+        Stanowisko s(0, karta("klienta"));
+        s.o.el("cbNadpisywanie")->setFocus(Qt::TabFocusReason);
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("bOdczytKarta1"));
+        QVERIFY(s.o.czytnik.reader.log.empty());
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        const std::vector<int> komendy = s.o.czytnik.commands();
+        QCOMPARE(std::count(komendy.begin(), komendy.end(), 2), 1);
+        QCOMPARE(s.o.el<QLineEdit>("seNumerKarty")->text(), QStringLiteral("123456789012"));
+        QVERIFY(s.teksty().isEmpty());
+    }
+
+    void przyciskiBezFokusu()
+    {
+        // Buttons that never take the focus keep it so; Enter cannot reach them.
+        Stanowisko s(2, std::nullopt);
+        for (const char* n : {"SpeedButton2", "sbPlikUz", "sbPlikSerw"})
+            QCOMPARE(s.o.el<QPushButton>(n)->focusPolicy(), Qt::NoFocus);
     }
 
     void kursorPodczasOkien()
