@@ -3,6 +3,7 @@
 
 #include "customer/strona/stronaklienta.h"
 #include "platform/core/daty.h"
+#include "platform/widgets/autoselect.h"
 #include "service/strona/stronaserwisowa.h"
 #include "stronaustawien.h"
 
@@ -62,6 +63,10 @@ TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
         if (b->focusPolicy() != Qt::NoFocus)
             b->setAutoDefault(true);
     }
+
+    // Every edit and spin field selects its text when the keyboard or the program brings the
+    // focus, so that the next key replaces the value.
+    new AutoSelect(*this);
 
     connect(ui->bOdczytKarta1, &QPushButton::clicked, this, &TfGlowna::bOdczytKarta1Click);
     connect(ui->bOdczytPlik1, &QPushButton::clicked, this, &TfGlowna::bOdczytPlik1Click);

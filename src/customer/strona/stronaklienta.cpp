@@ -5,6 +5,7 @@
 #include "customer/karta/bajtyklienta.h"
 #include "link/commands.h"
 #include "ogranicznikdlugosci.h"
+#include "platform/widgets/autoselect.h"
 #include "platform/widgets/gridlines.h"
 #include "reader/limity.h"
 #include "ui_stronaklienta.h"
@@ -59,6 +60,8 @@ void StronaKlienta::przygotujKontrolki()
     ui->seRekPkt->setMaxLength(9);
     ui->seRekPkt->setSingleStep(1);
     ui->seRekPkt->setText(QStringLiteral("0"));
+    // The points editor selects its whole text however the focus arrives, by the mouse too.
+    selectAllOnMouseEntry(*ui->seRekPkt);
 
     ui->cbNadpisywanie->setChecked(false);
 }

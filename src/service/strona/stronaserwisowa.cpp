@@ -2,6 +2,7 @@
 
 #include "platform/core/prompts.h"
 #include "platform/core/tytul.h"
+#include "platform/widgets/autoselect.h"
 #include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
 #include "ui_stronaserwisowa.h"
@@ -29,6 +30,8 @@ StronaSerwisowa::StronaSerwisowa(ReaderLink& czytnik, Prompts& prompts, QWidget*
     for (const auto rola : {QPalette::Highlight, QPalette::HighlightedText})
         paleta.setColor(QPalette::Inactive, rola, paleta.color(QPalette::Active, rola));
     ui->lvBaza->setPalette(paleta);
+    // The gift editor selects its whole text however the focus arrives, by the mouse too.
+    selectAllOnMouseEntry(*ui->sePunkt);
 
     podlaczZdarzenia();
 }

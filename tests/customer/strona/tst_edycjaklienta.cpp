@@ -82,6 +82,7 @@ private slots:
     void wejscieDoStrony();
     void wygladStrony();
     void siatkaListy();
+    void klikniecieWEdytorZaznaczaCaly();
 };
 
 void TestEdycjaKlienta::filtry_data()
@@ -426,6 +427,22 @@ void TestEdycjaKlienta::siatkaListy()
         QCOMPARE(piksel(69, r.center().y()), siatka.rgb());
         QVERIFY(piksel(35, r.top() + 1) != siatka.rgb());
     }
+}
+
+void TestEdycjaKlienta::klikniecieWEdytorZaznaczaCaly()
+{
+    // A mouse click into the points editor opens the selected record with the whole text
+    // selected, so that typing replaces it.
+    Okno o;
+    QVERIFY(QTest::qWaitForWindowActive(&o.okno));
+    o.k.ustawPunkty(0, QStringLiteral("25"));
+    o.k.lista->setFocus();
+    QLineEdit* pole = o.k.rekPkt->findChild<QLineEdit*>();
+    QTest::mouseClick(pole, Qt::LeftButton, {}, QPoint(2, pole->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), o.k.rekPkt);
+    QCOMPARE(pole->selectedText(), QStringLiteral("25"));
+    QTest::keyClicks(o.k.rekPkt, "7");
+    QCOMPARE(o.k.rekPkt->text(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestEdycjaKlienta)
