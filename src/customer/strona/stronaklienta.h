@@ -4,6 +4,7 @@
 #include "link/readerlink.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -61,6 +62,9 @@ private:
     void przygotujKontrolki();
     void przygotujListe();
     [[nodiscard]] ZakresDaty zakresDaty() const;
+    // dtData's date and time of day (shown: the date only).
+    void ustawDate(const QDateTime& data);
+    [[nodiscard]] QDateTime data() const;
 
     // Card routines' boxes (stronaklienta_karta.cpp).
     void pokazBladKarty(const WynikKartyKlienta& wynik);

@@ -23,7 +23,7 @@ int StronaKlienta::OdczytPlikuKlienta()
         return -1;
     // The file holds the number, the date, the name and the NIP; nothing else is touched.
     ui->seNumerKarty->setText(z.seNumerKarty);
-    ui->dtData->setDate(z.dtData.date());
+    ustawDate(z.dtData); // its time of day too
     ui->eNazwaUz->setText(z.eNazwaUz);
     ui->eNIP->setText(z.eNIP);
     return 1;

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace przypadki;
 
 namespace {
@@ -79,6 +81,8 @@ private slots:
     void odczytPliku();
     void odczytPlikuNieudany_data() { wierszeNieudanegoOdczytuPliku(); }
     void odczytPlikuNieudany();
+    void czasDatyNiesionyPrzezStrone_data();
+    void czasDatyNiesionyPrzezStrone();
 
 private:
     QTemporaryDir m_katalog;
@@ -421,6 +425,76 @@ void TestStronaKlienta::odczytPlikuNieudany()
     QCOMPARE(strona.OdczytPlikuKlienta(), -1);
     QCOMPARE(ObrazStrony::z(k), przed);
     QVERIFY(rig.prompts.boxes.isEmpty());
+}
+
+namespace {
+
+// The process's time zone for one test, put back afterwards.
+class StrefaCzasowa
+{
+public:
+    explicit StrefaCzasowa(const QByteArray& strefa) : m_poprzednia(qgetenv("TZ"))
+    {
+        m_byla = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", strefa);
+        tzset();
+    }
+    ~StrefaCzasowa()
+    {
+        if (m_byla)
+            qputenv("TZ", m_poprzednia);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    StrefaCzasowa(const StrefaCzasowa&) = delete;
+    StrefaCzasowa& operator=(const StrefaCzasowa&) = delete;
+
+private:
+    QByteArray m_poprzednia;
+    bool m_byla = false;
+};
+
+} // namespace
+
+void TestStronaKlienta::czasDatyNiesionyPrzezStrone_data()
+{
+    QTest::addColumn<QByteArray>("strefa");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("czas letni") << QByteArray("Europe/Warsaw");
+}
+
+void TestStronaKlienta::czasDatyNiesionyPrzezStrone()
+{
+    // The expiry date's time of day goes from the file into dtData, which shows the date only,
+    // back into the file on a save, and stays through a card read; the card gets the date.
+    QFETCH(QByteArray, strefa);
+    const StrefaCzasowa s(strefa);
+    zapisz(m_plik, "[numery]\r\nnumer_karty=1\r\ndata_wazn=26-05-14 10:20:30\r\n"
+                   "[uzytkownik]\r\nnazwa=A\r\n");
+    CzytnikTestowy rig(kartaWzorcowa());
+    StronaKlienta strona(rig.link, rig.prompts);
+    strona.przygotujDate(kDzienZakresu);
+    KontrolkiKlienta k(strona);
+
+    QCOMPARE(strona.OdczytPlikuKlienta(), 1);
+    QCOMPARE(k.data->date(), QDate(2026, 5, 14));
+    QCOMPARE(strona.zawartosc().dtData, QDateTime(QDate(2026, 5, 14), QTime(10, 20, 30)));
+    rig.prompts.yesNoAnswers = {Prompts::Answer::Yes};
+    QCOMPARE(strona.ZapisPlikuKlienta(), 0);
+    QVERIFY2(zawartosc(m_plik).contains("\r\ndata_wazn=26-05-14 10:20:30\r\n"),
+             zawartosc(m_plik).constData());
+
+    QCOMPARE(strona.OdczytKartyKlienta(), false);
+    QCOMPARE(k.data->date(), QDate(2026, 12, 31));
+    QCOMPARE(strona.zawartosc().dtData, QDateTime(QDate(2026, 12, 31), QTime(10, 20, 30)));
+
+    k.data->setDate(QDate(2027, 1, 5)); // the operator picks another day: the time stays
+    QCOMPARE(strona.ZapisKartyKlienta(), false);
+    QCOMPARE(bajtyPola(rig.reader.card().customer.expiry), QByteArray("270105"));
+    QCOMPARE(strona.ZapisPlikuKlienta(), 0);
+    QVERIFY2(zawartosc(m_plik).contains("\r\ndata_wazn=27-01-05 10:20:30\r\n"),
+             zawartosc(m_plik).constData());
 }
 
 QTEST_MAIN(TestStronaKlienta)
