@@ -14,12 +14,18 @@ void TfGlowna::bOdczytKarta1Click()
     const Klepsydra klepsydra;
     switch (ui->TPageControl1->currentIndex()) {
     case StronaKlientaIdx:
-        if (m_klient->OdczytKartyKlienta())
+        switch (m_klient->OdczytKartyKlienta()) {
+        case StronaKlienta::Odczyt::Przerwany:
             m_prompts.message(programTitle(),
                               QStringLiteral("Odczyt danych z karty został przerwany"),
                               Prompts::Icon::None);
-        else
+            break;
+        case StronaKlienta::Odczyt::Gotowy:
             ustawFokus("seNumerKarty");
+            break;
+        case StronaKlienta::Odczyt::Zatrzymany:
+            break; // the box naming the card's date is all the operator gets
+        }
         break;
     case StronaSerwisowaIdx:
         // On success the service routine puts the focus where it wants it.

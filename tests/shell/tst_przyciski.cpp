@@ -7,6 +7,7 @@
 #include "shell/zwyklykursor.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,6 +202,52 @@ private slots:
         if (strona == 0 && !komenda) {
             QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("seNumerKarty"));
         }
+    }
+
+    void zapisDatyNieDoOdczytania()
+    {
+        // A data file whose date is no date loads as the zero date; "Zapis na kartę" then stops
+        // before the reader: the box naming the date, the interruption box, no read-back, no
+        // save.
+        Stanowisko s(0, karta("klienta"));
+        const QByteArray plik = "[numery]\r\nnumer_karty=77\r\ndata_wazn=x\r\n"
+                                "[uzytkownik]\r\nnazwa=A\r\n";
+        QFile f(s.plik(0));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(plik);
+        f.close();
+        s.nacisnij("bOdczytPlik1");
+        QCOMPARE(s.teksty(), QStringList{"Odczyt danych karty klienta: OK"});
+        s.nacisnij("bZapisKartaPlik1");
+        const QString najpozniejsza =
+            QDate::currentDate().addDays(18250).toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(s.teksty(),
+                 (QStringList{QStringLiteral("DATA WAŻNOŚCI 1899-12-30 WYKRACZA POZA "
+                                             "DOPUSZCZALNY ZAKRES (OD 2000-01-01 DO %1)")
+                                  .arg(najpozniejsza),
+                              "Zapis na kartę został przerwany"}));
+        porownajOkno(s.okna().first(), "BŁĄD", s.okna().first().text, Icon::Error);
+        QVERIFY(s.o.czytnik.reader.log.empty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), plik);
+    }
+
+    void odczytDatyPozaZakresem()
+    {
+        // A card whose date the page cannot take: its number, name and NIP are shown, the box
+        // naming the date is all the operator gets (no interruption box), the focus stays.
+        VirtualCard k = *karta("klienta");
+        const QByteArray cyfry("991231");
+        std::copy(cyfry.begin(), cyfry.end(), k.customer.expiry.begin());
+        Stanowisko s(0, k);
+        auto* data = s.o.el<QDateEdit>("dtData");
+        const QDate przed = data->date();
+        s.nacisnij("bOdczytKarta1");
+        QCOMPARE(s.teksty(),
+                 QStringList{"Data ważności 99-12-31 wykracza poza dopuszczalny zakres"});
+        QCOMPARE(s.o.el<QLineEdit>("seNumerKarty")->text(), QStringLiteral("123456789012"));
+        QCOMPARE(data->date(), przed);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("bOdczytKarta1"));
     }
 
     void plik_data()

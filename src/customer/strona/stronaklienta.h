@@ -42,11 +42,21 @@ public:
     [[nodiscard]] ZawartoscStronyKlienta zawartosc() const;
     void pokaz(const ZawartoscStronyKlienta& z);
 
+    // How a card read ended, for the bottom button.
+    enum class Odczyt
+    {
+        Gotowy,    // the card is on the page, or the check refused it (its box said why)
+        Przerwany, // a reader command failed: the read counts as interrupted
+        Zatrzymany // the card's date cannot go into the page: its box said so, nothing follows
+    };
+    Q_ENUM(Odczyt)
+
     // Card and file routines; results as the bottom buttons expect them.
-    [[nodiscard]] bool OdczytKartyKlienta(); // true: interrupted by a reader command
-    [[nodiscard]] bool ZapisKartyKlienta();  // true: interrupted (check refused or command failed)
-    [[nodiscard]] int ZapisPlikuKlienta();   // 0 written, -1 not
-    [[nodiscard]] int OdczytPlikuKlienta();  // 1 loaded, -1 not
+    [[nodiscard]] Odczyt OdczytKartyKlienta();
+    // True: interrupted (the date refused, the check refused the card, or a command failed).
+    [[nodiscard]] bool ZapisKartyKlienta();
+    [[nodiscard]] int ZapisPlikuKlienta();  // 0 written, -1 not
+    [[nodiscard]] int OdczytPlikuKlienta(); // 1 loaded, -1 not
 
 signals:
     // Enter in cbNadpisywanie: the Enter path goes on to "Odczyt z karty".

@@ -22,24 +22,35 @@ void StronaKlienta::pokazBladKarty(const WynikKartyKlienta& wynik)
     case WynikKartyKlienta::Rodzaj::ZlaData:
         m_prompts.message(QStringLiteral("Błąd"), wynik.komunikat, Prompts::Icon::None);
         break;
+    case WynikKartyKlienta::Rodzaj::DataNieDoZapisu:
+        m_prompts.message(QStringLiteral("BŁĄD"), wynik.komunikat, Prompts::Icon::Error);
+        break;
     }
 }
 
-bool StronaKlienta::OdczytKartyKlienta()
+StronaKlienta::Odczyt StronaKlienta::OdczytKartyKlienta()
 {
     ZawartoscStronyKlienta z = zawartosc();
     const WynikKartyKlienta wynik = odczytajKarteKlienta(m_czytnik, z, zakresDaty());
-    if (wynik.gotowe())
+    // A read stopped by the card's date has put the number, the name and the NIP in.
+    if (wynik.gotowe() || wynik.rodzaj == WynikKartyKlienta::Rodzaj::ZlaData)
         pokaz(z);
     pokazBladKarty(wynik);
-    // A refused card is no interrupted read: the check has said why.
-    return wynik.rodzaj != WynikKartyKlienta::Rodzaj::OdmowaKarty && !wynik.gotowe();
+    switch (wynik.rodzaj) {
+    case WynikKartyKlienta::Rodzaj::BladCzytnika:
+        return Odczyt::Przerwany;
+    case WynikKartyKlienta::Rodzaj::ZlaData:
+        return Odczyt::Zatrzymany;
+    default:
+        // A refused card is no interrupted read: the check has said why.
+        return Odczyt::Gotowy;
+    }
 }
 
 bool StronaKlienta::ZapisKartyKlienta()
 {
     ZawartoscStronyKlienta z = zawartosc();
-    const WynikKartyKlienta wynik = zapiszKarteKlienta(m_czytnik, z);
+    const WynikKartyKlienta wynik = zapiszKarteKlienta(m_czytnik, z, zakresDaty());
     // The write changes no more of the page than the number that was no number and the
     // overwrite switch.
     if (z.seNumerKarty != ui->seNumerKarty->text())

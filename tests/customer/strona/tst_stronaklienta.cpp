@@ -70,6 +70,7 @@ private slots:
     void zapisPrzerwany_data() { wierszeZapisuPrzerwanego(); }
     void zapisPrzerwany();
     void zapisOdmowaKarty();
+    void zapisDatyPozaKarta();
 
     void zapisNowegoPliku();
     void zapisDwaRazyJakRaz();
@@ -143,7 +144,7 @@ void TestStronaKlienta::odczytWypelniaStrone()
     k.nadpisywanie->setChecked(true);
     k.ustawPunkty(3, QStringLiteral("555"));
 
-    QCOMPARE(strona.OdczytKartyKlienta(), false);
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
     QVERIFY(rig.prompts.boxes.isEmpty());
     QCOMPARE(k.numer->text(), QStringLiteral("1234"));
     QCOMPARE(k.data->date(), QDate(2026, 12, 31));
@@ -170,7 +171,7 @@ void TestStronaKlienta::odczytPrzerwany()
     k.nadpisywanie->setChecked(true);
     const ObrazStrony przed = ObrazStrony::z(k);
 
-    QCOMPARE(strona.OdczytKartyKlienta(), true);
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Przerwany);
     QCOMPARE(rig.prompts.boxes.size(), 1);
     porownajOkno(rig.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
     QCOMPARE(ObrazStrony::z(k), przed);
@@ -187,16 +188,22 @@ void TestStronaKlienta::odczytZlejDaty()
     strona.przygotujDate(kDzienZakresu);
     KontrolkiKlienta k(strona);
     k.nadpisywanie->setChecked(true);
-    const ObrazStrony przed = ObrazStrony::z(k);
+    k.ustawPunkty(3, QStringLiteral("555"));
+    ObrazStrony oczekiwany = ObrazStrony::z(k);
 
-    // Reported as an interrupted read; nothing of the card reaches the page.
-    QCOMPARE(strona.OdczytKartyKlienta(), true);
+    // The read stops at the date: the box naming it, nothing more for the shell to add; the
+    // number, the name and the NIP reach the page, the date, the points and the overwrite
+    // switch keep what they showed.
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Zatrzymany);
     QCOMPARE(rig.prompts.boxes.size(), 1);
     const RecordingPrompts::Box& box = rig.prompts.boxes.front();
     QCOMPARE(box.caption, QStringLiteral("Błąd"));
     QCOMPARE(box.icon, Prompts::Icon::None);
     QVERIFY2(box.text.contains(komunikat), qPrintable(box.text));
-    QCOMPARE(ObrazStrony::z(k), przed);
+    oczekiwany.numer = QStringLiteral("1234");
+    oczekiwany.nazwa = QStringLiteral("ŁóDZ");
+    oczekiwany.nip = QStringLiteral("123-456-78-90");
+    QCOMPARE(ObrazStrony::z(k), oczekiwany);
 }
 
 void TestStronaKlienta::odczytOdmowaKarty()
@@ -206,7 +213,7 @@ void TestStronaKlienta::odczytOdmowaKarty()
     KontrolkiKlienta k(strona);
     const ObrazStrony przed = ObrazStrony::z(k);
 
-    QCOMPARE(strona.OdczytKartyKlienta(), false);
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
     QCOMPARE(rig.prompts.boxes.size(), 1);
     porownajOkno(rig.prompts.boxes.front(), QStringLiteral("BŁĄD"),
                  QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)"),
@@ -220,7 +227,7 @@ void TestStronaKlienta::odmowaBezKomunikatu()
     CzytnikTestowy rig(kartaWzorcowa());
     rig.reader.statusOverride = StatusCzytnika(0x81);
     StronaKlienta strona(rig.link, rig.prompts);
-    QCOMPARE(strona.OdczytKartyKlienta(), false);
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
     QCOMPARE(strona.ZapisKartyKlienta(), true);
     QVERIFY(rig.prompts.boxes.isEmpty());
 }
@@ -299,6 +306,31 @@ void TestStronaKlienta::zapisOdmowaKarty()
     QCOMPARE(rig.prompts.boxes.front().caption, QStringLiteral("BŁĄD"));
     QCOMPARE(rig.prompts.boxes.front().icon, Prompts::Icon::Error);
     QVERIFY(s.k.nadpisywanie->isChecked());
+    QVERIFY(!s.pb.isHidden());
+}
+
+void TestStronaKlienta::zapisDatyPozaKarta()
+{
+    // A data file whose date is no date gives the zero date; writing that page is refused
+    // before the reader is reached, in a "BŁĄD" box that names the date.
+    zapisz(m_plik, "[numery]\r\nnumer_karty=77\r\ndata_wazn=x\r\n[uzytkownik]\r\nnazwa=A\r\n");
+    CzytnikTestowy rig(kartaWzorcowa());
+    StronaZPaskiem s(rig);
+    s.strona.przygotujDate(kDzienZakresu);
+    QCOMPARE(s.strona.OdczytPlikuKlienta(), 1);
+    QCOMPARE(s.k.data->date(), QDate(1899, 12, 30));
+    s.k.nadpisywanie->setChecked(true);
+    const ObrazStrony przed = ObrazStrony::z(s.k);
+
+    QCOMPARE(s.strona.ZapisKartyKlienta(), true);
+    QCOMPARE(rig.prompts.boxes.size(), 1);
+    porownajOkno(rig.prompts.boxes.front(), QStringLiteral("BŁĄD"),
+                 QStringLiteral("DATA WAŻNOŚCI 1899-12-30 WYKRACZA POZA DOPUSZCZALNY ZAKRES "
+                                "(OD 2000-01-01 DO %1)")
+                     .arg(kDzienZakresu.addDays(18250).toString(Qt::ISODate)),
+                 Prompts::Icon::Error);
+    QVERIFY(rig.reader.log.empty());
+    QCOMPARE(ObrazStrony::z(s.k), przed);
     QVERIFY(!s.pb.isHidden());
 }
 
@@ -485,7 +517,7 @@ void TestStronaKlienta::czasDatyNiesionyPrzezStrone()
     QVERIFY2(zawartosc(m_plik).contains("\r\ndata_wazn=26-05-14 10:20:30\r\n"),
              zawartosc(m_plik).constData());
 
-    QCOMPARE(strona.OdczytKartyKlienta(), false);
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
     QCOMPARE(k.data->date(), QDate(2026, 12, 31));
     QCOMPARE(strona.zawartosc().dtData, QDateTime(QDate(2026, 12, 31), QTime(10, 20, 30)));
 
