@@ -3,19 +3,27 @@
 #include "oknotestowe.h"
 
 #include "customer/karta/plikklienta.h"
+#include "platform/widgets/qtprompts.h"
 #include "service/karta/plikserwisowy.h"
 #include "shell/zwyklykursor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -83,6 +91,53 @@ std::optional<VirtualCard> karta(const QString& rodzaj)
     if (rodzaj == "serwisowa")
         return VirtualReader::sampleServiceCard();
     return std::nullopt;
+}
+
+// The reader behind a window whose operator grows impatient: at the first command of an
+// operation the operator's input arrives (`wtrakcie`), while the reader still works. Posted
+// events wait in the queue as the window system's do while the reader blocks the window.
+class NiecierpliwyOperator : public ReaderLink
+{
+public:
+    NiecierpliwyOperator(ReaderLink& link, std::function<void()> wtrakcie)
+        : m_link(link), m_wtrakcie(std::move(wtrakcie))
+    {
+    }
+    bool SerialPortPresent(std::uint8_t port) override { return m_link.SerialPortPresent(port); }
+    KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override
+    {
+        return m_link.iInitializePort(port, baud, p1, p2);
+    }
+    void WylaczCTS() override { m_link.WylaczCTS(); }
+    void UnInitializePort() override { m_link.UnInitializePort(); }
+    KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen, std::uint8_t sendLen,
+                             std::uint8_t reply2Len, Buffer& reply, Buffer& reply2,
+                             const Buffer& send) override
+    {
+        if (auto wtrakcie = std::exchange(m_wtrakcie, nullptr))
+            wtrakcie();
+        return m_link.RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
+    }
+
+private:
+    ReaderLink& m_link;
+    std::function<void()> m_wtrakcie;
+};
+
+// A click of the left button at `p` of `w`, posted: it waits in the queue.
+void wyslijKlikniecie(QWidget* w, QPoint p)
+{
+    const QPointF globalny = w->mapToGlobal(p);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, globalny,
+                                                   Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, globalny,
+                                                   Qt::LeftButton, Qt::NoButton, {}));
+}
+
+void wyslijKlawisz(QWidget* w, Qt::Key key)
+{
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, {}, QStringLiteral(" ")));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, {}, QStringLiteral(" ")));
 }
 
 void porownajOkno(const Box& b, const QString& podpis, const QString& tekst, Icon ikona)
@@ -298,6 +353,85 @@ private slots:
         porownajOkno(s.okna().last(), podpis, tekst,
                      podpis == "Błąd" ? Icon::Error : Icon::Information);
         QVERIFY(s.o.czytnik.reader.log.empty()); // files only: the reader is not touched
+    }
+
+    void wejscieWTrakcieOperacjiPominiete()
+    {
+        // During a service card read the operator clicks the customer page's tab and the
+        // write button and presses Space on "Zapis do pliku": when the read ends, none of it
+        // happens. Input given afterwards works again.
+        QTemporaryDir katalog;
+        CzytnikTestowy czytnik(VirtualReader::sampleServiceCard());
+        TfGlowna* okno = nullptr;
+        NiecierpliwyOperator operator_(czytnik.link, [&] {
+            QTabBar* pasek = okno->findChild<QTabWidget*>("TPageControl1")->tabBar();
+            wyslijKlikniecie(pasek, pasek->tabRect(0).center());
+            auto* zapis = okno->findChild<QPushButton*>("bZapisKartaPlik1");
+            wyslijKlikniecie(zapis, zapis->rect().center());
+            wyslijKlawisz(okno->findChild<QPushButton*>("BitBtn1"), Qt::Key_Space);
+        });
+        TfGlowna o(operator_, czytnik.prompts);
+        okno = &o;
+        o.show();
+        o.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&o));
+        NazwaPlikuKlienta = katalog.filePath("klient.txt");
+        NazwaPlikuSerwisowego = katalog.filePath("serwis.txt");
+        QTabBar* pasek = o.findChild<QTabWidget*>("TPageControl1")->tabBar();
+        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(1).center());
+
+        QTest::mouseClick(o.findChild<QPushButton*>("bOdczytKarta1"), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(o.findChild<QTabWidget*>("TPageControl1")->currentIndex(), 1);
+        const std::vector<int> komendy = czytnik.commands();
+        QVERIFY(std::none_of(komendy.begin(), komendy.end(), piszaca));
+        QCOMPARE(std::count(komendy.begin(), komendy.end(), 1), 1); // one card check: the read
+        QCOMPARE(czytnik.prompts.texts(), QStringList());
+        QVERIFY(!QFile::exists(NazwaPlikuSerwisowego));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(0).center());
+        QCOMPARE(o.findChild<QTabWidget*>("TPageControl1")->currentIndex(), 0);
+        o.close();
+    }
+
+    void oknoOperacjiPrzyjmujeOdpowiedz()
+    {
+        // A box the operation shows takes the operator's click and keys, although the window
+        // beneath ignores them: the overwrite question answered "Tak" with the mouse, the
+        // result box closed with Enter.
+        QTemporaryDir katalog;
+        QtPrompts prawdziwe;
+        OknoTestowe o({1}, 1, std::nullopt, &prawdziwe);
+        QVERIFY(o.pokaz());
+        NazwaPlikuKlienta = katalog.filePath("klient.txt");
+        QFile f(NazwaPlikuKlienta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; stary\r\n");
+        f.close();
+
+        QStringList widziane;
+        std::function<void()> odpowiedz = [&] {
+            auto* okno = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!okno) {
+                if (widziane.size() < 2)
+                    QTimer::singleShot(10, qApp, odpowiedz);
+                return;
+            }
+            widziane << okno->text();
+            if (QAbstractButton* tak = okno->button(QMessageBox::Yes))
+                QTest::mouseClick(tak, Qt::LeftButton);
+            else
+                QTest::keyClick(okno, Qt::Key_Return);
+            QTimer::singleShot(10, qApp, odpowiedz);
+        };
+        QTimer::singleShot(0, qApp, odpowiedz);
+        QTest::mouseClick(o.el<QPushButton>("BitBtn1"), Qt::LeftButton);
+        QCOMPARE(widziane,
+                 (QStringList{" Czy nadpisać istniejący plik?", "Zapis danych karty klienta: OK"}));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("numer_karty="));
+        NazwaPlikuKlienta.clear();
     }
 
     void enterNaPrzycisku_data()
