@@ -7,6 +7,7 @@
 #include "reader/karta.h"
 #include "ui_stronaserwisowa.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
 
@@ -64,6 +65,8 @@ void StronaSerwisowa::podlaczZdarzenia()
                     if (indeks.column() == 0)
                         lvBazaSelectItem(ui->lvBaza->itemFromIndex(indeks), true);
             });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* nowy) { zmianaFokusu(nowy); });
     ui->lvBaza->installEventFilter(this);
     ui->sePunkt->installEventFilter(this);
     ui->sePrzelicz->installEventFilter(this);
@@ -76,6 +79,11 @@ bool StronaSerwisowa::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* klawisz = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && poleTabeli(watched) &&
+            klawisz->matches(QKeySequence::Undo)) {
+            cofnijTabele(); // the whole table, not the field's own text
+            return true;
+        }
         if (klawisz->isAutoRepeat() && event->type() == QEvent::KeyRelease)
             break;
         if (filtrKlawiszy(watched, klawisz->key(), event->type() == QEvent::KeyPress))

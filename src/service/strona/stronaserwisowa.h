@@ -1,8 +1,10 @@
 #pragma once
 
+#include "service/karta/historiatabeli.h"
 #include "service/karta/kartaserwisowa.h"
 #include "service/karta/zawartoscstrony.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -92,6 +94,13 @@ private:
     void spKeyDown(int k, int key);
     void sprKeyDown(int k, int key);
     void przeniesFokus(QWidget* cel);
+    // Undo (Ctrl+Z in the table): the table as it was before the last completed edit of one
+    // of its fields. The focus moving into, out of and between the table's fields marks the
+    // edits; a card read, a file load and a card write clear what there was to go back to.
+    [[nodiscard]] bool poleTabeli(const QObject* w) const;
+    void zmianaFokusu(QWidget* nowy);
+    void cofnijTabele();
+    void wyczyscHistorie();
 
     // gift base and settings fields (stronaserwisowa_prezenty.cpp)
     void lvBazaSelectItem(QTreeWidgetItem* item, bool selected);
@@ -111,6 +120,8 @@ private:
     std::array<QLineEdit*, TabelaRabatow::kWiersze> m_p{};
     std::array<SpinField*, TabelaRabatow::kWiersze> m_sp{};
     std::array<SpinField*, TabelaRabatow::kWiersze> m_spr{};
+    HistoriaTabeli m_historia;
+    QPointer<QWidget> m_poleEdycji; // the table's field being edited, if any
     // Widget that took the last Enter press: a release acts only where the press landed,
     // so an Enter that moved the focus into the list does not open the editor as well.
     QObject* m_enterWcisniety = nullptr;

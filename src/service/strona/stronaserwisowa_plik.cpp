@@ -27,5 +27,6 @@ int StronaSerwisowa::OdczytPlikuSerwisowego()
     pokaz(obraz);
     ui->spr9->setFocus();
     emit przywrocStrone();
+    wyczyscHistorie();
     return 1;
 }
