@@ -28,12 +28,10 @@ QString klucz(const char* przedrostek, int numer)
 
 } // namespace
 
-bool ZapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwisowej& obraz)
+FileResult ZapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwisowej& obraz)
 {
     if (nazwa.isEmpty())
-        return false;
-    if (!ProfileFile::fileExists(nazwa) && !ProfileFile::createEmpty(nazwa))
-        return false;
+        return {FileProblem(FileProblem::Kind::NoName), {}};
 
     // Key by key into the file's image; sections and keys we do not write stay as they are.
     ProfileFile plik(nazwa);
@@ -55,16 +53,18 @@ bool ZapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwisowej& 
     return plik.save();
 }
 
-bool WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz)
+FileResult WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz)
 {
-    if (nazwa.isEmpty() || !ProfileFile::fileExists(nazwa))
-        return false;
+    if (nazwa.isEmpty())
+        return {FileProblem(FileProblem::Kind::NoName), {}};
     const ProfileFile plik(nazwa);
+    if (!plik.readProblem().ok())
+        return {plik.readProblem(), {}};
     // An incomplete file is refused before anything changes.
     for (const QString& sekcja :
          {SekcjaPrzelicznik, SekcjaRabaty, SekcjaPrezenty, SekcjaKonfig, SekcjaRozkaz}) {
         if (!plik.sectionExists(sekcja))
-            return false;
+            return {FileProblem(FileProblem::Kind::MissingSection, sekcja), {}};
     }
 
     obraz.przelicznik.ustawWartosc(plik.readInteger(SekcjaPrzelicznik, KluczPunkt, 0));
@@ -86,5 +86,5 @@ bool WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz
     obraz.rekord.ustawWartosc(plik.readInteger(SekcjaKonfig, KluczRekord, 0));
     for (int i = 0; i < kFlagiRozkazu; ++i)
         obraz.rozkaz[i] = plik.readBool(SekcjaRozkaz, KluczeRozkazu[i], true);
-    return true;
+    return {};
 }
