@@ -21,7 +21,7 @@ extern QString NazwaPlikuKlienta;
 
 // Loads `plik` into the number, date, name and NIP of `strona`. Not ok, with the reason and
 // `strona` untouched, when there is no name, the file does not exist, cannot be read (no
-// regular file, no permission) or lacks "numery" or "uzytkownik". A date
+// regular file, larger than 1 MiB, no permission) or lacks "numery" or "uzytkownik". A date
 // that is missing or no date is the zero date; one outside `zakres` is brought to its nearer
 // end.
 [[nodiscard]] FileResult wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& strona,

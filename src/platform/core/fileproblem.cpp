@@ -40,6 +40,8 @@ QString FileProblem::reason() const
         return QStringLiteral("plik nie istnieje");
     case Kind::NotRegularFile:
         return QStringLiteral("to nie jest zwykły plik");
+    case Kind::TooLarge:
+        return QStringLiteral("plik jest za duży (plik danych ma najwyżej 1 MiB)");
     case Kind::ReadDenied:
         return QStringLiteral("brak uprawnień do odczytu");
     case Kind::WriteDenied:

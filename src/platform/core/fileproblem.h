@@ -15,6 +15,7 @@ public:
         NoName,             // no file name given
         Missing,            // the file does not exist
         NotRegularFile,     // a folder, a device, a pipe
+        TooLarge,           // larger than a data file can be (ProfileFile::kMaxFileSize)
         ReadDenied,         // no permission to read it
         WriteDenied,        // no permission to write it or its folder, or write-protected
         FolderMissing,      // the folder it should go into does not exist

@@ -115,7 +115,8 @@ std::optional<int> profileInteger(QByteArrayView s)
 }
 
 // Reads the file into `lines`. Only a regular file is read (a device such as /dev/zero would
-// never end).
+// never end), and only up to kMaxFileSize: the size is checked before anything is read, and
+// the read stops past the limit should the file have grown meanwhile.
 FileProblem readFile(const QString& path, ProfileLines& lines)
 {
     const QFileInfo fi(path);
@@ -123,13 +124,17 @@ FileProblem readFile(const QString& path, ProfileLines& lines)
         return FileProblem(FileProblem::Kind::Missing);
     if (!fi.isFile())
         return FileProblem(FileProblem::Kind::NotRegularFile);
+    if (fi.size() > ProfileFile::kMaxFileSize)
+        return FileProblem(FileProblem::Kind::TooLarge);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         return f.error() == QFileDevice::PermissionsError
                    ? FileProblem(FileProblem::Kind::ReadDenied)
                    : FileProblem(FileProblem::Kind::Other, f.errorString());
     }
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.read(ProfileFile::kMaxFileSize + 1);
+    if (bytes.size() > ProfileFile::kMaxFileSize)
+        return FileProblem(FileProblem::Kind::TooLarge);
     if (f.error() != QFileDevice::NoError)
         return FileProblem(FileProblem::Kind::Other, f.errorString());
     lines = ProfileLines(bytes);

@@ -17,8 +17,11 @@
 class ProfileFile
 {
 public:
+    // A data file is a few kilobytes; a larger file is not read at all.
+    static constexpr qint64 kMaxFileSize = 1024 * 1024;
+
     // Reads the file, unless it does not exist (then it counts as empty), is no regular file,
-    // or cannot be read: readProblem() says which.
+    // is larger than kMaxFileSize, or cannot be read: readProblem() says which.
     explicit ProfileFile(const QString& path);
     ~ProfileFile();
     ProfileFile(const ProfileFile&) = delete;

@@ -26,7 +26,7 @@ extern QString NazwaPlikuSerwisowego;
 // percent enabled and set through the table's rule (clamped to the field's limits at that
 // moment), the gift texts as stored, the configuration and the flags; missing keys give the
 // defaults (0; empty text for a gift; true for the flags). Not ok, with the reason and the
-// image unchanged, when the file cannot be read (missing, no regular file, no
-// permission) or any of its five sections (holding at least one key) is missing.
+// image unchanged, when the file cannot be read (missing, no regular file, larger than 1 MiB,
+// no permission) or any of its five sections (holding at least one key) is missing.
 [[nodiscard]] FileResult WczytajPlikSerwisowy(const QString& nazwa,
                                               ZawartoscStronySerwisowej& obraz);

@@ -35,6 +35,7 @@ private slots:
     void godzinaWPliku();
     void nieudanyZapisNowegoPlikuNicNieZostawia();
     void zabityZapisNowegoPliku();
+    void plikPonadMegabajtNieWczytany();
     void powody_data();
     void powody();
 
@@ -209,6 +210,19 @@ void TestPlikKlienta::zabityZapisNowegoPliku()
     ZawartoscStronyKlienta wczytana = stronaKlienta({}, QDate(2027, 1, 1), {}, {});
     QVERIFY(wczytajPlikKlienta(m_plik, wczytana, kZakres));
     QCOMPARE(wczytana, z);
+}
+
+void TestPlikKlienta::plikPonadMegabajtNieWczytany()
+{
+    // A file larger than 1 MiB is refused before it is read whole, whatever it holds.
+    zapisz(m_plik, kPlikWzorcowy + QByteArray(1024 * 1024, '\n'));
+    ZawartoscStronyKlienta z = stronaKlienta(QStringLiteral("1"), QDate(2027, 1, 1), {}, {});
+    const ZawartoscStronyKlienta przed = z;
+    const FileResult wynik = wczytajPlikKlienta(m_plik, z, kZakres);
+    QVERIFY(!wynik);
+    QCOMPARE(wynik.problem.reason(),
+             QStringLiteral("plik jest za duży (plik danych ma najwyżej 1 MiB)"));
+    QCOMPARE(z, przed);
 }
 
 void TestPlikKlienta::powody_data()

@@ -1,6 +1,7 @@
 // What a profile file's save and load guarantee beyond the entries: why they fail, that a new
 // file appears only whole and a failed save leaves nothing new, that a replaced file keeps its
-// owner, group and mode, and that temporary files never stay.
+// owner, group and mode, that temporary files never stay, and that a file larger than a data
+// file can be is not read.
 #include "filesizelimit.h"
 #include "platform/core/profilefile.h"
 
@@ -113,6 +114,8 @@ void TestProfileSave::readProblems_data()
     QTest::newRow("missing") << "missing" << int(Kind::Missing);
     QTest::newRow("folder") << "folder" << int(Kind::NotRegularFile);
     QTest::newRow("device") << "device" << int(Kind::NotRegularFile);
+    QTest::newRow("1 MiB") << "1 MiB" << int(Kind::None);
+    QTest::newRow("1 MiB and a byte") << "1 MiB + 1" << int(Kind::TooLarge);
     QTest::newRow("no read permission") << "unreadable" << int(Kind::ReadDenied);
 }
 
@@ -127,6 +130,10 @@ void TestProfileSave::readProblems()
         QVERIFY(QDir().mkpath(file));
     else if (situation == "device")
         file = QStringLiteral("/dev/zero");
+    else if (situation.startsWith("1 MiB"))
+        writeBytes(file, head + QByteArray(ProfileFile::kMaxFileSize - head.size() +
+                                               (situation.endsWith("+ 1") ? 1 : 0),
+                                           '\n'));
     else if (situation == "unreadable") {
         if (::geteuid() == 0)
             QSKIP("root reads any file");
@@ -147,6 +154,7 @@ void TestProfileSave::failedSaveReasons_data()
     QTest::newRow("folder gone") << "gone" << int(Kind::FolderMissing);
     QTest::newRow("path is a folder") << "directory" << int(Kind::NotRegularFile);
     QTest::newRow("device") << "device" << int(Kind::NotRegularFile);
+    QTest::newRow("too large to read") << "large" << int(Kind::TooLarge);
 }
 
 void TestProfileSave::failedSaveReasons()
@@ -158,6 +166,8 @@ void TestProfileSave::failedSaveReasons()
     QString file = folder + QStringLiteral("/serwis.txt");
     if (situation == "directory")
         QVERIFY(QDir().mkpath(file));
+    else if (situation == "large")
+        writeBytes(file, QByteArray(ProfileFile::kMaxFileSize + 1, ';'));
     else if (situation == "device")
         file = QStringLiteral("/dev/null");
     else
@@ -195,6 +205,8 @@ void TestProfileSave::reasonTexts_data()
                                   << "brak uprawnień do zapisu";
     QTest::newRow("read denied") << int(Kind::ReadDenied) << ""
                                  << "brak uprawnień do odczytu";
+    QTest::newRow("too large") << int(Kind::TooLarge) << ""
+                               << "plik jest za duży (plik danych ma najwyżej 1 MiB)";
     QTest::newRow("section") << int(Kind::MissingSection) << "numery"
                              << "brak sekcji [numery]";
     QTest::newRow("no name") << int(Kind::NoName) << ""

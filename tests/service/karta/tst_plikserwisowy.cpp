@@ -57,6 +57,7 @@ private slots:
     void odczytNiepelny();
     void nieudanyZapisNowegoPlikuNicNieZostawia();
     void zabityZapisNowegoPliku();
+    void plikPonadMegabajtNieWczytany();
 };
 
 void TestPlikSerwisowy::zapisNowegoPliku()
@@ -332,6 +333,24 @@ void TestPlikSerwisowy::zabityZapisNowegoPliku()
     Stanowisko wczytany;
     QVERIFY(WczytajPlikSerwisowy(s.sciezka(), wczytany.obraz));
     QCOMPARE(wczytany.obraz.przelicznik.tekst, QStringLiteral("250"));
+}
+
+void TestPlikSerwisowy::plikPonadMegabajtNieWczytany()
+{
+    // A complete file padded past 1 MiB is refused before it is read whole; the reason says so,
+    // and so does a file that lacks a section.
+    Stanowisko s;
+    s.zapiszTekst(plikSerwisowy() + QByteArray(1024 * 1024, '\n'));
+    const ZawartoscStronySerwisowej przed = s.obraz;
+    FileResult wynik = WczytajPlikSerwisowy(s.sciezka(), s.obraz);
+    QVERIFY(!wynik);
+    QCOMPARE(wynik.problem.reason(),
+             QStringLiteral("plik jest za duży (plik danych ma najwyżej 1 MiB)"));
+    QVERIFY(s.obraz == przed);
+
+    s.zapiszTekst(plikSerwisowy({"rozkaz"}));
+    wynik = WczytajPlikSerwisowy(s.sciezka(), s.obraz);
+    QCOMPARE(wynik.problem.reason(), QStringLiteral("brak sekcji [rozkaz]"));
 }
 
 QTEST_GUILESS_MAIN(TestPlikSerwisowy)
