@@ -137,6 +137,25 @@ private slots:
         QCOMPARE(out, text);
     }
 
+    void opisPortu_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("tekst");
+        QTest::newRow("COM1") << 1 << "COM1 = czytnik demonstracyjny";
+        QTest::newRow("COM9") << 9 << "COM9 = czytnik demonstracyjny";
+        QTest::newRow("zaden") << 0 << "";
+    }
+    void opisPortu()
+    {
+        // The port of a reader error and what stands for it.
+        QFETCH(int, port);
+        VirtualReader reader;
+        const SimulatedLink link(reader);
+        QTEST(::opisPortu(link, std::uint8_t(port)), "tekst");
+        const ThrowingLink bezOpisu; // a link that cannot name its devices: no line
+        QCOMPARE(::opisPortu(bezOpisu, std::uint8_t(port)), QString());
+    }
+
     void otworzPortOrder()
     {
         CzytnikTestowy t(VirtualReader::sampleCustomerCard());

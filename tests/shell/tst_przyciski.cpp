@@ -209,6 +209,11 @@ private slots:
         s.nacisnij("bZapisKartaPlik1");
         QCOMPARE(s.teksty(), (QStringList{tekstProcedury, "Zapis na kartę został przerwany"}));
         porownajOkno(s.okna().last(), Tytul, "Zapis na kartę został przerwany", Icon::None);
+        // A reader's error names the port and what stands for it in its second line; the card
+        // check's box and the interruption box have none.
+        QCOMPARE(s.okna().first().informative,
+                 komenda ? QStringLiteral("COM1 = czytnik demonstracyjny") : QString());
+        QCOMPARE(s.okna().last().informative, QString());
         QVERIFY(!s.odczytPoZapisie());
         QVERIFY(!QFile::exists(s.plik(strona)));
     }

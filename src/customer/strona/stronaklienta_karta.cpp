@@ -17,7 +17,8 @@ void StronaKlienta::pokazBladKarty(const WynikKartyKlienta& wynik)
         pokazOdmowe(m_prompts, wynik.komunikat);
         break;
     case WynikKartyKlienta::Rodzaj::BladCzytnika:
-        m_prompts.message(programTitle(), OpisBledu(wynik.kod), Prompts::Icon::None);
+        m_prompts.message(programTitle(), OpisBledu(wynik.kod), Prompts::Icon::None,
+                          Prompts::Buttons::Ok, opisPortu(m_czytnik, NumerPortu));
         break;
     case WynikKartyKlienta::Rodzaj::ZlaData:
         m_prompts.message(QStringLiteral("Błąd"), wynik.komunikat, Prompts::Icon::None);

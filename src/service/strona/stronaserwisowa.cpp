@@ -165,5 +165,5 @@ void StronaSerwisowa::pokazNiepowodzenie(const WynikKarty& wynik)
     }
     emit ukryjPasek();
     m_prompts.message(programTitle(), OpisBledu(wynik.kod), Prompts::Icon::None,
-                      Prompts::Buttons::Ok);
+                      Prompts::Buttons::Ok, opisPortu(m_czytnik, NumerPortu));
 }

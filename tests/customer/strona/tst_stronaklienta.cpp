@@ -174,6 +174,8 @@ void TestStronaKlienta::odczytPrzerwany()
     QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Przerwany);
     QCOMPARE(rig.prompts.boxes.size(), 1);
     porownajOkno(rig.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
+    QCOMPARE(rig.prompts.boxes.front().informative,
+             QStringLiteral("COM1 = czytnik demonstracyjny"));
     QCOMPARE(ObrazStrony::z(k), przed);
 }
 
@@ -291,6 +293,8 @@ void TestStronaKlienta::zapisPrzerwany()
     QCOMPARE(s.strona.ZapisKartyKlienta(), true);
     QCOMPARE(rig.prompts.boxes.size(), 1);
     porownajOkno(rig.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
+    QCOMPARE(rig.prompts.boxes.front().informative,
+             QStringLiteral("COM1 = czytnik demonstracyjny"));
     QCOMPARE(s.k.nadpisywanie->isChecked(), nadpisywaniePo);
     QVERIFY(!s.pb.isHidden());
 }
