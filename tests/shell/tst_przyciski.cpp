@@ -416,11 +416,14 @@ private slots:
         f.close();
 
         QStringList widziane;
+        // The answers' timers go with this object when the test ends: none may fire later
+        // into the locals of a test that has returned.
+        QObject odpowiadajacy;
         std::function<void()> odpowiedz = [&] {
             auto* okno = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!okno) {
                 if (widziane.size() < 2)
-                    QTimer::singleShot(10, qApp, odpowiedz);
+                    QTimer::singleShot(10, &odpowiadajacy, odpowiedz);
                 return;
             }
             widziane << okno->text();
@@ -428,9 +431,9 @@ private slots:
                 QTest::mouseClick(tak, Qt::LeftButton);
             else
                 QTest::keyClick(okno, Qt::Key_Return);
-            QTimer::singleShot(10, qApp, odpowiedz);
+            QTimer::singleShot(10, &odpowiadajacy, odpowiedz);
         };
-        QTimer::singleShot(0, qApp, odpowiedz);
+        QTimer::singleShot(0, &odpowiadajacy, odpowiedz);
         QTest::mouseClick(o.el<QPushButton>("BitBtn1"), Qt::LeftButton);
         QCOMPARE(widziane,
                  (QStringList{" Czy nadpisać istniejący plik?", "Zapis danych karty klienta: OK"}));

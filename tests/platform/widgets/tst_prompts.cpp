@@ -139,11 +139,14 @@ void TestPrompts::realChooser()
     QStringList filters;
     bool stillOpen = false;
     int tries = 0;
+    // The answers' timers go with this object when the test ends: none may fire later into
+    // the locals of a test that has returned.
+    QObject answering;
     std::function<void()> answer = [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) {
             if (++tries < 200)
-                QTimer::singleShot(10, qApp, answer);
+                QTimer::singleShot(10, &answering, answer);
             return;
         }
         title = dialog->windowTitle();
@@ -159,7 +162,7 @@ void TestPrompts::realChooser()
         QTest::keyClicks(name, typed);
         // A dialog that refuses the name says so in a box of its own and stays open: close
         // both, so that the test fails below instead of waiting for ever.
-        QTimer::singleShot(100, qApp, [&] {
+        QTimer::singleShot(100, &answering, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 stillOpen = true;
                 box->reject();
@@ -171,7 +174,7 @@ void TestPrompts::realChooser()
             dialog->reject();
         }
     };
-    QTimer::singleShot(0, qApp, answer);
+    QTimer::singleShot(0, &answering, answer);
     QtPrompts prompts;
     const QString chosen = prompts.openFile(
         QStringLiteral("Dane karty rabatowej"),
