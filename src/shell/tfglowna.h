@@ -60,7 +60,8 @@ private:
     void podlaczStroneSerwisowa();
     void zmianaStrony(int index);
     void ustawFokus(const char* nazwa);
-    void pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu);
+    void pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu,
+                         const QString& opis);
 
     std::unique_ptr<Ui::TfGlowna> ui;
     Prompts& m_prompts;

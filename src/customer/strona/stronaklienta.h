@@ -57,6 +57,10 @@ public:
     [[nodiscard]] bool ZapisKartyKlienta();
     [[nodiscard]] int ZapisPlikuKlienta();  // 0 written, -1 not
     [[nodiscard]] int OdczytPlikuKlienta(); // 1 loaded, -1 not
+    // The second line for the box that reports the last file routine: the file and why it
+    // was not saved or loaded, or what of the replaced file a save could not keep; empty when
+    // there is nothing to add (also when the operator declined to overwrite).
+    [[nodiscard]] const QString& opisPliku() const { return m_opisPliku; }
 
 signals:
     // Enter in cbNadpisywanie: the Enter path goes on to "Odczyt z karty".
@@ -102,4 +106,5 @@ private:
     // Enter went down in the list itself: its release opens the record. A release that
     // follows an Enter pressed in dtData (which moved the focus here) does not.
     bool m_enterNaLiscie = false;
+    QString m_opisPliku;
 };

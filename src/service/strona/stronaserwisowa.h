@@ -47,6 +47,10 @@ public:
     [[nodiscard]] std::uint8_t ZapisKartySerwisowej();  // 1: interrupted
     [[nodiscard]] int ZapisPlikuSerwisowego();          // 0 written, -1 not
     [[nodiscard]] int OdczytPlikuSerwisowego();         // 1 loaded, -1 not
+    // The second line for the box that reports the last file routine: the file and why it
+    // was not saved or loaded, or what of the replaced file a save could not keep; empty when
+    // there is nothing to add (also when the operator declined to overwrite).
+    [[nodiscard]] const QString& opisPliku() const { return m_opisPliku; }
 
     // The page's image: what its widgets hold of the card; and the image pushed back into them
     // (only what differs is written, so a field being typed into keeps its cursor).
@@ -122,6 +126,7 @@ private:
     std::array<SpinField*, TabelaRabatow::kWiersze> m_spr{};
     HistoriaTabeli m_historia;
     QPointer<QWidget> m_poleEdycji; // the table's field being edited, if any
+    QString m_opisPliku;
     // Widget that took the last Enter press: a release acts only where the press landed,
     // so an Enter that moved the focus into the list does not open the editor as well.
     QObject* m_enterWcisniety = nullptr;
