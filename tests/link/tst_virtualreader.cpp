@@ -306,6 +306,66 @@ private slots:
             QCOMPARE(int(r.card().customer.number[0]), 0x14);
         }
     }
+
+    // A corrupting fault lets the command through with the lowest bit of the item's first
+    // data byte flipped: what a write stores, what a read answers; the next call is clean.
+    void corruptFault_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("readBack"); // the command that reads the item back
+        QTest::addColumn<QByteArray>("readSent");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("card number") << 6 << bajty({0xD2, 0x04, 0, 0, 0}) << 2 << QByteArray()
+                                     << bajty({0xD3, 0x04, 0, 0, 0});
+        QTest::newRow("points record 3")
+            << 9 << bajty({3, 120, 0, 0, 0}) << 5 << bajty({3}) << bajty({121, 0, 0, 0});
+        QTest::newRow("name") << 8 << QByteArray("JAN").leftJustified(32, ' ') << 4 << QByteArray()
+                              << QByteArray("KAN").leftJustified(32, ' ');
+    }
+    void corruptFault()
+    {
+        QFETCH(int, command);
+        QFETCH(QByteArray, sent);
+        QFETCH(int, readBack);
+        QFETCH(QByteArray, readSent);
+        QFETCH(QByteArray, stored);
+        VirtualReader r;
+        r.insertCard(VirtualReader::sampleCustomerCard());
+        r.injectFault({Fault::Kind::Corrupt, command, 1, 0});
+        const auto written = r.execute(std::uint8_t(command), sent);
+        QCOMPARE(written.code, KodBledu(0));
+        QVERIFY(!written.transportFault);
+        QCOMPARE(r.execute(std::uint8_t(readBack), readSent).data, stored);
+
+        QCOMPARE(r.execute(std::uint8_t(command), sent).code, KodBledu(0));
+        const QByteArray clean = r.execute(std::uint8_t(readBack), readSent).data;
+        QCOMPARE(clean.size(), stored.size());
+        QCOMPARE(clean.at(0), char(stored.at(0) ^ 0x01));
+    }
+
+    void corruptRead()
+    {
+        VirtualReader r;
+        r.insertCard(VirtualReader::sampleServiceCard());
+        r.injectFault({Fault::Kind::Corrupt, 10, 1, 0});
+        QCOMPARE(r.execute(10, bajty({2, 0})).data, bajty({121, 0, 0})); // gift 2 holds 120
+        QCOMPARE(r.execute(10, bajty({2, 0})).data, bajty({120, 0, 0}));
+        QCOMPARE(r.card().service.gifts[1], 120u);
+    }
+
+    void blankCustomerCard()
+    {
+        VirtualReader r;
+        r.insertCard(VirtualReader::blankCustomerCard());
+        QCOMPARE(int(r.status()), 0x43);
+        QCOMPARE(r.execute(2, {}).data, QByteArray(5, '\0'));
+        QCOMPARE(r.execute(3, {}).data, QByteArray("000000"));
+        QCOMPARE(r.execute(4, {}).data, QByteArray(32, ' '));
+        QCOMPARE(r.execute(20, {}).data, QByteArray(13, ' '));
+        for (int n = 1; n <= commands::kPointsRecords; ++n)
+            QCOMPARE(r.execute(5, bajty({n})).data, QByteArray(4, '\0'));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVirtualReader)
