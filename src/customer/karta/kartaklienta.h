@@ -36,6 +36,16 @@
 // current century) only when the text is one: a card may hold a date that is none.
 [[nodiscard]] KodBledu czytajDaneKlienta(ReaderLink& link, TDaneKlienta& dane, QString& tekstDaty);
 
+// Every field of a card as czytajDaneKlienta gives it: what the comparisons after a write and
+// with a data file take as the card's content.
+struct OdczytKlienta
+{
+    TDaneKlienta dane;
+    QString tekstDaty; // "yy-mm-dd" as the card holds it, also when it is no date
+
+    bool operator==(const OdczytKlienta&) const = default;
+};
+
 // What a customer write sends, taken from the page once: the values as the card holds them
 // after the write, in the form a read gives them back (number: the lowest 40 bits of the
 // text read as a signed 64-bit number; name cut to 32 characters, NIP to 13; each points
@@ -84,9 +94,12 @@ struct WynikKartyKlienta
 // The whole read: the card check, every field, then the card into `strona` (name, NIP,
 // number, date (its time of day kept), the eight records, cbNadpisywanie unchecked). Nothing
 // reaches `strona` unless everything was read and the date lies within `zakres`. A failing
-// command closes the port.
-[[nodiscard]] WynikKartyKlienta
-odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona, const ZakresDaty& zakres);
+// command closes the port. `odczyt`, when given, gets the card's fields as soon as every
+// command has succeeded, also when the date cannot go into the page.
+[[nodiscard]] WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link,
+                                                     ZawartoscStronyKlienta& strona,
+                                                     const ZakresDaty& zakres,
+                                                     OdczytKlienta* odczyt = nullptr);
 
 // The whole write: the card check, then number, date, name, NIP and, with cbNadpisywanie
 // checked, the eight records, each as postacZapisu gives it. Past the check `strona` gets "0"

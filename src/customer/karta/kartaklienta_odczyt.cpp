@@ -74,7 +74,7 @@ KodBledu czytajDaneKlienta(ReaderLink& link, TDaneKlienta& dane, QString& tekstD
 }
 
 WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
-                                       const ZakresDaty& zakres)
+                                       const ZakresDaty& zakres, OdczytKlienta* odczyt)
 {
     const WynikSprawdzenia sprawdzenie = SprawdzKarte(link, rkKlienta);
     if (!sprawdzenie.ok)
@@ -86,6 +86,8 @@ WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta&
         link.UnInitializePort();
         return WynikKartyKlienta::bladCzytnika(kod);
     }
+    if (odczyt)
+        *odczyt = {dane, tekstDaty};
 
     // A date the page cannot hold must not leave the page half filled: it is checked before
     // anything goes in, and the read counts as interrupted (the port stays open).

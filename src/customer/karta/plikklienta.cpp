@@ -12,10 +12,16 @@ namespace {
 const QString kSekcjaKarty = QStringLiteral("dane karty klienta");
 const QString kSekcjaNumery = QStringLiteral("numery");
 const QString kSekcjaUzytkownik = QStringLiteral("uzytkownik");
+const QString kSekcjaPunkty = QStringLiteral("punkty");
+
+QString kluczRekordu(int k)
+{
+    return QStringLiteral("rekord%1").arg(k);
+}
 
 } // namespace
 
-bool zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona)
+bool zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona, bool zPunktami)
 {
     if (!ProfileFile::fileExists(plik) && !ProfileFile::createEmpty(plik))
         return false;
@@ -26,6 +32,10 @@ bool zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona
     ini.writeString(kSekcjaNumery, QStringLiteral("data_wazn"), DateTimeToStr(strona.dtData));
     ini.writeString(kSekcjaUzytkownik, QStringLiteral("nazwa"), strona.eNazwaUz);
     ini.writeString(kSekcjaUzytkownik, QStringLiteral("nip"), strona.eNIP);
+    if (zPunktami) {
+        for (int k = 0; k < commands::kPointsRecords; ++k)
+            ini.writeString(kSekcjaPunkty, kluczRekordu(k), strona.lvRekordyPunktowe[k]);
+    }
     // A file that could not be written must not be reported as saved; the old file stays.
     return ini.save();
 }
@@ -52,4 +62,25 @@ bool wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& strona,
     strona.eNazwaUz = ini.readString(kSekcjaUzytkownik, QStringLiteral("nazwa"), QString());
     strona.eNIP = ini.readString(kSekcjaUzytkownik, QStringLiteral("NIP"), QString());
     return true;
+}
+
+bool wczytajPunktyKlienta(const QString& plik, ZawartoscStronyKlienta& strona)
+{
+    if (!ProfileFile::fileExists(plik))
+        return false;
+    const ProfileFile ini(plik);
+    if (!ini.sectionExists(kSekcjaPunkty))
+        return false;
+    for (int k = 0; k < commands::kPointsRecords; ++k)
+        strona.lvRekordyPunktowe[k] =
+            ini.readString(kSekcjaPunkty, kluczRekordu(k), QStringLiteral("0"));
+    return true;
+}
+
+bool jestPlikiemKlienta(const QString& plik)
+{
+    if (!ProfileFile::fileExists(plik))
+        return false;
+    const ProfileFile ini(plik);
+    return ini.sectionExists(kSekcjaNumery) && ini.sectionExists(kSekcjaUzytkownik);
 }

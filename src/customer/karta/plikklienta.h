@@ -12,11 +12,22 @@ extern QString NazwaPlikuKlienta;
 // stays as it was. The question whether an existing file may be overwritten is the caller's.
 
 // Saves into `plik`, creating it empty first when it does not exist. False when the file
-// could not be created or written (the old file then stays whole).
-[[nodiscard]] bool zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona);
+// could not be created or written (the old file then stays whole). `zPunktami` adds the
+// section "punkty" with the eight points texts under "rekord0" .. "rekord7", which makes the
+// file a whole copy of the card (the card tool's files); the page's save never writes it and,
+// like any other section, keeps it.
+[[nodiscard]] bool zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona,
+                                     bool zPunktami = false);
 
 // Loads `plik` into the number, date, name and NIP of `strona`. False, with `strona`
 // untouched, when the file does not exist or lacks "numery" or "uzytkownik". A date that is
 // missing or no date is the zero date; one outside `zakres` is brought to its nearer end.
 [[nodiscard]] bool wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& strona,
                                       const ZakresDaty& zakres);
+
+// Loads the section "punkty" into the points texts of `strona` ("0" for a missing key). False,
+// with `strona` untouched, when the file has no such section. The page's load never reads it.
+[[nodiscard]] bool wczytajPunktyKlienta(const QString& plik, ZawartoscStronyKlienta& strona);
+
+// True when the file holds the sections a customer load needs ("numery", "uzytkownik").
+[[nodiscard]] bool jestPlikiemKlienta(const QString& plik);

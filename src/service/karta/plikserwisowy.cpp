@@ -55,17 +55,34 @@ bool ZapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwisowej& 
     return plik.save();
 }
 
+namespace {
+
+bool maWszystkieSekcje(const ProfileFile& plik)
+{
+    for (const QString& sekcja :
+         {SekcjaPrzelicznik, SekcjaRabaty, SekcjaPrezenty, SekcjaKonfig, SekcjaRozkaz}) {
+        if (!plik.sectionExists(sekcja))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool JestPlikiemSerwisowym(const QString& nazwa)
+{
+    return !nazwa.isEmpty() && ProfileFile::fileExists(nazwa) &&
+           maWszystkieSekcje(ProfileFile(nazwa));
+}
+
 bool WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz)
 {
     if (nazwa.isEmpty() || !ProfileFile::fileExists(nazwa))
         return false;
     const ProfileFile plik(nazwa);
     // An incomplete file is refused before anything changes.
-    for (const QString& sekcja :
-         {SekcjaPrzelicznik, SekcjaRabaty, SekcjaPrezenty, SekcjaKonfig, SekcjaRozkaz}) {
-        if (!plik.sectionExists(sekcja))
-            return false;
-    }
+    if (!maWszystkieSekcje(plik))
+        return false;
 
     obraz.przelicznik.ustawWartosc(plik.readInteger(SekcjaPrzelicznik, KluczPunkt, 0));
 

@@ -25,3 +25,6 @@ extern QString NazwaPlikuSerwisowego;
 // defaults (0; empty text for a gift; true for the flags). False, with the image unchanged,
 // when the file or any of its five sections (holding at least one key) is missing.
 [[nodiscard]] bool WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz);
+
+// True when the file holds the five sections a load needs.
+[[nodiscard]] bool JestPlikiemSerwisowym(const QString& nazwa);
