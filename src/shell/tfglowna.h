@@ -61,6 +61,9 @@ private:
     void zmianaStrony(int index);
     void ustawFokus(const char* nazwa);
     void pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu);
+    // After a write and its read-back: the box listing where the card differs from what the
+    // write sent; nothing when it holds all of it.
+    void pokazRoznicePoZapisie();
 
     std::unique_ptr<Ui::TfGlowna> ui;
     Prompts& m_prompts;

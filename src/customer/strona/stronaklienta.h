@@ -1,19 +1,21 @@
 #pragma once
 
+#include "customer/karta/kartaklienta.h"
 #include "customer/karta/zawartoscstrony.h"
 #include "link/readerlink.h"
+#include "reader/roznice.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class Prompts;
 class QItemSelection;
 class QKeyEvent;
 class QTreeWidgetItem;
-struct WynikKartyKlienta;
 
 namespace Ui {
 class StronaKlienta;
@@ -46,6 +48,11 @@ public:
     [[nodiscard]] bool ZapisKartyKlienta();  // true: interrupted (check refused or command failed)
     [[nodiscard]] int ZapisPlikuKlienta();   // 0 written, -1 not
     [[nodiscard]] int OdczytPlikuKlienta();  // 1 loaded, -1 not
+
+    // After a card write that was done and the read-back that followed it: the fields in which
+    // the card differs from what the write sent (none when the read-back did not get every
+    // field).
+    [[nodiscard]] Roznice roznicePoZapisie() const;
 
 signals:
     // Enter in cbNadpisywanie: the Enter path goes on to "Odczyt z karty".
@@ -88,4 +95,8 @@ private:
     // Enter went down in the list itself: its release opens the record. A release that
     // follows an Enter pressed in dtData (which moved the focus here) does not.
     bool m_enterNaLiscie = false;
+    // What the last card write that was done sent, and what the last card read got of the
+    // card; each forgotten when the next one starts.
+    std::optional<ZapisKlienta> m_zapisano;
+    std::optional<OdczytKlienta> m_odczytano;
 };

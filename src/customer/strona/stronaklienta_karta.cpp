@@ -3,6 +3,7 @@
 #include "stronaklienta.h"
 
 #include "customer/karta/kartaklienta.h"
+#include "customer/karta/porownanieklienta.h"
 #include "platform/core/prompts.h"
 #include "platform/core/tytul.h"
 #include "reader/karta.h"
@@ -28,7 +29,11 @@ void StronaKlienta::pokazBladKarty(const WynikKartyKlienta& wynik)
 bool StronaKlienta::OdczytKartyKlienta()
 {
     ZawartoscStronyKlienta z = zawartosc();
-    const WynikKartyKlienta wynik = odczytajKarteKlienta(m_czytnik, z, zakresDaty());
+    OdczytKlienta odczyt;
+    m_odczytano.reset();
+    const WynikKartyKlienta wynik = odczytajKarteKlienta(m_czytnik, z, zakresDaty(), &odczyt);
+    if (wynik.gotowe() || wynik.rodzaj == WynikKartyKlienta::Rodzaj::ZlaData)
+        m_odczytano = odczyt;
     if (wynik.gotowe())
         pokaz(z);
     pokazBladKarty(wynik);
@@ -39,6 +44,8 @@ bool StronaKlienta::OdczytKartyKlienta()
 bool StronaKlienta::ZapisKartyKlienta()
 {
     ZawartoscStronyKlienta z = zawartosc();
+    m_zapisano.reset();
+    const ZapisKlienta zapis = postacZapisu(z);
     const WynikKartyKlienta wynik = zapiszKarteKlienta(m_czytnik, z);
     // The write changes no more of the page than the number that was no number and the
     // overwrite switch.
@@ -48,6 +55,14 @@ bool StronaKlienta::ZapisKartyKlienta()
     pokazBladKarty(wynik);
     if (!wynik.gotowe())
         return true;
+    m_zapisano = zapis;
     emit ukryjPasekPostepu();
     return false;
+}
+
+Roznice StronaKlienta::roznicePoZapisie() const
+{
+    if (!m_zapisano || !m_odczytano)
+        return {};
+    return ::roznicePoZapisie(*m_zapisano, *m_odczytano);
 }
