@@ -302,6 +302,7 @@ int runBatch(const Session& s)
         s.error(error);
         return kExitError;
     }
+    s.info(QStringLiteral("Raport: %1").arg(reportPath));
     for (const BatchRow* row : bad) {
         if (!report.add(row->row, row->number, Report::kInvalid, row->problems.join("; ")))
             s.error(QStringLiteral("nie można dopisać wiersza %1 do raportu").arg(row->row));
@@ -326,7 +327,6 @@ int runBatch(const Session& s)
     TRodzajKarty kind = rkBrakKarty;
     if (!s.findReader(kind))
         return kExitError;
-    s.info(QStringLiteral("Raport: %1").arg(reportPath));
     return Batch(s, list, report).run(toWrite, int(bad.size()));
 }
 
