@@ -4,7 +4,7 @@
 #include "link/virtualreader.h"
 #include "paneldemo.h"
 #include "platform/widgets/qtprompts.h"
-#include "platform/widgets/tlumaczenia.h"
+#include "platform/widgets/translations.h"
 #include "tfglowna.h"
 #include "zwyklykursor.h"
 

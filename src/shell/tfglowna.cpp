@@ -2,7 +2,7 @@
 #include "ui_tfglowna.h"
 
 #include "customer/strona/stronaklienta.h"
-#include "platform/core/daty.h"
+#include "platform/core/dates.h"
 #include "service/strona/stronaserwisowa.h"
 #include "stronaustawien.h"
 

@@ -4,7 +4,7 @@
 
 #include "customer/karta/kartaklienta.h"
 #include "platform/core/prompts.h"
-#include "platform/core/tytul.h"
+#include "platform/core/title.h"
 #include "reader/karta.h"
 #include "ui_stronaklienta.h"
 
