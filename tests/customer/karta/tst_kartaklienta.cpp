@@ -129,7 +129,7 @@ void TestKartaKlienta::odczytWypelniaStrone()
     const std::vector<int> oczekiwane{1, 2, 3, 4, 20, 5, 5, 5, 5, 5, 5, 5, 5};
     QCOMPARE(rig.commands(), oczekiwane);
     for (int n = 1; n <= 8; ++n)
-        QCOMPARE(rig.reader.log[4 + n].sent, bajty({n}));
+        QCOMPARE(rig.reader.log[4 + n].sent, rawBytes({n}));
     QCOMPARE(rig.link.openPort(), std::uint8_t(1));
 }
 
@@ -145,28 +145,28 @@ void TestKartaKlienta::odczytPol_data()
     QTest::addColumn<QDate>("dataNaStronie");
 
     QTest::newRow("jedynka, 12 liter i blanki")
-        << bajty({1, 0, 0, 0, 0}) << QByteArray("JAN KOWALSKI") + blanki(20) << blanki(13)
+        << rawBytes({1, 0, 0, 0, 0}) << QByteArray("JAN KOWALSKI") + blanki(20) << blanki(13)
         << QByteArray("260102") << "1"
         << "JAN KOWALSKI"
         << "" << QDate(2026, 1, 2);
     QTest::newRow("40 bitow, 13 cyfr")
-        << bajty({255, 255, 255, 255, 255}) << QByteArray(32, 'A') << QByteArray("1234567890123")
+        << rawBytes({255, 255, 255, 255, 255}) << QByteArray(32, 'A') << QByteArray("1234567890123")
         << QByteArray("000229") << "1099511627775" << QString(32, u'A') << "1234567890123"
         << QDate(2000, 2, 29);
     QTest::newRow("zera na koncu jak blanki")
-        << bajty({0, 1, 0, 0, 0}) << QByteArray("AB CD") + QByteArray(27, '\0')
+        << rawBytes({0, 1, 0, 0, 0}) << QByteArray("AB CD") + QByteArray(27, '\0')
         << QByteArray("1234567890") + QByteArray(3, '\0') << QByteArray("310105") << "256"
         << "AB CD"
         << "1234567890" << QDate(2031, 1, 5);
     QTest::newRow("zero w srodku ucina")
-        << bajty({0, 0, 0, 0, 0}) << QByteArray("AB") + QByteArray(1, '\0') + "CD" + blanki(27)
+        << rawBytes({0, 0, 0, 0, 0}) << QByteArray("AB") + QByteArray(1, '\0') + "CD" + blanki(27)
         << QByteArray("12") + QByteArray(1, '\0') + "3456789012" << QByteArray("260514") << "0"
         << "AB"
         << "12" << QDate(2026, 5, 14);
     QTest::newRow("wszystkie litery 852")
-        << bajty({0, 0, 0, 0, 0})
-        << bajty({164, 143, 168, 157, 227, 224, 151, 141, 189, 165, 134, 169, 136, 228, 162, 152,
-                  171, 190, 233})
+        << rawBytes({0, 0, 0, 0, 0})
+        << rawBytes({164, 143, 168, 157, 227, 224, 151, 141, 189, 165, 134, 169, 136, 228, 162, 152,
+                     171, 190, 233})
                .append(blanki(13))
         << blanki(13) << QByteArray("260514") << "0"
         << "ĄĆĘŁŃÓŚŹŻąćęłńóśźżé"
@@ -334,7 +334,7 @@ void TestKartaKlienta::zapisKolejnosc()
         oczekiwane.insert(oczekiwane.end(), 8, 9);
     QCOMPARE(rig.commands(), oczekiwane);
     if (nadpisywanie) {
-        QCOMPARE(rig.reader.log[5].sent, bajty({1, 0xFF, 0xC9, 0x9A, 0x3B}));
+        QCOMPARE(rig.reader.log[5].sent, rawBytes({1, 0xFF, 0xC9, 0x9A, 0x3B}));
         for (int n = 2; n <= 8; ++n)
             QCOMPARE(std::uint8_t(rig.reader.log[4 + n].sent[0]), std::uint8_t(n));
         const std::array<std::uint32_t, 8> naKarcie{999999999, 1, 2, 3, 4, 5, 6, 0};
