@@ -9,7 +9,7 @@
 namespace {
 
 // Windows-1250 code, code page 852 code of the eighteen Polish letters.
-const std::vector<std::pair<int, int>> Litery{
+const std::vector<std::pair<int, int>> kLitery{
     {165, 164}, {198, 143}, {202, 168}, {163, 157}, {209, 227}, {211, 224},
     {140, 151}, {143, 141}, {175, 189}, {185, 165}, {230, 134}, {234, 169},
     {179, 136}, {241, 228}, {243, 162}, {156, 152}, {159, 171}, {191, 190}};
@@ -30,13 +30,13 @@ private slots:
 
 void TestCp852::tabela()
 {
-    for (const auto& [w1250, w852] : Litery) {
+    for (const auto& [w1250, w852] : kLitery) {
         QCOMPARE(DoCP852(rawBytes({w1250})), rawBytes({w852}));
         QCOMPARE(ZCP852(rawBytes({w852})), rawBytes({w1250}));
     }
     // Every other code passes unchanged in each direction.
     std::set<int> z1250, z852;
-    for (const auto& [a, b] : Litery) {
+    for (const auto& [a, b] : kLitery) {
         z1250.insert(a);
         z852.insert(b);
     }
