@@ -117,10 +117,10 @@ void TfGlowna::FormActivate()
     ustawFokus("seNumerKarty");
 }
 
-void TfGlowna::ustawStrone(int index)
+void TfGlowna::ustawStrone(int strona)
 {
     const QScopedValueRollback program(m_zmianaProgramu, true);
-    ui->TPageControl1->setCurrentIndex(index);
+    ui->TPageControl1->setCurrentIndex(strona);
 }
 
 void TfGlowna::pokazStrone(QWidget* w)
