@@ -60,13 +60,13 @@ struct Stanowisko
     // True when a read command follows the last write command in the reader's log.
     [[nodiscard]] bool odczytPoZapisie() const
     {
-        const std::vector<int> k = o.czytnik.commands();
+        const std::vector<int> k = o.czytnik.komendy();
         const auto ostatniZapis = std::find_if(k.rbegin(), k.rend(), piszaca);
         return ostatniZapis != k.rend() && std::any_of(k.rbegin(), ostatniZapis, czytajaca);
     }
     [[nodiscard]] bool cosZapisano() const
     {
-        const std::vector<int> k = o.czytnik.commands();
+        const std::vector<int> k = o.czytnik.komendy();
         return std::any_of(k.begin(), k.end(), piszaca);
     }
 

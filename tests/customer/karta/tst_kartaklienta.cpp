@@ -103,7 +103,7 @@ void TestKartaKlienta::zapisIOdczytCalejKarty()
 
     const std::vector<int> oczekiwane{1, 6, 7, 8, 21, 9, 9, 9, 9, 9, 9, 9, 9,
                                       1, 2, 3, 4, 20, 5, 5, 5, 5, 5, 5, 5, 5};
-    QCOMPARE(czytnik.commands(), oczekiwane);
+    QCOMPARE(czytnik.komendy(), oczekiwane);
     QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
 
@@ -127,7 +127,7 @@ void TestKartaKlienta::odczytWypelniaStrone()
 
     // Status, number, date, name, NIP, then records 1 to 8; a complete read keeps the port.
     const std::vector<int> oczekiwane{1, 2, 3, 4, 20, 5, 5, 5, 5, 5, 5, 5, 5};
-    QCOMPARE(czytnik.commands(), oczekiwane);
+    QCOMPARE(czytnik.komendy(), oczekiwane);
     for (int n = 1; n <= 8; ++n)
         QCOMPARE(czytnik.reader.log[4 + n].sent, rawBytes({n}));
     QCOMPARE(czytnik.link.openPort(), std::uint8_t(1));
@@ -248,7 +248,7 @@ void TestKartaKlienta::odczytOdmowaKarty()
     const WynikKartyKlienta wynik = odczytajKarteKlienta(czytnik.link, z, zakresOdDzis());
     QCOMPARE(wynik.rodzaj, Rodzaj::OdmowaKarty);
     QCOMPARE(wynik.komunikat, QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)"));
-    QCOMPARE(czytnik.commands(), std::vector<int>{1});
+    QCOMPARE(czytnik.komendy(), std::vector<int>{1});
     QCOMPARE(z, przed);
 }
 
@@ -266,7 +266,7 @@ void TestKartaKlienta::odmowaBezKomunikatu()
         QCOMPARE(wynik.rodzaj, Rodzaj::OdmowaKarty);
         QCOMPARE(wynik.komunikat, QString());
     }
-    QCOMPARE(czytnik.commands(), (std::vector<int>{1, 1}));
+    QCOMPARE(czytnik.komendy(), (std::vector<int>{1, 1}));
     QCOMPARE(z, przed);
 }
 
@@ -332,7 +332,7 @@ void TestKartaKlienta::zapisKolejnosc()
     std::vector<int> oczekiwane{1, 6, 7, 8, 21};
     if (nadpisywanie)
         oczekiwane.insert(oczekiwane.end(), 8, 9);
-    QCOMPARE(czytnik.commands(), oczekiwane);
+    QCOMPARE(czytnik.komendy(), oczekiwane);
     if (nadpisywanie) {
         QCOMPARE(czytnik.reader.log[5].sent, rawBytes({1, 0xFF, 0xC9, 0x9A, 0x3B}));
         for (int n = 2; n <= 8; ++n)
@@ -401,7 +401,7 @@ void TestKartaKlienta::zapisOdmowaKarty()
     const WynikKartyKlienta wynik = zapiszKarteKlienta(czytnik.link, z);
     QCOMPARE(wynik.rodzaj, Rodzaj::OdmowaKarty);
     QCOMPARE(wynik.komunikat, QStringLiteral("BRAK KARTY W CZYTNIKU"));
-    QCOMPARE(czytnik.commands(), std::vector<int>{1});
+    QCOMPARE(czytnik.komendy(), std::vector<int>{1});
     QVERIFY(z.cbNadpisywanie);
 }
 

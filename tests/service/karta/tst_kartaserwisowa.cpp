@@ -155,7 +155,7 @@ void TestKartaSerwisowa::odczytPelny()
     QVERIFY(s.czytnik.prompts.boxes.isEmpty());
 
     // Order of the steps and the bytes that go out.
-    QCOMPARE(s.czytnik.commands(), powtorz(powtorz({1, 13, 14}, 10, 300, {}), 11, 10, {12}));
+    QCOMPARE(s.czytnik.komendy(), powtorz(powtorz({1, 13, 14}, 10, 300, {}), 11, 10, {12}));
     QCOMPARE(s.wyslane(10, 1), rawBytes({1, 0}));
     QCOMPARE(s.wyslane(10, 258), rawBytes({0x02, 0x01}));
     QCOMPARE(s.wyslane(10, 300), rawBytes({0x2C, 0x01}));
@@ -299,7 +299,7 @@ void TestKartaSerwisowa::odmowaKarty()
     QCOMPARE(s.postepy, QList<int>{0});
     QCOMPARE(s.zapis(), brakKarty);
     QCOMPARE(s.postepy, (QList<int>{0, 1}));
-    QCOMPARE(s.czytnik.commands(), (std::vector<int>{1, 1}));
+    QCOMPARE(s.czytnik.komendy(), (std::vector<int>{1, 1}));
     QCOMPARE(s.obraz, przed);
     QVERIFY(s.czytnik.prompts.boxes.isEmpty());
 
@@ -322,8 +322,7 @@ void TestKartaSerwisowa::zapisPelny()
     QCOMPARE(s.zapis(), WynikKarty{});
     QVERIFY(s.czytnik.prompts.boxes.isEmpty());
 
-    QCOMPARE(s.czytnik.commands(),
-             powtorz(powtorz({1}, 16, 10, {}), 15, 300, {17, 13, 18, 14, 19}));
+    QCOMPARE(s.czytnik.komendy(), powtorz(powtorz({1}, 16, 10, {}), 15, 300, {17, 13, 18, 14, 19}));
     QCOMPARE(s.wyslane(16, 1), rawBytes({1, 0xE8, 0x03, 0, 0, 12}));
     QCOMPARE(s.wyslane(16, 2), rawBytes({2, 0xFF, 0xC9, 0x9A, 0x3B, 34}));
     QCOMPARE(s.wyslane(16, 10), rawBytes({10, 0, 0, 0, 0, 0}));

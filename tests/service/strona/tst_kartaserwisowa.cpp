@@ -239,7 +239,7 @@ void TestKartaSerwisowa::odmowaKarty()
     s.zdarzenia.clear();
     QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{1});
     QCOMPARE(s.zdarzenia, pasek(1, {"okno", "ukryj"}));
-    QCOMPARE(s.czytnik.commands(), (std::vector<int>{1, 1}));
+    QCOMPARE(s.czytnik.komendy(), (std::vector<int>{1, 1}));
 
     // Kind 128: refused without a box.
     s.zdarzenia.clear();
