@@ -27,10 +27,10 @@ extern std::uint8_t NumerPortu;
 inline constexpr KodBledu kKodWyjatkuStatusu = kCodeBadAnswer;
 
 [[nodiscard]] KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status);
-void SzukajCzytnika(ReaderLink& link, bool& found, StatusCzytnika& status);
-[[nodiscard]] KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& kind);
-void OpisBledu(int code, QString& text);
-[[nodiscard]] QString OpisBledu(int code);
+void SzukajCzytnika(ReaderLink& link, bool& znaleziony, StatusCzytnika& status);
+[[nodiscard]] KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& rodzaj);
+void OpisBledu(int kod, QString& tekst);
+[[nodiscard]] QString OpisBledu(int kod);
 // The outcome of a card check: ok when the awaited kind of card, of the right network, lies
 // in the reader; otherwise the text of the check's box ("BŁĄD", error icon), empty when the
 // check shows no box (kind 128).

@@ -5,7 +5,7 @@
 #include "link/virtualreader.h"
 #include "paneldemo.h"
 #include "platform/widgets/qtprompts.h"
-#include "platform/widgets/tlumaczenia.h"
+#include "platform/widgets/translations.h"
 #include "reader/karta.h"
 #include "tfglowna.h"
 #include "zwyklykursor.h"

@@ -6,7 +6,7 @@
 #include "customer/strona/stronaklienta.h"
 #include "klepsydra.h"
 #include "platform/core/prompts.h"
-#include "platform/core/tytul.h"
+#include "platform/core/title.h"
 #include "reader/roznice.h"
 #include "service/strona/stronaserwisowa.h"
 

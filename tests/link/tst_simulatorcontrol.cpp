@@ -125,13 +125,14 @@ private slots:
         control.insert(SimulatorControl::Card::Customer);
         QCOMPARE(kept, 0); // the reader was empty
         QCOMPARE(
-            reader.execute(commands::kWritePointsRecord.number, bajty({3, 0x10, 0x27, 0, 0})).code,
+            reader.execute(commands::kWritePointsRecord.number, rawBytes({3, 0x10, 0x27, 0, 0}))
+                .code,
             KodBledu(0));
 
         QCOMPARE(control.execute(QStringLiteral("insert service")),
                  QStringLiteral("OK inserted service"));
         QCOMPARE(kept, 1);
-        QCOMPARE(reader.execute(commands::kWritePointValue.number, bajty({0x34, 0x12})).code,
+        QCOMPARE(reader.execute(commands::kWritePointValue.number, rawBytes({0x34, 0x12})).code,
                  KodBledu(0));
         QCOMPARE(reader.card().service.pointValue, std::uint16_t{0x1234});
         control.remove();
@@ -168,7 +169,7 @@ private slots:
         QCOMPARE(control.execute(QStringLiteral("insert blank")),
                  QStringLiteral("OK inserted blank"));
         QCOMPARE(reader.card().customer.number, (std::array<std::uint8_t, 5>{}));
-        QCOMPARE(reader.execute(commands::kWriteCardNumber.number, bajty({7, 0, 0, 0, 0})).code,
+        QCOMPARE(reader.execute(commands::kWriteCardNumber.number, rawBytes({7, 0, 0, 0, 0})).code,
                  KodBledu(0));
         control.keepCard(); // as after a write through the wire
         QCOMPARE(control.execute(QStringLiteral("remove")), QStringLiteral("OK removed"));

@@ -86,16 +86,17 @@ private slots:
         QCOMPARE(r.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
         Buffer reply{};
         Buffer reply2{};
-        QCOMPARE(sekwencja(r.link, commands::kStatus, reply, reply2, Buffer{}), KodBledu(0));
+        QCOMPARE(runSequence(r.link, commands::kStatus, reply, reply2, Buffer{}), KodBledu(0));
         QCOMPARE(reply[0], std::uint8_t(0x43));
-        QCOMPARE(sekwencja(r.link, commands::kWriteCardNumber, reply, reply2,
-                           buforZ(bajty({0xD2, 0x04, 0, 0, 0}))),
+        QCOMPARE(runSequence(r.link, commands::kWriteCardNumber, reply, reply2,
+                             sendBuffer(rawBytes({0xD2, 0x04, 0, 0, 0}))),
                  KodBledu(0));
-        QCOMPARE(sekwencja(r.link, commands::kReadPointsRecord, reply, reply2, buforZ(bajty({2}))),
+        QCOMPARE(runSequence(r.link, commands::kReadPointsRecord, reply, reply2,
+                             sendBuffer(rawBytes({2}))),
                  KodBledu(0));
-        QCOMPARE(poczatek(reply2, 4), bajty({0xC4, 0x09, 0, 0}));
+        QCOMPARE(frontOf(reply2, 4), rawBytes({0xC4, 0x09, 0, 0}));
         r.reader.removeCard();
-        QCOMPARE(sekwencja(r.link, commands::kReadCardNumber, reply, reply2, Buffer{}),
+        QCOMPARE(runSequence(r.link, commands::kReadCardNumber, reply, reply2, Buffer{}),
                  KodBledu(50));
         const QStringList lines = r.lines();
         QCOMPARE(lines.size(), 5);

@@ -20,7 +20,7 @@ namespace {
 using Box = RecordingPrompts::Box;
 using Icon = Prompts::Icon;
 
-const QString Tytul = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
+const QString kTytul = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
 
 // Commands that read a card: customer 2, 3, 4, 20, 5; service 10 to 14.
 bool czytajaca(int c)
@@ -60,13 +60,13 @@ struct Stanowisko
     // True when a read command follows the last write command in the reader's log.
     [[nodiscard]] bool odczytPoZapisie() const
     {
-        const std::vector<int> k = o.czytnik.commands();
+        const std::vector<int> k = o.czytnik.komendy();
         const auto ostatniZapis = std::find_if(k.rbegin(), k.rend(), piszaca);
         return ostatniZapis != k.rend() && std::any_of(k.rbegin(), ostatniZapis, czytajaca);
     }
     [[nodiscard]] bool cosZapisano() const
     {
-        const std::vector<int> k = o.czytnik.commands();
+        const std::vector<int> k = o.czytnik.komendy();
         return std::any_of(k.begin(), k.end(), piszaca);
     }
 
@@ -151,7 +151,7 @@ private slots:
             s.o.czytnik.reader.injectFault({Fault::Kind::Code, komenda, 1, 24});
         s.nacisnij("bZapisKartaPlik1");
         QCOMPARE(s.teksty(), (QStringList{tekstProcedury, "Zapis na kartę został przerwany"}));
-        porownajOkno(s.okna().last(), Tytul, "Zapis na kartę został przerwany", Icon::None);
+        porownajOkno(s.okna().last(), kTytul, "Zapis na kartę został przerwany", Icon::None);
         QVERIFY(!s.odczytPoZapisie());
         QVERIFY(!QFile::exists(s.plik(strona)));
     }
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(s.teksty(), (QStringList{"NAK NA SEKWENCJĘ STERUJĄCĄ",
                                           "Odczyt danych z karty został przerwany",
                                           "Zapis danych karty klienta: OK"}));
-        porownajOkno(s.okna().at(1), Tytul, "Odczyt danych z karty został przerwany", Icon::None);
+        porownajOkno(s.okna().at(1), kTytul, "Odczyt danych z karty został przerwany", Icon::None);
         QVERIFY(QFile::exists(s.plik(0)));
     }
 

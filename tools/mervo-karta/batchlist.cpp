@@ -4,7 +4,7 @@
 #include "customer/karta/cp852.h"
 #include "customer/karta/zawartoscstrony.h"
 #include "platform/core/cp1250.h"
-#include "platform/core/daty.h"
+#include "platform/core/dates.h"
 
 #include <QHash>
 #include <QStringDecoder>

@@ -10,7 +10,7 @@
 #include "link/portmap.h"
 #include "link/seriallink.h"
 #include "link/tracinglink.h"
-#include "platform/core/daty.h"
+#include "platform/core/dates.h"
 #include "reader/karta.h"
 
 #include <QFile>

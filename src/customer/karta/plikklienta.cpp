@@ -1,6 +1,6 @@
 #include "plikklienta.h"
 
-#include "platform/core/daty.h"
+#include "platform/core/dates.h"
 #include "platform/core/profilefile.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "customer/karta/kartaklienta.h"
 #include "customer/karta/porownanieklienta.h"
 #include "platform/core/prompts.h"
-#include "platform/core/tytul.h"
+#include "platform/core/title.h"
 #include "reader/karta.h"
 #include "ui_stronaklienta.h"
 

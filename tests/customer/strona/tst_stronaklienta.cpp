@@ -31,7 +31,8 @@ void porownajOkno(const RecordingPrompts::Box& b, const QString& podpis, const Q
 // The page with the window's progress bar answering its signal, as the main window does.
 struct StronaZPaskiem
 {
-    explicit StronaZPaskiem(CzytnikTestowy& rig) : strona(rig.link, rig.prompts), k(strona)
+    explicit StronaZPaskiem(CzytnikTestowy& czytnik)
+        : strona(czytnik.link, czytnik.prompts), k(strona)
     {
         QObject::connect(&strona, &StronaKlienta::ukryjPasekPostepu, &pb, &QWidget::hide);
         pb.show();
@@ -105,8 +106,8 @@ void TestStronaKlienta::cleanup()
 void TestStronaKlienta::zawartoscTamIZPowrotem()
 {
     // Controls -> content -> controls changes nothing, and content shown comes back whole.
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("12a"));
     k.nazwa->setText(QString(40, u'Ż'));
@@ -133,14 +134,14 @@ void TestStronaKlienta::zawartoscTamIZPowrotem()
 
 void TestStronaKlienta::odczytWypelniaStrone()
 {
-    CzytnikTestowy rig(kartaWzorcowa());
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.nadpisywanie->setChecked(true);
     k.ustawPunkty(3, QStringLiteral("555"));
 
     QCOMPARE(strona.OdczytKartyKlienta(), false);
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
     QCOMPARE(k.numer->text(), QStringLiteral("1234"));
     QCOMPARE(k.data->date(), QDate(2026, 12, 31));
     QCOMPARE(k.nazwa->text(), QStringLiteral("ŁóDZ"));
@@ -155,9 +156,9 @@ void TestStronaKlienta::odczytPrzerwany()
     QFETCH(int, komenda);
     QFETCH(int, ktore);
     QFETCH(int, kod);
-    CzytnikTestowy rig(kartaWzorcowa());
-    rig.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    czytnik.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("77"));
     k.nazwa->setText(QStringLiteral("STARY"));
@@ -167,8 +168,8 @@ void TestStronaKlienta::odczytPrzerwany()
     const ObrazStrony przed = ObrazStrony::z(k);
 
     QCOMPARE(strona.OdczytKartyKlienta(), true);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    porownajOkno(rig.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    porownajOkno(czytnik.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
     QCOMPARE(ObrazStrony::z(k), przed);
 }
 
@@ -178,8 +179,8 @@ void TestStronaKlienta::odczytZlejDaty()
     QFETCH(QString, komunikat);
     VirtualCard karta = kartaWzorcowa();
     wpisz(karta.customer.expiry, cyfry);
-    CzytnikTestowy rig(karta);
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(karta);
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     strona.przygotujDate(kDzienZakresu);
     KontrolkiKlienta k(strona);
     k.nadpisywanie->setChecked(true);
@@ -187,8 +188,8 @@ void TestStronaKlienta::odczytZlejDaty()
 
     // Reported as an interrupted read; nothing of the card reaches the page.
     QCOMPARE(strona.OdczytKartyKlienta(), true);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    const RecordingPrompts::Box& box = rig.prompts.boxes.front();
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    const RecordingPrompts::Box& box = czytnik.prompts.boxes.front();
     QCOMPARE(box.caption, QStringLiteral("Błąd"));
     QCOMPARE(box.icon, Prompts::Icon::None);
     QVERIFY2(box.text.contains(komunikat), qPrintable(box.text));
@@ -197,14 +198,14 @@ void TestStronaKlienta::odczytZlejDaty()
 
 void TestStronaKlienta::odczytOdmowaKarty()
 {
-    CzytnikTestowy rig(VirtualReader::sampleServiceCard());
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(VirtualReader::sampleServiceCard());
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     const ObrazStrony przed = ObrazStrony::z(k);
 
     QCOMPARE(strona.OdczytKartyKlienta(), false);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    porownajOkno(rig.prompts.boxes.front(), QStringLiteral("BŁĄD"),
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    porownajOkno(czytnik.prompts.boxes.front(), QStringLiteral("BŁĄD"),
                  QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)"),
                  Prompts::Icon::Error);
     QCOMPARE(ObrazStrony::z(k), przed);
@@ -213,12 +214,12 @@ void TestStronaKlienta::odczytOdmowaKarty()
 void TestStronaKlienta::odmowaBezKomunikatu()
 {
     // The check refuses the card without a text: no box; a read is not interrupted, a write is.
-    CzytnikTestowy rig(kartaWzorcowa());
-    rig.reader.statusOverride = StatusCzytnika(0x81);
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    czytnik.reader.statusOverride = StatusCzytnika(0x81);
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     QCOMPARE(strona.OdczytKartyKlienta(), false);
     QCOMPARE(strona.ZapisKartyKlienta(), true);
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
 
 void TestStronaKlienta::zapisNumerNaStronie()
@@ -227,8 +228,8 @@ void TestStronaKlienta::zapisNumerNaStronie()
     QFETCH(QDate, data);
     QFETCH(QString, nazwa);
     QFETCH(QString, nip);
-    CzytnikTestowy rig(kartaWzorcowa());
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(numer);
     k.data->setDate(data);
@@ -237,7 +238,7 @@ void TestStronaKlienta::zapisNumerNaStronie()
     ObrazStrony oczekiwany = ObrazStrony::z(k);
 
     QCOMPARE(strona.ZapisKartyKlienta(), false);
-    QCOMPARE(rig.prompts.texts(), QStringList());
+    QCOMPARE(czytnik.prompts.texts(), QStringList());
     QTEST(k.numer->text(), "numerPo");
     // Nothing else of the page changes.
     oczekiwany.numer = k.numer->text();
@@ -247,14 +248,14 @@ void TestStronaKlienta::zapisNumerNaStronie()
 void TestStronaKlienta::zapisKonczySie()
 {
     QFETCH(bool, nadpisywanie);
-    CzytnikTestowy rig(kartaWzorcowa());
-    StronaZPaskiem s(rig);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    StronaZPaskiem s(czytnik);
     for (int i = 0; i < 8; ++i)
         s.k.ustawPunkty(i, kWierszePunktow[i]);
     s.k.nadpisywanie->setChecked(nadpisywanie);
 
     QCOMPARE(s.strona.ZapisKartyKlienta(), false);
-    QCOMPARE(rig.prompts.texts(), QStringList());
+    QCOMPARE(czytnik.prompts.texts(), QStringList());
     QVERIFY(!s.k.nadpisywanie->isChecked());
     QVERIFY(s.pb.isHidden());
     QCOMPARE(ObrazStrony::z(s.k).punkty, kWierszePunktow);
@@ -266,9 +267,9 @@ void TestStronaKlienta::zapisPrzerwany()
     QFETCH(int, ktore);
     QFETCH(int, kod);
     QFETCH(bool, nadpisywaniePo);
-    CzytnikTestowy rig(kartaWzorcowa());
-    rig.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
-    StronaZPaskiem s(rig);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    czytnik.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
+    StronaZPaskiem s(czytnik);
     s.k.numer->setText(QStringLiteral("42"));
     s.k.data->setDate(QDate(2030, 3, 4));
     s.k.nazwa->setText(QStringLiteral("NOWY"));
@@ -278,30 +279,30 @@ void TestStronaKlienta::zapisPrzerwany()
     s.k.nadpisywanie->setChecked(true);
 
     QCOMPARE(s.strona.ZapisKartyKlienta(), true);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    porownajOkno(rig.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    porownajOkno(czytnik.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
     QCOMPARE(s.k.nadpisywanie->isChecked(), nadpisywaniePo);
     QVERIFY(!s.pb.isHidden());
 }
 
 void TestStronaKlienta::zapisOdmowaKarty()
 {
-    CzytnikTestowy rig;
-    StronaZPaskiem s(rig);
+    CzytnikTestowy czytnik;
+    StronaZPaskiem s(czytnik);
     s.k.nadpisywanie->setChecked(true);
 
     QCOMPARE(s.strona.ZapisKartyKlienta(), true);
-    QCOMPARE(rig.prompts.texts(), QStringList{"BRAK KARTY W CZYTNIKU"});
-    QCOMPARE(rig.prompts.boxes.front().caption, QStringLiteral("BŁĄD"));
-    QCOMPARE(rig.prompts.boxes.front().icon, Prompts::Icon::Error);
+    QCOMPARE(czytnik.prompts.texts(), QStringList{"BRAK KARTY W CZYTNIKU"});
+    QCOMPARE(czytnik.prompts.boxes.front().caption, QStringLiteral("BŁĄD"));
+    QCOMPARE(czytnik.prompts.boxes.front().icon, Prompts::Icon::Error);
     QVERIFY(s.k.nadpisywanie->isChecked());
     QVERIFY(!s.pb.isHidden());
 }
 
 void TestStronaKlienta::zapisNowegoPliku()
 {
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("1234"));
     k.data->setDate(QDate(2026, 5, 14));
@@ -309,10 +310,10 @@ void TestStronaKlienta::zapisNowegoPliku()
     k.nip->setText(QStringLiteral("123-456-78-90"));
 
     QCOMPARE(strona.ZapisPlikuKlienta(), 0);
-    QVERIFY(rig.prompts.boxes.isEmpty()); // a new file needs no question
+    QVERIFY(czytnik.prompts.boxes.isEmpty()); // a new file needs no question
     QCOMPARE(zawartosc(m_plik), kPlikWzorcowy);
 
-    StronaKlienta druga(rig.link, rig.prompts);
+    StronaKlienta druga(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k2(druga);
     QCOMPARE(druga.OdczytPlikuKlienta(), 1);
     QCOMPARE(k2.numer->text(), QStringLiteral("1234"));
@@ -323,18 +324,18 @@ void TestStronaKlienta::zapisNowegoPliku()
 
 void TestStronaKlienta::zapisDwaRazyJakRaz()
 {
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("98765"));
     k.nazwa->setText(QStringLiteral("ANNA"));
     QCOMPARE(strona.ZapisPlikuKlienta(), 0);
     const QByteArray raz = zawartosc(m_plik);
 
-    rig.prompts.yesNoAnswers = {Prompts::Answer::Yes};
+    czytnik.prompts.yesNoAnswers = {Prompts::Answer::Yes};
     QCOMPARE(strona.ZapisPlikuKlienta(), 0);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    const RecordingPrompts::Box& pytanie = rig.prompts.boxes.front();
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    const RecordingPrompts::Box& pytanie = czytnik.prompts.boxes.front();
     QCOMPARE(pytanie.caption, QStringLiteral("Uwaga"));
     QCOMPARE(pytanie.text, QStringLiteral(" Czy nadpisać istniejący plik?"));
     QCOMPARE(pytanie.icon, Prompts::Icon::Question);
@@ -345,22 +346,22 @@ void TestStronaKlienta::zapisDwaRazyJakRaz()
 void TestStronaKlienta::odmowaNadpisania()
 {
     zapisz(m_plik, "stary plik\r\n");
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
-    rig.prompts.yesNoAnswers = {Prompts::Answer::No};
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
+    czytnik.prompts.yesNoAnswers = {Prompts::Answer::No};
     QCOMPARE(strona.ZapisPlikuKlienta(), -1);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
     QCOMPARE(zawartosc(m_plik), QByteArray("stary plik\r\n"));
 }
 
 void TestStronaKlienta::brakNazwyPliku()
 {
     NazwaPlikuKlienta.clear();
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     QCOMPARE(strona.ZapisPlikuKlienta(), -1);
     QCOMPARE(strona.OdczytPlikuKlienta(), -1);
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
 
 void TestStronaKlienta::zapisNieudany()
@@ -375,8 +376,8 @@ void TestStronaKlienta::zapisNieudany()
     } else {
         NazwaPlikuKlienta = m_katalog.filePath(QStringLiteral("nie-ma/klient.txt"));
     }
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("5555"));
 
@@ -388,8 +389,8 @@ void TestStronaKlienta::odczytPliku()
 {
     QFETCH(QByteArray, plik);
     zapisz(m_plik, plik);
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     strona.przygotujDate(kDzienZakresu);
     KontrolkiKlienta k(strona);
     k.ustawPunkty(2, QStringLiteral("77"));
@@ -403,7 +404,7 @@ void TestStronaKlienta::odczytPliku()
     // The points and the overwrite switch are not the file's.
     QCOMPARE(k.punkty(2), QStringLiteral("77"));
     QVERIFY(k.nadpisywanie->isChecked());
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
 
 void TestStronaKlienta::odczytPlikuNieudany()
@@ -411,8 +412,8 @@ void TestStronaKlienta::odczytPlikuNieudany()
     QFETCH(QByteArray, plik);
     if (!plik.isEmpty())
         zapisz(m_plik, plik);
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("1"));
     k.nazwa->setText(QStringLiteral("BEZ ZMIAN"));
@@ -420,7 +421,7 @@ void TestStronaKlienta::odczytPlikuNieudany()
 
     QCOMPARE(strona.OdczytPlikuKlienta(), -1);
     QCOMPARE(ObrazStrony::z(k), przed);
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
 
 QTEST_MAIN(TestStronaKlienta)

@@ -4,7 +4,7 @@
 // same read in the framing the link used before (byte count and line time); (b) the
 // program's own cost per sequence call on the in-process simulated link.
 //
-// usage: bench_lacze [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
+// usage: bench_link [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
 #include "link/bytes.h"
 #include "link/commands.h"
 #include "link/portmap.h"
