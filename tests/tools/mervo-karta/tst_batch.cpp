@@ -33,7 +33,7 @@ QStringList reportLines(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {QStringLiteral("no report")};
-    static const QRegularExpression time(
+    static const QRegularExpression kTime(
         QStringLiteral(";\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     QStringList out;
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
@@ -42,7 +42,7 @@ QStringList reportLines(const QString& path)
         if (line.isEmpty())
             continue;
         if (i > 0) {
-            const QRegularExpressionMatch m = time.match(line);
+            const QRegularExpressionMatch m = kTime.match(line);
             if (!m.hasMatch())
                 return {QStringLiteral("no time: ") + line};
             line.chop(m.capturedLength());
