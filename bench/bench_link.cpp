@@ -16,16 +16,13 @@
 #include "link/simulatedlink.h"
 #include "link/virtualreader.h"
 #include "recordingprompts.h"
-#include "service/strona/stronaserwisowa.h"
-#include "shell/pasekpostepu.h"
+#include "servicepagewindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProgressBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -254,22 +251,7 @@ void throughEditor(const QString& simPath, const std::vector<Call>& calls)
     SerialLink link(ports);
     RecordingPrompts prompts;
 
-    // The service page and the progress bar in one shown window, wired as the editor wires them.
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* page = new StronaSerwisowa(link, prompts);
-    auto* pb = new QProgressBar;
-    pb->setRange(0, 100);
-    layout->addWidget(page);
-    layout->addWidget(pb);
-    page->przygotujTabeleRabatow(1);
-    page->przygotujBazePrezentow();
-    PasekPostepu bar(*pb);
-    QObject::connect(page, &StronaSerwisowa::pokazPasek, &bar, &PasekPostepu::pokaz);
-    QObject::connect(page, &StronaSerwisowa::przesunPasek, &bar, &PasekPostepu::przesun);
-    QObject::connect(page, &StronaSerwisowa::ukryjPasek, &bar, &PasekPostepu::ukryj);
-    window.show();
-    QApplication::processEvents();
+    ServicePageWindow window(link, prompts);
 
     long long oldWire = 0;
     for (const Call& c : calls)
@@ -281,7 +263,7 @@ void throughEditor(const QString& simPath, const std::vector<Call>& calls)
     for (int round = 0; ok && round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
-        ok = page->OdczytKartySerwisowej() == 0 && prompts.boxes.empty();
+        ok = window.page->OdczytKartySerwisowej() == 0 && prompts.boxes.empty();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     stopSimulator(sim);
