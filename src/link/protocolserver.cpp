@@ -80,6 +80,7 @@ void ProtocolServer::onFrame(const protocol::Frame& frame, const QByteArray& raw
         switch (*answer.transportFault) {
         case Fault::Kind::Silent:
         case Fault::Kind::Code:
+        case Fault::Kind::Corrupt:
             break;
         case Fault::Kind::Garbage: {
             // An answer of the right length with one byte spoilt: the CRC gives it away, on

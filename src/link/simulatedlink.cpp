@@ -60,6 +60,7 @@ KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t reply
             return kCodeBadAnswer;
         case Fault::Kind::Silent:
         case Fault::Kind::Code:
+        case Fault::Kind::Corrupt:
             return kCodeNoCommunication;
         }
     }

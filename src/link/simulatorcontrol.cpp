@@ -14,6 +14,8 @@ std::optional<SimulatorControl::Card> cardOf(const QString& word)
         return SimulatorControl::Card::Master;
     if (word == QLatin1String("wrongnet"))
         return SimulatorControl::Card::WrongNetwork;
+    if (word == QLatin1String("blank"))
+        return SimulatorControl::Card::Blank;
     return std::nullopt;
 }
 
@@ -28,6 +30,11 @@ SimulatorControl::SimulatorControl(VirtualReader& reader) : m_reader(reader)
 void SimulatorControl::insert(Card card)
 {
     keepCard();
+    m_blankInserted = card == Card::Blank;
+    if (m_blankInserted) {
+        m_reader.insertCard(VirtualReader::blankCustomerCard());
+        return;
+    }
     VirtualCard c = m_wallet;
     c.networkCorrect = card != Card::WrongNetwork;
     switch (card) {
@@ -40,6 +47,8 @@ void SimulatorControl::insert(Card card)
         break;
     case Card::Master:
         c.format = VirtualCard::Format::Master;
+        break;
+    case Card::Blank:
         break;
     }
     m_reader.insertCard(c);
@@ -61,12 +70,18 @@ void SimulatorControl::remove()
 {
     keepCard();
     m_reader.removeCard();
+    m_blankInserted = false;
 }
 
 void SimulatorControl::keepCard()
 {
     if (!m_reader.hasCard())
         return;
+    if (m_blankInserted) {
+        if (m_onCardKept)
+            m_onCardKept();
+        return;
+    }
     const VirtualCard& card = m_reader.card();
     if (card.format == VirtualCard::Format::Customer && card.networkCorrect)
         m_wallet.customer = card.customer;
@@ -104,7 +119,7 @@ QString SimulatorControl::execute(const QString& line)
     return QStringLiteral("ERR unknown command: ") + line.trimmed();
 }
 
-// fault CMD|any NTH code N|silent|garbage|gone
+// fault CMD|any NTH code N|silent|garbage|gone|corrupt
 QString SimulatorControl::fault(const QStringList& w)
 {
     Fault f;
@@ -127,6 +142,8 @@ QString SimulatorControl::fault(const QStringList& w)
         f.kind = Fault::Kind::Garbage;
     } else if (kind == QLatin1String("gone") && w.size() == 4) {
         f.kind = Fault::Kind::PortGone;
+    } else if (kind == QLatin1String("corrupt") && w.size() == 4) {
+        f.kind = Fault::Kind::Corrupt;
     } else {
         return QStringLiteral("ERR bad fault kind");
     }

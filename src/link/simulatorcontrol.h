@@ -21,14 +21,17 @@ public:
         Service,
         Master,
         WrongNetwork, // a customer card with a wrong network number
+        Blank,        // a new customer card, not one of the wallet's (blankCustomerCard)
     };
 
     // The wallet starts as the sample customer and service cards; the reader is left as it is.
     explicit SimulatorControl(VirtualReader& reader);
 
     // One command line, answered with "OK ..." or "ERR ...":
-    //   insert customer|service|master|wrongnet|none, remove, service-mode on|off,
-    //   fault CMD|any NTH code N|silent|garbage|gone, clear-faults
+    //   insert customer|service|master|wrongnet|blank|none, remove, service-mode on|off,
+    //   fault CMD|any NTH code N|silent|garbage|gone|corrupt, clear-faults
+    // "insert blank" puts in a fresh blank customer card each time; what is written on it
+    // leaves with it and never reaches the wallet.
     [[nodiscard]] QString execute(const QString& line);
 
     // The card in the reader goes back to the wallet first.
@@ -38,7 +41,7 @@ public:
     void remove();
 
     // The inserted card's memory goes back to the wallet (after a write, or when it is taken
-    // out); a MASTER card or one with a wrong network number gives nothing back.
+    // out); a MASTER card, one with a wrong network number or a blank one gives nothing back.
     void keepCard();
     // Called after keepCard() whenever a card was in the reader.
     void setOnCardKept(std::function<void()> onCardKept) { m_onCardKept = std::move(onCardKept); }
@@ -52,5 +55,6 @@ private:
 
     VirtualReader& m_reader;
     VirtualCard m_wallet;
+    bool m_blankInserted = false; // the card in the reader is a blank one, not the wallet's
     std::function<void()> m_onCardKept;
 };

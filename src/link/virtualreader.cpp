@@ -136,7 +136,8 @@ VirtualReader::Answer VirtualReader::execute(std::uint8_t command, const QByteAr
         if (!due && (armed.fault.nthCall == 0 || armed.fault.nthCall == armed.seen))
             due = armed.fault;
     }
-    if (due) {
+    const bool corrupt = due && due->kind == Fault::Kind::Corrupt;
+    if (due && !corrupt) {
         if (due->kind == Fault::Kind::Code)
             return codeAnswer(due->code);
         Answer a;
@@ -167,9 +168,15 @@ VirtualReader::Answer VirtualReader::execute(std::uint8_t command, const QByteAr
             return codeAnswer(kCodeOutOfRange);
         index = int(n - 1);
     }
+    // A corrupting fault spoils the first byte of the item's data on its way.
+    const auto spoil = [corrupt](QByteArray data) {
+        if (corrupt && !data.isEmpty())
+            data[0] = char(data.at(0) ^ 0x01);
+        return data;
+    };
     if (c->access == commands::Access::Read)
-        return dataAnswer(item(*m_card, l, index, nullptr));
-    const QByteArray written = sent.mid(l.numberBytes);
+        return dataAnswer(spoil(item(*m_card, l, index, nullptr)));
+    const QByteArray written = spoil(sent.mid(l.numberBytes));
     (void)item(*m_card, l, index, &written);
     return dataAnswer({});
 }
@@ -206,6 +213,17 @@ VirtualCard VirtualReader::sampleCustomerCard()
 
     store(m.nip, QByteArray("123-456-78-90"));
     m.points = {100, 2500, 0, 7, 123456, 0, 42, 999999999};
+    return card;
+}
+
+VirtualCard VirtualReader::blankCustomerCard()
+{
+    VirtualCard card;
+    card.format = VirtualCard::Format::Customer;
+    CustomerMemory& m = card.customer;
+    m.expiry.fill('0');
+    m.name.fill(' ');
+    m.nip.fill(' ');
     return card;
 }
 

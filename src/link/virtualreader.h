@@ -57,6 +57,8 @@ struct Fault
         Silent,   // no answer at all
         Garbage,  // an answer that is not a valid frame / not the expected length
         PortGone, // the port disappears
+        Corrupt,  // the command runs with the lowest bit of its first data byte flipped: a
+                  // write stores the changed byte, a read answers with it
     };
     Kind kind = Kind::Code;
     int command = 0;       // 0: any command
@@ -110,6 +112,9 @@ public:
     // Sample cards for the demo and the tests.
     [[nodiscard]] static VirtualCard sampleCustomerCard();
     [[nodiscard]] static VirtualCard sampleServiceCard();
+    // A customer card as it comes new: number 0, no expiry date (six '0' digits), name and NIP
+    // blank, no points.
+    [[nodiscard]] static VirtualCard blankCustomerCard();
 
 private:
     std::optional<VirtualCard> m_card;

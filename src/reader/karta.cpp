@@ -8,51 +8,51 @@ std::uint8_t NumerPortu = 0;
 KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status)
 {
     link.UnInitializePort();
-    KodBledu code = link.iInitializePort(port, 19200, 2, 2);
+    KodBledu kod = link.iInitializePort(port, 19200, 2, 2);
     link.WylaczCTS();
-    if (code != 0)
-        return code;
+    if (kod != 0)
+        return kod;
 
-    QByteArray answer;
+    QByteArray odpowiedz;
     try {
-        code = commands::run(link, commands::kStatus, {}, &answer);
+        kod = commands::run(link, commands::kStatus, {}, &odpowiedz);
     } catch (...) {
         // A link that throws must not take the window down; the status byte is unknown.
         return kKodWyjatkuStatusu;
     }
-    if (code != 0)
-        return code;
-    status = StatusCzytnika(answer.at(0));
+    if (kod != 0)
+        return kod;
+    status = StatusCzytnika(odpowiedz.at(0));
     return 0;
 }
 
-void SzukajCzytnika(ReaderLink& link, bool& found, StatusCzytnika& status)
+void SzukajCzytnika(ReaderLink& link, bool& znaleziony, StatusCzytnika& status)
 {
     link.UnInitializePort();
-    found = false;
-    for (std::uint8_t port = 1; port <= 9 && !found; ++port) {
+    znaleziony = false;
+    for (std::uint8_t port = 1; port <= 9 && !znaleziony; ++port) {
         if (link.SerialPortPresent(port) && OtworzPort(link, port, status) == 0) {
-            found = true;
+            znaleziony = true;
             NumerPortu = port;
         }
     }
 }
 
-KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& kind)
+KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& rodzaj)
 {
-    kind = rkBrakKarty;
+    rodzaj = rkBrakKarty;
     StatusCzytnika s = 0;
-    KodBledu code = 0;
+    KodBledu kod = 0;
     if (NumerPortu == 0) {
-        bool found = false;
-        SzukajCzytnika(link, found, s);
-        code = found ? 0 : kCodeNoCommunication;
+        bool znaleziony = false;
+        SzukajCzytnika(link, znaleziony, s);
+        kod = znaleziony ? 0 : kCodeNoCommunication;
     } else {
         // A reader moved elsewhere is found again only through the connect command.
-        code = OtworzPort(link, NumerPortu, s);
+        kod = OtworzPort(link, NumerPortu, s);
     }
-    if (code != 0)
-        return code;
+    if (kod != 0)
+        return kod;
 
     std::uint8_t k = 0;
     if (statusbyte::hasFormat(s, statusbyte::kCustomerFormat))
@@ -67,18 +67,18 @@ KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& kind)
         k = rkBrakKarty;
     if (s == statusbyte::kCard)
         k = rkNierozpoznana;
-    kind = static_cast<TRodzajKarty>(k);
+    rodzaj = static_cast<TRodzajKarty>(k);
     return 0;
 }
 
-void OpisBledu(int code, QString& text)
+void OpisBledu(int kod, QString& tekst)
 {
-    text = OpisBledu(code);
+    tekst = OpisBledu(kod);
 }
 
-QString OpisBledu(int code)
+QString OpisBledu(int kod)
 {
-    switch (code) {
+    switch (kod) {
     case 0:
         return {};
     case 1:
@@ -121,14 +121,14 @@ const QString kBlednaSiecNaKarcie = QStringLiteral("BŁĘDNY NUMER SIECI NA KARC
 
 WynikSprawdzenia SprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany)
 {
-    TRodzajKarty kind = rkBrakKarty;
-    const KodBledu code = BadajKarte(link, kind);
-    if (code != 0)
-        return {false, OpisBledu(code)};
-    if (kind == oczekiwany)
+    TRodzajKarty rodzaj = rkBrakKarty;
+    const KodBledu kod = BadajKarte(link, rodzaj);
+    if (kod != 0)
+        return {false, OpisBledu(kod)};
+    if (rodzaj == oczekiwany)
         return {true, {}};
 
-    switch (kind) {
+    switch (rodzaj) {
     case rkBrakKarty:
         return {false, QStringLiteral("BRAK KARTY W CZYTNIKU")};
     case rkNierozpoznana:
@@ -139,7 +139,7 @@ WynikSprawdzenia SprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany)
     // Another kind is named by its format whatever its network number; only the awaited
     // kind with a wrong network number is told so. Kind 128 (no format bit, wrong network)
     // fails without a text.
-    const int format = kind & ~rkBlednaSiec;
+    const int format = rodzaj & ~rkBlednaSiec;
     if (format == oczekiwany)
         return {false, kBlednaSiecNaKarcie};
     if (format == rkKlienta)

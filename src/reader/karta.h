@@ -27,10 +27,10 @@ extern std::uint8_t NumerPortu;
 inline constexpr KodBledu kKodWyjatkuStatusu = kCodeBadAnswer;
 
 [[nodiscard]] KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status);
-void SzukajCzytnika(ReaderLink& link, bool& found, StatusCzytnika& status);
-[[nodiscard]] KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& kind);
-void OpisBledu(int code, QString& text);
-[[nodiscard]] QString OpisBledu(int code);
+void SzukajCzytnika(ReaderLink& link, bool& znaleziony, StatusCzytnika& status);
+[[nodiscard]] KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& rodzaj);
+void OpisBledu(int kod, QString& tekst);
+[[nodiscard]] QString OpisBledu(int kod);
 // The second line of a reader error box: the port and what stands for it, "COM1 =
 // /dev/ttyUSB0"; empty for port 0 or when the link cannot name the device.
 [[nodiscard]] QString opisPortu(const ReaderLink& link, std::uint8_t port);

@@ -1,15 +1,18 @@
 #include "link/portmap.h"
 #include "link/seriallink.h"
 #include "link/simulatedlink.h"
+#include "link/tracinglink.h"
 #include "link/virtualreader.h"
 #include "paneldemo.h"
 #include "platform/widgets/qtprompts.h"
-#include "platform/widgets/tlumaczenia.h"
+#include "platform/widgets/translations.h"
+#include "reader/karta.h"
 #include "tfglowna.h"
 #include "zwyklykursor.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QScreen>
 
 #include <cstdio>
@@ -27,6 +30,11 @@ struct Opcje
                             QStringLiteral("Przypisuje port COM N do urządzenia, np. "
                                            "3=/dev/ttyUSB0 (można podać wiele razy)."),
                             QStringLiteral("N=URZĄDZENIE")};
+    QCommandLineOption slad{QStringLiteral("slad"),
+                            QStringLiteral("Dopisuje do PLIKU każdą wymianę z czytnikiem: czas, "
+                                           "rozkaz, bajty w obie strony, kod wyniku i jego "
+                                           "opis."),
+                            QStringLiteral("PLIK")};
 
     Opcje()
     {
@@ -36,6 +44,7 @@ struct Opcje
         parser.addVersionOption();
         parser.addOption(demo);
         parser.addOption(port);
+        parser.addOption(slad);
     }
 };
 
@@ -94,9 +103,25 @@ int main(int argc, char* argv[])
         lacze = std::make_unique<SerialLink>(porty);
     }
 
+    // --slad: every exchange with the reader goes to the trace file as well.
+    QFile plikSladu;
+    std::unique_ptr<ReaderLink> sledzone;
+    if (opcje.parser.isSet(opcje.slad)) {
+        plikSladu.setFileName(opcje.parser.value(opcje.slad));
+        if (!plikSladu.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("Nie można otworzyć pliku śladu %1: %2")
+                                        .arg(plikSladu.fileName(), plikSladu.errorString())));
+            return 1;
+        }
+        sledzone = std::make_unique<TracingLink>(*lacze, plikSladu,
+                                                 [](KodBledu kod) { return OpisBledu(kod); });
+    }
+    ReaderLink& czytnik = sledzone ? *sledzone : *lacze;
+
     QtPrompts qtPrompts;
     ZwyklyKursor prompts(qtPrompts);
-    TfGlowna okno(*lacze, prompts);
+    TfGlowna okno(czytnik, prompts);
     qtPrompts.setParent(&okno);
 
     if (const QScreen* ekran = okno.screen())

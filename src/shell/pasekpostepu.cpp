@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int KrokPaska = 10;
-constexpr qint64 OdstepOdswiezaniaMs = 50; // 20 frames a second
+constexpr int kKrokPaska = 10;
+constexpr qint64 kOdstepOdswiezaniaMs = 50; // 20 frames a second
 
 } // namespace
 
@@ -23,11 +23,11 @@ void PasekPostepu::przesun()
     // QProgressBar paints at once on every setValue(); the reader calls block the event loop,
     // so paint by hand instead, 20 frames a second: enough to see it move, far cheaper than a
     // paint per step.
-    const int nowa = m_pb.value() + KrokPaska;
+    const int nowa = m_pb.value() + kKrokPaska;
     m_pb.setUpdatesEnabled(false);
     m_pb.setValue(nowa > m_pb.maximum() ? m_pb.minimum() : nowa);
     m_pb.setUpdatesEnabled(true);
-    if (!m_odswiezenie.isValid() || m_odswiezenie.elapsed() >= OdstepOdswiezaniaMs) {
+    if (!m_odswiezenie.isValid() || m_odswiezenie.elapsed() >= kOdstepOdswiezaniaMs) {
         m_pb.repaint();
         m_odswiezenie.restart();
     }

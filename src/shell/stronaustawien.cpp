@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int KrokMin = 1;
-constexpr int KrokMax = 10000;
+constexpr int kKrokMin = 1;
+constexpr int kKrokMax = 10000;
 
-const QString TytulWyboruPliku = QStringLiteral("Dane karty rabatowej");
+const QString kTytulWyboruPliku = QStringLiteral("Dane karty rabatowej");
 
 } // namespace
 
@@ -47,7 +47,7 @@ StronaUstawien::StronaUstawien(ReaderLink& czytnik, Prompts& prompts, QWidget* p
     for (QPushButton* b : {ui->SpeedButton2, ui->sbPlikUz, ui->sbPlikSerw})
         b->setFocusPolicy(Qt::NoFocus);
 
-    ui->seKrok->setRange(KrokMin, KrokMax);
+    ui->seKrok->setRange(kKrokMin, kKrokMax);
     ui->seKrok->setMaxLength(5);
     ui->seKrok->setSingleStep(1);
     ui->seKrok->setValue(1);
@@ -102,7 +102,7 @@ void StronaUstawien::CheckBox3Click()
 void StronaUstawien::sbPlikUzClick()
 {
     const QString plik = m_prompts.openFile(
-        TytulWyboruPliku,
+        kTytulWyboruPliku,
         QStringLiteral("Plik danych karty użytkownika (*.txt);;Wszystkie pliki (*.*)"),
         QDir::currentPath());
     if (plik.isEmpty())
@@ -114,7 +114,7 @@ void StronaUstawien::sbPlikUzClick()
 void StronaUstawien::sbPlikSerwClick()
 {
     const QString plik = m_prompts.openFile(
-        TytulWyboruPliku,
+        kTytulWyboruPliku,
         QStringLiteral("Plik danych karty serwisowej (*.txt);;Wszystkie pliki (*.*)"),
         QDir::currentPath());
     if (plik.isEmpty())
@@ -136,7 +136,7 @@ void StronaUstawien::ePlikSerwExit()
 void StronaUstawien::seKrokChange()
 {
     const auto liczba = parseDecimal32(ui->seKrok->text());
-    const int s = liczba ? std::clamp(*liczba, KrokMin, KrokMax) : KrokMin;
+    const int s = liczba ? std::clamp(*liczba, kKrokMin, kKrokMax) : kKrokMin;
     emit krokZmieniony(s);
     // Shows the settled step at once: an emptied field or "0" turns into "1" while typing.
     // Setting the text it already shows raises no further change.
@@ -148,8 +148,8 @@ bool StronaUstawien::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut) {
         // Only a move of the focus inside the window ends editing; switching to another
         // window or opening a popup does not.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        const auto powod = static_cast<QFocusEvent*>(event)->reason();
+        if (powod != Qt::ActiveWindowFocusReason && powod != Qt::PopupFocusReason) {
             if (watched == ui->ePlikUz)
                 ePlikUzExit();
             else if (watched == ui->ePlikSerw)
@@ -161,7 +161,7 @@ bool StronaUstawien::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void StronaUstawien::dopiszStatus(const QString& line)
+void StronaUstawien::dopiszStatus(const QString& linia)
 {
-    ui->mStatus->appendPlainText(line);
+    ui->mStatus->appendPlainText(linia);
 }

@@ -47,7 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void dopiszStatus(const QString& line);
+    void dopiszStatus(const QString& linia);
 
     std::unique_ptr<Ui::StronaUstawien> ui;
     ReaderLink& m_czytnik;

@@ -2,7 +2,7 @@
 #include "ui_tfglowna.h"
 
 #include "customer/strona/stronaklienta.h"
-#include "platform/core/daty.h"
+#include "platform/core/dates.h"
 #include "platform/widgets/autoselect.h"
 #include "service/strona/stronaserwisowa.h"
 #include "stronaustawien.h"
@@ -131,10 +131,10 @@ void TfGlowna::FormActivate()
     ustawFokus("seNumerKarty");
 }
 
-void TfGlowna::ustawStrone(int index)
+void TfGlowna::ustawStrone(int strona)
 {
     const QScopedValueRollback program(m_zmianaProgramu, true);
-    ui->TPageControl1->setCurrentIndex(index);
+    ui->TPageControl1->setCurrentIndex(strona);
 }
 
 void TfGlowna::pokazStrone(QWidget* w)

@@ -55,13 +55,16 @@ protected:
 private:
     void FormCreate();
     // The one place where the program changes the page.
-    void ustawStrone(int index);
+    void ustawStrone(int strona);
     // The service page's needs: the progress bar, and the page showing during a file load.
     void podlaczStroneSerwisowa();
-    void zmianaStrony(int index);
+    void zmianaStrony(int strona);
     void ustawFokus(const char* nazwa);
     void pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu,
                          const QString& opis);
+    // After a write and its read-back: the box listing where the card differs from what the
+    // write sent; nothing when it holds all of it.
+    void pokazRoznicePoZapisie();
 
     std::unique_ptr<Ui::TfGlowna> ui;
     Prompts& m_prompts;

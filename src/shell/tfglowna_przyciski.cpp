@@ -6,8 +6,16 @@
 #include "customer/strona/stronaklienta.h"
 #include "klepsydra.h"
 #include "platform/core/prompts.h"
-#include "platform/core/tytul.h"
+#include "platform/core/title.h"
+#include "reader/roznice.h"
 #include "service/strona/stronaserwisowa.h"
+
+namespace {
+
+// Lines of differences the box after a write lists; the rest are counted.
+constexpr int kRoznicWOknie = 10;
+
+} // namespace
 
 void TfGlowna::bOdczytKarta1Click()
 {
@@ -51,9 +59,23 @@ void TfGlowna::bZapisKartaPlik1Click()
         return;
     }
     // The card is read back into the page and the page saved, whatever the read-back gave:
-    // the file holds what the page shows afterwards.
+    // the file holds what the page shows afterwards. A card that does not hold what the write
+    // sent is told before the save.
     bOdczytKarta1Click();
+    pokazRoznicePoZapisie();
     BitBtn1Click();
+}
+
+void TfGlowna::pokazRoznicePoZapisie()
+{
+    const Roznice roznice = ui->TPageControl1->currentIndex() == StronaKlientaIdx
+                                ? m_klient->roznicePoZapisie()
+                                : m_serwis->roznicePoZapisie();
+    if (roznice.isEmpty())
+        return;
+    m_prompts.message(
+        QStringLiteral("BŁĄD"), QStringLiteral("KARTA PO ZAPISIE RÓŻNI SIĘ OD DANYCH STRONY"),
+        Prompts::Icon::Error, Prompts::Buttons::Ok, listaRoznic(roznice, kZapisano, kRoznicWOknie));
 }
 
 void TfGlowna::bOdczytPlik1Click()

@@ -45,7 +45,7 @@ inline VirtualCard kartaWzorcowa()
 {
     VirtualCard c;
     c.format = VirtualCard::Format::Customer;
-    wpisz(c.customer.number, bajty({0xD2, 0x04, 0, 0, 0}));
+    wpisz(c.customer.number, rawBytes({0xD2, 0x04, 0, 0, 0}));
     wpisz(c.customer.expiry, "261231");
     wpisz(c.customer.name, QByteArray("\x9D\xA2"
                                       "DZ") +
@@ -120,30 +120,31 @@ inline void wierszeBajtowZapisu()
     QTest::addColumn<QString>("numerPo");
 
     QTest::newRow("1234, ŁÓDŹ") << "1234" << QDate(2026, 5, 14) << "ŁÓDŹ"
-                                << "123-456-78-90" << bajty({0xD2, 0x04, 0, 0, 0})
-                                << QByteArray("260514") << bajty({157, 224, 68, 141}) + blanki(28)
+                                << "123-456-78-90" << rawBytes({0xD2, 0x04, 0, 0, 0})
+                                << QByteArray("260514")
+                                << rawBytes({157, 224, 68, 141}) + blanki(28)
                                 << QByteArray("123-456-78-90") << "1234";
     QTest::newRow("2^40-1, 13 cyfr")
         << "1099511627775" << QDate(2031, 1, 5) << ""
-        << "1234567890" << bajty({255, 255, 255, 255, 255}) << QByteArray("310105") << blanki(32)
+        << "1234567890" << rawBytes({255, 255, 255, 255, 255}) << QByteArray("310105") << blanki(32)
         << QByteArray("1234567890   ") << "1099511627775";
     QTest::newRow("2^40 traci bity") << "1099511627776" << QDate(2000, 2, 29) << QString(32, u'x')
-                                     << "" << bajty({0, 0, 0, 0, 0}) << QByteArray("000229")
+                                     << "" << rawBytes({0, 0, 0, 0, 0}) << QByteArray("000229")
                                      << QByteArray(32, 'x') << blanki(13) << "1099511627776";
     QTest::newRow("pusty numer, pierwszy dzien stulecia, 40 znakow")
         << "" << QDate(2000, 1, 1) << QString(32, u'a') + "12345678"
-        << "12345678901234" << bajty({0, 0, 0, 0, 0}) << QByteArray("000101") << QByteArray(32, 'a')
-        << QByteArray("1234567890123") << "0";
+        << "12345678901234" << rawBytes({0, 0, 0, 0, 0}) << QByteArray("000101")
+        << QByteArray(32, 'a') << QByteArray("1234567890123") << "0";
     QTest::newRow("litery w numerze") << "12a" << QDate(2026, 5, 14) << "é"
-                                      << "" << bajty({0, 0, 0, 0, 0}) << QByteArray("260514")
-                                      << bajty({233}) + blanki(31) << blanki(13) << "0";
+                                      << "" << rawBytes({0, 0, 0, 0, 0}) << QByteArray("260514")
+                                      << rawBytes({233}) + blanki(31) << blanki(13) << "0";
     QTest::newRow("znak i blanki przed numerem")
         << "  -1" << QDate(2026, 5, 14) << ""
-        << "" << bajty({255, 255, 255, 255, 255}) << QByteArray("260514") << blanki(32)
+        << "" << rawBytes({255, 255, 255, 255, 255}) << QByteArray("260514") << blanki(32)
         << blanki(13) << "  -1";
-    QTest::newRow("poza 64 bitami")
-        << "99999999999999999999" << QDate(2026, 5, 14) << ""
-        << "" << bajty({0, 0, 0, 0, 0}) << QByteArray("260514") << blanki(32) << blanki(13) << "0";
+    QTest::newRow("poza 64 bitami") << "99999999999999999999" << QDate(2026, 5, 14) << ""
+                                    << "" << rawBytes({0, 0, 0, 0, 0}) << QByteArray("260514")
+                                    << blanki(32) << blanki(13) << "0";
 }
 
 // Dates a write refuses, since a read could not give them back (the picker's range from

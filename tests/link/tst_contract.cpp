@@ -150,14 +150,14 @@ Result run(ReaderLink& link, const Call& c)
     Buffer reply2;
     reply.fill(kPattern);
     reply2.fill(kPattern);
-    const Buffer send = buforZ(c.sent);
+    const Buffer send = sendBuffer(c.sent);
     Result r;
     r.code = link.RSSequenceMervo(std::uint8_t(c.command), std::uint8_t(c.replyLen),
                                   std::uint8_t(c.sendLen), std::uint8_t(c.reply2Len), reply, reply2,
                                   send);
     const bool plain = c.replyLen > 0;
     const int len = (plain ? c.replyLen : c.reply2Len) - 1;
-    r.answer = poczatek(plain ? reply : reply2, std::max(0, len));
+    r.answer = frontOf(plain ? reply : reply2, std::max(0, len));
     Buffer clean;
     clean.fill(kPattern);
     r.buffersUntouched = reply == clean && reply2 == clean;
@@ -271,19 +271,19 @@ private slots:
             row("3 date", "customer", call(commands::kReadExpiryDate), bytesOf(c.customer.expiry));
             row("4 name", "customer", call(commands::kReadCustomerName), bytesOf(c.customer.name));
             row("20 nip", "customer", call(commands::kReadNip), bytesOf(c.customer.nip));
-            row("5 record 1", "customer", call(commands::kReadPointsRecord, bajty({1})),
+            row("5 record 1", "customer", call(commands::kReadPointsRecord, rawBytes({1})),
                 bytes::toLeBytes(c.customer.points[0], 4));
-            row("5 record 8", "customer", call(commands::kReadPointsRecord, bajty({8})),
+            row("5 record 8", "customer", call(commands::kReadPointsRecord, rawBytes({8})),
                 bytes::toLeBytes(c.customer.points[7], 4));
-            row("10 gift 1", "service", call(commands::kReadGift, bajty({1, 0})),
+            row("10 gift 1", "service", call(commands::kReadGift, rawBytes({1, 0})),
                 bytes::toLeBytes(s.gifts[0], 3));
-            row("10 gift 150", "service", call(commands::kReadGift, bajty({150, 0})),
+            row("10 gift 150", "service", call(commands::kReadGift, rawBytes({150, 0})),
                 bytes::toLeBytes(s.gifts[149], 3));
-            row("10 gift 300", "service", call(commands::kReadGift, bajty({0x2C, 1})),
+            row("10 gift 300", "service", call(commands::kReadGift, rawBytes({0x2C, 1})),
                 bytes::toLeBytes(s.gifts[299], 3));
-            row("11 row 1", "service", call(commands::kReadDiscountRow, bajty({1})),
+            row("11 row 1", "service", call(commands::kReadDiscountRow, rawBytes({1})),
                 bytes::toLeBytes(s.rowEnd[0], 4) + char(s.percent[0]));
-            row("11 row 10", "service", call(commands::kReadDiscountRow, bajty({10})),
+            row("11 row 10", "service", call(commands::kReadDiscountRow, rawBytes({10})),
                 bytes::toLeBytes(s.rowEnd[9], 4) + char(s.percent[9]));
             row("12 point value", "service", call(commands::kReadPointValue),
                 bytes::toLeBytes(s.pointValue, 2));
@@ -351,8 +351,8 @@ private slots:
                     << impl << QString::fromLatin1(card) << write << read << expected;
             };
             row("6 number", "customer",
-                call(commands::kWriteCardNumber, bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF})),
-                call(commands::kReadCardNumber), bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+                call(commands::kWriteCardNumber, rawBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF})),
+                call(commands::kReadCardNumber), rawBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
             row("7 date", "customer", call(commands::kWriteExpiryDate, "271231"),
                 call(commands::kReadExpiryDate), "271231");
             row("8 name", "customer", call(commands::kWriteCustomerName, name),
@@ -360,21 +360,25 @@ private slots:
             row("21 nip", "customer", call(commands::kWriteNip, "987-654-32-10"),
                 call(commands::kReadNip), "987-654-32-10");
             row("9 record 3", "customer",
-                call(commands::kWritePointsRecord, bajty({3, 0xFF, 0xFF, 0xFF, 0xFF})),
-                call(commands::kReadPointsRecord, bajty({3})), bajty({0xFF, 0xFF, 0xFF, 0xFF}));
+                call(commands::kWritePointsRecord, rawBytes({3, 0xFF, 0xFF, 0xFF, 0xFF})),
+                call(commands::kReadPointsRecord, rawBytes({3})),
+                rawBytes({0xFF, 0xFF, 0xFF, 0xFF}));
             row("15 gift 300", "service",
-                call(commands::kWriteGift, bajty({0x2C, 1, 0x15, 0x06, 0xA5})),
-                call(commands::kReadGift, bajty({0x2C, 1})), bajty({0x15, 0x06, 0xA5}));
+                call(commands::kWriteGift, rawBytes({0x2C, 1, 0x15, 0x06, 0xA5})),
+                call(commands::kReadGift, rawBytes({0x2C, 1})), rawBytes({0x15, 0x06, 0xA5}));
             row("16 row 10", "service",
-                call(commands::kWriteDiscountRow, bajty({10, 0xFF, 0xC9, 0x9A, 0x3B, 99})),
-                call(commands::kReadDiscountRow, bajty({10})), bajty({0xFF, 0xC9, 0x9A, 0x3B, 99}));
-            row("17 point value", "service", call(commands::kWritePointValue, bajty({0x5A, 0xA5})),
-                call(commands::kReadPointValue), bajty({0x5A, 0xA5}));
+                call(commands::kWriteDiscountRow, rawBytes({10, 0xFF, 0xC9, 0x9A, 0x3B, 99})),
+                call(commands::kReadDiscountRow, rawBytes({10})),
+                rawBytes({0xFF, 0xC9, 0x9A, 0x3B, 99}));
+            row("17 point value", "service",
+                call(commands::kWritePointValue, rawBytes({0x5A, 0xA5})),
+                call(commands::kReadPointValue), rawBytes({0x5A, 0xA5}));
             row("18 configuration", "service",
-                call(commands::kWriteConfiguration, bajty({0xFE, 0x07})),
-                call(commands::kReadConfiguration), bajty({0xFE, 0x07}));
-            row("19 transfer", "service", call(commands::kWriteTransferSelection, bajty({1, 0x0F})),
-                call(commands::kReadTransferSelection), bajty({1, 0x0F}));
+                call(commands::kWriteConfiguration, rawBytes({0xFE, 0x07})),
+                call(commands::kReadConfiguration), rawBytes({0xFE, 0x07}));
+            row("19 transfer", "service",
+                call(commands::kWriteTransferSelection, rawBytes({1, 0x0F})),
+                call(commands::kReadTransferSelection), rawBytes({1, 0x0F}));
         }
     }
 
@@ -402,7 +406,7 @@ private slots:
         QTest::addColumn<Call>("call");
         QTest::addColumn<int>("code");
         const Call number = call(commands::kReadCardNumber);
-        const Call gift = call(commands::kReadGift, bajty({1, 0}));
+        const Call gift = call(commands::kReadGift, rawBytes({1, 0}));
         for (const QString& impl : kImplementations) {
             const auto row = [&](const char* name, const char* card, const char* fault,
                                  const Call& call, int code) {
@@ -415,11 +419,11 @@ private slots:
             row("51 customer card, service command", "customer", "", gift, 51);
             row("51 master card", "master", "", number, 51);
             row("52 wrong network", "wrongnet", "", number, 52);
-            row("1 record 0", "customer", "", call(commands::kReadPointsRecord, bajty({0})), 1);
-            row("1 record 9", "customer", "", call(commands::kReadPointsRecord, bajty({9})), 1);
-            row("1 gift 301", "service", "", call(commands::kReadGift, bajty({0x2D, 1})), 1);
+            row("1 record 0", "customer", "", call(commands::kReadPointsRecord, rawBytes({0})), 1);
+            row("1 record 9", "customer", "", call(commands::kReadPointsRecord, rawBytes({9})), 1);
+            row("1 gift 301", "service", "", call(commands::kReadGift, rawBytes({0x2D, 1})), 1);
             row("1 write row 11", "service", "",
-                call(commands::kWriteDiscountRow, bajty({11, 1, 0, 0, 0, 5})), 1);
+                call(commands::kWriteDiscountRow, rawBytes({11, 1, 0, 0, 0, 5})), 1);
             row("1 unknown command", "customer", "", {22, 2, 0, 0, {}}, 1);
             row("2 reader's receive timeout", "customer", "fault 2 1 code 2", number, 2);
             row("52 injected", "service", "fault any 0 code 52", gift, 52);
@@ -428,7 +432,7 @@ private slots:
             row("23 garbled status", "customer", "fault 1 1 garbage", call(commands::kStatus), 23);
             row("23 answer shorter than asked", "customer", "", {2, 7, 0, 0, {}}, 23);
             row("23 answer longer than asked", "customer", "", {4, 20, 0, 0, {}}, 23);
-            row("23 no room for an answer", "customer", "", {5, 0, 1, 0, bajty({1})}, 23);
+            row("23 no room for an answer", "customer", "", {5, 0, 1, 0, rawBytes({1})}, 23);
             row("20 port gone", "customer", "fault 2 1 gone", number, 20);
         }
     }

@@ -39,7 +39,7 @@ QByteArray withCrc(const QByteArray& body)
 
 QByteArray giftWrite()
 {
-    return protocol::encode(hostFrame(9, 15, bajty({0x2C, 0x01, 0x10, 0x27, 0x00})));
+    return protocol::encode(hostFrame(9, 15, rawBytes({0x2C, 0x01, 0x10, 0x27, 0x00})));
 }
 
 } // namespace
@@ -60,16 +60,16 @@ private slots:
         QTest::addColumn<Frame>("frame");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("command, short form")
-            << hostFrame(7, 10, bajty({0x2C, 0x01})) << bajty({0x87, 10, 0x2C, 0x01});
-        QTest::newRow("sequence number modulo 64") << hostFrame(64 + 63, 1) << bajty({0xBF, 1});
-        QTest::newRow("answer with data")
-            << readerFrame(7, 0, bajty({0x10, 0x27, 0x00})) << bajty({0xC7, 0, 0x10, 0x27, 0x00});
+            << hostFrame(7, 10, rawBytes({0x2C, 0x01})) << rawBytes({0x87, 10, 0x2C, 0x01});
+        QTest::newRow("sequence number modulo 64") << hostFrame(64 + 63, 1) << rawBytes({0xBF, 1});
+        QTest::newRow("answer with data") << readerFrame(7, 0, rawBytes({0x10, 0x27, 0x00}))
+                                          << rawBytes({0xC7, 0, 0x10, 0x27, 0x00});
         QTest::newRow("answer with a code carries no data")
-            << readerFrame(0, 50, bajty({1, 2})) << bajty({0xC0, 50});
+            << readerFrame(0, 50, rawBytes({1, 2})) << rawBytes({0xC0, 50});
         QTest::newRow("unknown command, long form")
-            << hostFrame(1, 22, bajty({5})) << bajty({0x81, 0, 22, 1, 5});
+            << hostFrame(1, 22, rawBytes({5})) << rawBytes({0x81, 0, 22, 1, 5});
         QTest::newRow("known command, other length: long form")
-            << hostFrame(2, 2, bajty({5})) << bajty({0x82, 0, 2, 1, 5});
+            << hostFrame(2, 2, rawBytes({5})) << rawBytes({0x82, 0, 2, 1, 5});
     }
 
     void exactBytes()
@@ -95,7 +95,7 @@ private slots:
         }
         // The long form's two bytes count as well.
         QCOMPARE(protocol::exchangeBytes(22, 1, 0),
-                 int(protocol::encode(hostFrame(1, 22, bajty({1}))).size() +
+                 int(protocol::encode(hostFrame(1, 22, rawBytes({1}))).size() +
                      protocol::encode(readerFrame(1, 0)).size()));
         QVERIFY(!protocol::shortForm(0, 0));
         QVERIFY(!protocol::shortForm(22, 0));
@@ -107,10 +107,10 @@ private slots:
         QTest::addColumn<Frame>("frame");
         QTest::addColumn<int>("answerBytes");
         QTest::newRow("status command") << hostFrame(0, 1) << 0;
-        QTest::newRow("answer with data") << readerFrame(63, 0, bajty({0x43})) << 1;
+        QTest::newRow("answer with data") << readerFrame(63, 0, rawBytes({0x43})) << 1;
         QTest::newRow("reader code, no data") << readerFrame(9, 52) << 5;
         QTest::newRow("control bytes in data")
-            << hostFrame(3, 9, bajty({0xC5, 0x85, 0x15, 0x00, 0xFF})) << 0;
+            << hostFrame(3, 9, rawBytes({0xC5, 0x85, 0x15, 0x00, 0xFF})) << 0;
         QTest::newRow("32 bytes of name") << hostFrame(4, 8, QByteArray(32, char(0xC0))) << 0;
         QTest::newRow("long form, no data") << hostFrame(5, 22) << 0;
         QTest::newRow("long form, 255 bytes")
@@ -147,8 +147,8 @@ private slots:
         Frame out;
         QVERIFY(protocol::decode(protocol::encode(hostFrame(1, 1)), Sender::Reader, out) !=
                 Status::Complete);
-        QVERIFY(protocol::decode(protocol::encode(readerFrame(1, 0, bajty({0x43}))), Sender::Host,
-                                 out) != Status::Complete);
+        QVERIFY(protocol::decode(protocol::encode(readerFrame(1, 0, rawBytes({0x43}))),
+                                 Sender::Host, out) != Status::Complete);
     }
 
     // The code byte tells a bare code from the start of an answer with data.
@@ -162,21 +162,21 @@ private slots:
         QCOMPARE(decoder.push(std::uint8_t(coded[3])), Status::Complete);
         QCOMPARE(decoder.frame(), readerFrame(4, 51));
 
-        const QByteArray data = protocol::encode(readerFrame(5, 0, bajty({7, 8, 9})));
+        const QByteArray data = protocol::encode(readerFrame(5, 0, rawBytes({7, 8, 9})));
         for (int i = 0; i < data.size() - 1; ++i)
             QCOMPARE(decoder.push(std::uint8_t(data[i])), Status::Partial);
         QCOMPARE(decoder.push(std::uint8_t(data.back())), Status::Complete);
-        QCOMPARE(decoder.frame().data, bajty({7, 8, 9}));
+        QCOMPARE(decoder.frame().data, rawBytes({7, 8, 9}));
     }
 
     void everyCorruptedByteIsCaught_data()
     {
         QTest::addColumn<Frame>("frame");
         QTest::addColumn<int>("answerBytes");
-        QTest::newRow("answer") << readerFrame(42, 0, bajty({1, 2, 3, 4, 5})) << 5;
+        QTest::newRow("answer") << readerFrame(42, 0, rawBytes({1, 2, 3, 4, 5})) << 5;
         QTest::newRow("answer with a code") << readerFrame(42, 50) << 5;
-        QTest::newRow("command") << hostFrame(42, 16, bajty({10, 1, 2, 3, 4, 5})) << 0;
-        QTest::newRow("command, long form") << hostFrame(42, 30, bajty({1, 2})) << 0;
+        QTest::newRow("command") << hostFrame(42, 16, rawBytes({10, 1, 2, 3, 4, 5})) << 0;
+        QTest::newRow("command, long form") << hostFrame(42, 30, rawBytes({1, 2})) << 0;
     }
 
     void everyCorruptedByteIsCaught()
@@ -197,7 +197,7 @@ private slots:
 
     void truncatedFrameStaysPartial()
     {
-        const QByteArray good = protocol::encode(readerFrame(1, 0, bajty({9, 8, 7})));
+        const QByteArray good = protocol::encode(readerFrame(1, 0, rawBytes({9, 8, 7})));
         for (int n = 1; n < good.size(); ++n) {
             Frame out;
             QCOMPARE(protocol::decode(good.left(n), Sender::Reader, out, 3), Status::Partial);
@@ -211,14 +211,14 @@ private slots:
         QCOMPARE(decoder.push(0x85), Status::Partial);
         QCOMPARE(decoder.push(22), Status::Corrupt);
         QVERIFY(!decoder.inFrame());
-        QCOMPARE(decoder.raw(), bajty({0x85, 22}));
+        QCOMPARE(decoder.raw(), rawBytes({0x85, 22}));
     }
 
     void decoderRecoversAfterCorruptFrame()
     {
-        QByteArray bad = protocol::encode(readerFrame(1, 0, bajty({1})));
+        QByteArray bad = protocol::encode(readerFrame(1, 0, rawBytes({1})));
         bad[2] = char(bad[2] ^ 0x10);
-        const QByteArray good = protocol::encode(readerFrame(2, 0, bajty({2})));
+        const QByteArray good = protocol::encode(readerFrame(2, 0, rawBytes({2})));
         FrameDecoder decoder(Sender::Reader, 1);
         Status last = Status::Ignored;
         for (char c : bad)
@@ -237,7 +237,7 @@ private slots:
         reader.insertCard(VirtualReader::sampleCustomerCard());
         ProtocolServer server(reader);
         const auto out = server.feed(protocol::encode(hostFrame(5, 1)), 0);
-        QCOMPARE(out.bytes, protocol::encode(readerFrame(5, 0, bajty({0x43}))));
+        QCOMPARE(out.bytes, protocol::encode(readerFrame(5, 0, rawBytes({0x43}))));
         QCOMPARE(out.executed.size(), std::size_t(1));
         QVERIFY(!out.portGone);
     }
@@ -267,7 +267,7 @@ private slots:
         // Another sequence number with the same command is a new command, and it releases the
         // kept answer: the first frame once more is new as well.
         const auto next = server.feed(
-            protocol::encode(hostFrame(10, 15, bajty({0x2C, 0x01, 0x10, 0x27, 0x00}))), 2000);
+            protocol::encode(hostFrame(10, 15, rawBytes({0x2C, 0x01, 0x10, 0x27, 0x00}))), 2000);
         QCOMPARE(next.bytes, protocol::encode(readerFrame(10, 0)));
         QCOMPARE(reader.log.size(), std::size_t(2));
         QCOMPARE(server.feed(write, 2010).executed.size(), std::size_t(1));
@@ -285,7 +285,7 @@ private slots:
         QByteArray badCrc = protocol::encode(hostFrame(1, 2));
         badCrc[1] = char(3);
         QTest::newRow("CRC") << badCrc;
-        QTest::newRow("unknown command in the short form") << withCrc(bajty({0x81, 22}));
+        QTest::newRow("unknown command in the short form") << withCrc(rawBytes({0x81, 22}));
     }
 
     void corruptCommandIsRefused()
@@ -304,14 +304,14 @@ private slots:
         VirtualReader reader;
         reader.insertCard(VirtualReader::sampleCustomerCard());
         ProtocolServer server(reader);
-        QCOMPARE(server.feed(protocol::encode(hostFrame(1, 22, bajty({1, 2}))), 0).bytes,
+        QCOMPARE(server.feed(protocol::encode(hostFrame(1, 22, rawBytes({1, 2}))), 0).bytes,
                  protocol::encode(readerFrame(1, kCodeOutOfRange)));
-        QCOMPARE(server.feed(protocol::encode(hostFrame(2, 1, bajty({1}))), 10).bytes,
+        QCOMPARE(server.feed(protocol::encode(hostFrame(2, 1, rawBytes({1}))), 10).bytes,
                  protocol::encode(readerFrame(2, kCodeOutOfRange)));
         QCOMPARE(reader.log.size(), std::size_t(2));
         QCOMPARE(reader.log[0].command, std::uint8_t(22));
-        QCOMPARE(reader.log[0].sent, bajty({1, 2}));
-        QCOMPARE(reader.log[1].sent, bajty({1}));
+        QCOMPARE(reader.log[0].sent, rawBytes({1, 2}));
+        QCOMPARE(reader.log[1].sent, rawBytes({1}));
     }
 
     void partialCommandEndsInReaderTimeout()

@@ -225,7 +225,7 @@ enum class Kind
 
 Script scriptFor(Kind kind)
 {
-    const QByteArray status = bajty({0x43});
+    const QByteArray status = rawBytes({0x43});
     return [kind, status](const protocol::Frame& f, bool nak, int index) -> std::vector<Step> {
         switch (kind) {
         case Kind::NakAlways:
@@ -239,11 +239,11 @@ Script scriptFor(Kind kind)
         case Kind::CorruptOnce:
             return {{0, nak ? answer(f, status) : spoilt(answer(f, status))}};
         case Kind::NoiseFirst:
-            return {{0, bajty({0x00, 0xFF, 0x42}) + answer(f, status)}};
+            return {{0, rawBytes({0x00, 0xFF, 0x42}) + answer(f, status)}};
         case Kind::StaleFirst:
-            return {{0, answer(f, bajty({0x01}), 0, -1) + answer(f, status)}};
+            return {{0, answer(f, rawBytes({0x01}), 0, -1) + answer(f, status)}};
         case Kind::WrongLength:
-            return {{0, answer(f, bajty({0x43, 0x00}))}};
+            return {{0, answer(f, rawBytes({0x43, 0x00}))}};
         case Kind::SlowAnswer:
             return {{250, answer(f, status)}};
         case Kind::LostFirstCommand:
@@ -393,13 +393,13 @@ private slots:
         const Buffer before = reply;
         QElapsedTimer timer;
         timer.start();
-        const KodBledu got = sekwencja(link, commands::kStatus, reply, reply2, Buffer{});
+        const KodBledu got = runSequence(link, commands::kStatus, reply, reply2, Buffer{});
         QCOMPARE(int(got), code);
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(reader.frames(), framesSent);
         QVERIFY(reply2 == before);
         if (code == 0)
-            QCOMPARE(poczatek(reply, 2), bajty({0x43, 0xCC}));
+            QCOMPARE(frontOf(reply, 2), rawBytes({0x43, 0xCC}));
         else
             QVERIFY(reply == before);
     }
@@ -434,8 +434,9 @@ private slots:
         QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
         Buffer reply{};
         Buffer reply2{};
-        const QByteArray gift = bajty({0x2C, 0x01, 0x10, 0x27, 0x00});
-        QCOMPARE(int(sekwencja(link, commands::kWriteGift, reply, reply2, buforZ(gift))), code);
+        const QByteArray gift = rawBytes({0x2C, 0x01, 0x10, 0x27, 0x00});
+        QCOMPARE(int(runSequence(link, commands::kWriteGift, reply, reply2, sendBuffer(gift))),
+                 code);
         const auto log = line.log();
         QCOMPARE(int(std::count_if(log.begin(), log.end(),
                                    [](const VirtualReader::Call& c) {
@@ -444,9 +445,10 @@ private slots:
                  runs);
         if (runs > 0) {
             QCOMPARE(log.front().sent, gift);
-            QCOMPARE(sekwencja(link, commands::kReadGift, reply, reply2, buforZ(gift.left(2))),
-                     KodBledu(0));
-            QCOMPARE(poczatek(reply2, 3), gift.mid(2));
+            QCOMPARE(
+                runSequence(link, commands::kReadGift, reply, reply2, sendBuffer(gift.left(2))),
+                KodBledu(0));
+            QCOMPARE(frontOf(reply2, 3), gift.mid(2));
         }
     }
 
@@ -461,8 +463,8 @@ private slots:
         Buffer reply2{};
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(sekwencja(link, commands::kStatus, reply, reply2, Buffer{}), KodBledu(20));
-        QCOMPARE(sekwencja(link, commands::kStatus, reply, reply2, Buffer{}), KodBledu(20));
+        QCOMPARE(runSequence(link, commands::kStatus, reply, reply2, Buffer{}), KodBledu(20));
+        QCOMPARE(runSequence(link, commands::kStatus, reply, reply2, Buffer{}), KodBledu(20));
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(!link.SerialPortPresent(kCom));
         QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(20));
@@ -489,6 +491,7 @@ private slots:
             {"insert service", "OK"},
             {"insert wrongnet", "OK"},
             {"insert none", "OK"},
+            {"insert blank", "OK"},
             {"insert dragon", "ERR"},
             {"remove", "OK"},
             {"service-mode on", "OK"},
@@ -497,6 +500,7 @@ private slots:
             {"fault any 0 silent", "OK"},
             {"fault 5 1 garbage", "OK"},
             {"fault 5 1 gone", "OK"},
+            {"fault 6 1 corrupt", "OK"},
             {"fault x 1 silent", "ERR"},
             {"fault 5 1 code 300", "ERR"},
             {"fault 5 1 loud", "ERR"},
@@ -520,7 +524,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString cardFile = dir.filePath(QStringLiteral("card.txt"));
-        const QByteArray number = bajty({0x11, 0x22, 0x33, 0x44, 0x55});
+        const QByteArray number = rawBytes({0x11, 0x22, 0x33, 0x44, 0x55});
         for (int run = 0; run < 2; ++run) {
             QProcess sim;
             sim.start(QStringLiteral(MERVO_SIM_PATH),
@@ -539,11 +543,12 @@ private slots:
             Buffer reply{};
             Buffer reply2{};
             if (run == 0)
-                QCOMPARE(sekwencja(link, commands::kWriteCardNumber, reply, reply2, buforZ(number)),
+                QCOMPARE(runSequence(link, commands::kWriteCardNumber, reply, reply2,
+                                     sendBuffer(number)),
                          KodBledu(0));
-            QCOMPARE(sekwencja(link, commands::kReadCardNumber, reply, reply2, Buffer{}),
+            QCOMPARE(runSequence(link, commands::kReadCardNumber, reply, reply2, Buffer{}),
                      KodBledu(0));
-            QCOMPARE(poczatek(reply, 5), number);
+            QCOMPARE(frontOf(reply, 5), number);
             link.UnInitializePort();
             sim.write("quit\n");
             sim.closeWriteChannel();

@@ -45,23 +45,23 @@ private slots:
         QVERIFY(link.SerialPortPresent(5));
         QCOMPARE(link.iInitializePort(1, 19200, 2, 2), KodBledu(20));
         QCOMPARE(link.openPort(), 0);
-        QCOMPARE(sekwencja(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(20));
+        QCOMPARE(runSequence(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(20));
 
         // Port 2 exists and opens, but the reader is not on it: nobody answers.
         QCOMPARE(link.iInitializePort(2, 19200, 2, 2), KodBledu(0));
         QCOMPARE(link.openPort(), 2);
-        QCOMPARE(sekwencja(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(20));
+        QCOMPARE(runSequence(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(20));
         QVERIFY(b.untouched());
         QVERIFY(reader.log.empty());
 
         // Opening another port closes the previous one.
         QCOMPARE(link.iInitializePort(5, 19200, 2, 2), KodBledu(0));
         link.WylaczCTS();
-        QCOMPARE(sekwencja(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(0));
+        QCOMPARE(runSequence(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(0));
         QCOMPARE(int(b.reply[0]), 0x43);
         link.UnInitializePort();
         QCOMPARE(link.openPort(), 0);
-        QCOMPARE(sekwencja(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(20));
+        QCOMPARE(runSequence(link, commands::kStatus, b.reply, b.reply2, b.send), KodBledu(20));
         link.UnInitializePort(); // harmless when closed
 
         const Calls expected{"present 1", "present 5", "open 1", "seq 1", "open 2", "seq 1",
@@ -77,20 +77,20 @@ private slots:
         CzytnikTestowy t(VirtualReader::sampleCustomerCard());
         QCOMPARE(t.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
         Buffers b;
-        QCOMPARE(sekwencja(t.link, commands::kReadCardNumber, b.reply, b.reply2, b.send),
+        QCOMPARE(runSequence(t.link, commands::kReadCardNumber, b.reply, b.reply2, b.send),
                  KodBledu(0));
-        QCOMPARE(poczatek(b.reply, 5), bajty({0x14, 0x1A, 0x99, 0xBE, 0x1C}));
+        QCOMPARE(frontOf(b.reply, 5), rawBytes({0x14, 0x1A, 0x99, 0xBE, 0x1C}));
         QCOMPARE(int(b.reply2[0]), 0xEE);
 
         // Only the first sendLen bytes go out, whatever else the buffer holds.
-        b.send = buforZ(bajty({2, 0x77, 0x77}));
-        QCOMPARE(sekwencja(t.link, commands::kReadPointsRecord, b.reply, b.reply2, b.send),
+        b.send = sendBuffer(rawBytes({2, 0x77, 0x77}));
+        QCOMPARE(runSequence(t.link, commands::kReadPointsRecord, b.reply, b.reply2, b.send),
                  KodBledu(0));
-        QCOMPARE(t.reader.log.back().sent, bajty({2}));
-        QCOMPARE(poczatek(b.reply2, 4), bajty({0xC4, 0x09, 0, 0}));
+        QCOMPARE(t.reader.log.back().sent, rawBytes({2}));
+        QCOMPARE(frontOf(b.reply2, 4), rawBytes({0xC4, 0x09, 0, 0}));
 
-        b.send = buforZ(bajty({3, 0x10, 0x27, 0, 0}));
-        QCOMPARE(sekwencja(t.link, commands::kWritePointsRecord, b.reply, b.reply2, b.send),
+        b.send = sendBuffer(rawBytes({3, 0x10, 0x27, 0, 0}));
+        QCOMPARE(runSequence(t.link, commands::kWritePointsRecord, b.reply, b.reply2, b.send),
                  KodBledu(0));
         QCOMPARE(t.reader.card().customer.points[2], 10000u);
     }
@@ -123,7 +123,7 @@ private slots:
         CzytnikTestowy t(VirtualReader::sampleCustomerCard());
         QCOMPARE(t.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
         Buffers b;
-        b.send = buforZ(bajty({1, 0, 0, 0, 0}));
+        b.send = sendBuffer(rawBytes({1, 0, 0, 0, 0}));
         QCOMPARE(t.link.RSSequenceMervo(std::uint8_t(command), std::uint8_t(replyLen),
                                         std::uint8_t(sendLen), std::uint8_t(reply2Len), b.reply,
                                         b.reply2, b.send),
@@ -154,19 +154,19 @@ private slots:
         t.reader.injectFault({kind, 12, 2, std::uint8_t(code)});
         QCOMPARE(t.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
         Buffers b;
-        QCOMPARE(sekwencja(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
+        QCOMPARE(runSequence(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
                  KodBledu(0));
         b = Buffers();
-        QCOMPARE(sekwencja(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
+        QCOMPARE(runSequence(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
                  KodBledu(expected));
         QVERIFY(b.untouched());
         QCOMPARE(t.link.openPort() == 1, stillOpen);
 
         // After the fault the reader answers again (once the port is opened anew).
         QCOMPARE(t.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
-        QCOMPARE(sekwencja(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
+        QCOMPARE(runSequence(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
                  KodBledu(0));
-        QCOMPARE(poczatek(b.reply, 2), bajty({10, 0}));
+        QCOMPARE(frontOf(b.reply, 2), rawBytes({10, 0}));
     }
 
     void readerCodesPassThrough()
@@ -174,16 +174,16 @@ private slots:
         CzytnikTestowy t(VirtualReader::sampleServiceCard());
         QCOMPARE(t.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
         Buffers b;
-        QCOMPARE(sekwencja(t.link, commands::kReadCardNumber, b.reply, b.reply2, b.send),
+        QCOMPARE(runSequence(t.link, commands::kReadCardNumber, b.reply, b.reply2, b.send),
                  KodBledu(51));
-        b.send = buforZ(bajty({11}));
-        QCOMPARE(sekwencja(t.link, commands::kReadDiscountRow, b.reply, b.reply2, b.send),
+        b.send = sendBuffer(rawBytes({11}));
+        QCOMPARE(runSequence(t.link, commands::kReadDiscountRow, b.reply, b.reply2, b.send),
                  KodBledu(1));
         t.reader.card().networkCorrect = false;
-        QCOMPARE(sekwencja(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
+        QCOMPARE(runSequence(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
                  KodBledu(52));
         t.reader.removeCard();
-        QCOMPARE(sekwencja(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
+        QCOMPARE(runSequence(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
                  KodBledu(50));
         QVERIFY(b.untouched());
     }

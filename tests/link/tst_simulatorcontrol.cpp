@@ -25,6 +25,8 @@ private slots:
                                          << "OK inserted wrongnet" << 0x03;
         QTest::newRow("insert customer") << "insert customer"
                                          << "OK inserted customer" << 0x43;
+        QTest::newRow("insert blank") << "insert blank"
+                                      << "OK inserted blank" << 0x43;
         QTest::newRow("insert none") << "insert none"
                                      << "OK inserted none" << 0x00;
         QTest::newRow("blanks around") << "  insert   service "
@@ -51,6 +53,10 @@ private slots:
                                    << "ERR bad fault" << 0x43;
         QTest::newRow("fault code") << "fault 5 1 code 300"
                                     << "ERR bad code" << 0x43;
+        QTest::newRow("fault corrupt") << "fault 6 1 corrupt"
+                                       << "OK fault armed" << 0x43;
+        QTest::newRow("corrupt with number") << "fault 6 1 corrupt 2"
+                                             << "ERR bad fault kind" << 0x43;
         QTest::newRow("fault kind") << "fault 5 1 loud"
                                     << "ERR bad fault kind" << 0x43;
         QTest::newRow("code without number") << "fault 5 1 code"
@@ -119,13 +125,14 @@ private slots:
         control.insert(SimulatorControl::Card::Customer);
         QCOMPARE(kept, 0); // the reader was empty
         QCOMPARE(
-            reader.execute(commands::kWritePointsRecord.number, bajty({3, 0x10, 0x27, 0, 0})).code,
+            reader.execute(commands::kWritePointsRecord.number, rawBytes({3, 0x10, 0x27, 0, 0}))
+                .code,
             KodBledu(0));
 
         QCOMPARE(control.execute(QStringLiteral("insert service")),
                  QStringLiteral("OK inserted service"));
         QCOMPARE(kept, 1);
-        QCOMPARE(reader.execute(commands::kWritePointValue.number, bajty({0x34, 0x12})).code,
+        QCOMPARE(reader.execute(commands::kWritePointValue.number, rawBytes({0x34, 0x12})).code,
                  KodBledu(0));
         QCOMPARE(reader.card().service.pointValue, std::uint16_t{0x1234});
         control.remove();
@@ -150,6 +157,28 @@ private slots:
         reader.card().customer.points[0] = 1;
         control.keepCard();
         QCOMPARE(control.wallet().customer.points[0], 1u);
+    }
+
+    // Each blank card is a new one: what is written on it leaves with it, and the wallet's
+    // customer card is as it was.
+    void blankCardsAreNewCards()
+    {
+        VirtualReader reader;
+        SimulatorControl control(reader);
+        control.insert(SimulatorControl::Card::Customer);
+        QCOMPARE(control.execute(QStringLiteral("insert blank")),
+                 QStringLiteral("OK inserted blank"));
+        QCOMPARE(reader.card().customer.number, (std::array<std::uint8_t, 5>{}));
+        QCOMPARE(reader.execute(commands::kWriteCardNumber.number, rawBytes({7, 0, 0, 0, 0})).code,
+                 KodBledu(0));
+        control.keepCard(); // as after a write through the wire
+        QCOMPARE(control.execute(QStringLiteral("remove")), QStringLiteral("OK removed"));
+        QCOMPARE(control.execute(QStringLiteral("insert blank")),
+                 QStringLiteral("OK inserted blank"));
+        QCOMPARE(int(reader.card().customer.number[0]), 0);
+        QVERIFY(control.insert(QStringLiteral("customer")));
+        QCOMPARE(reader.card().customer.number,
+                 VirtualReader::sampleCustomerCard().customer.number);
     }
 
     void walletStartsWithTheSampleCards()

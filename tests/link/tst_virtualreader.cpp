@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(a.data, QByteArray(1, char(status)));
 
         r.statusOverride = 0x42;
-        QCOMPARE(r.execute(1, {}).data, bajty({0x42}));
+        QCOMPARE(r.execute(1, {}).data, rawBytes({0x42}));
     }
 
     // The reader's own codes: what is in the slot decides before the command is looked at.
@@ -73,28 +73,28 @@ private slots:
         const int K = int(VirtualCard::Format::Customer), S = int(VirtualCard::Format::Service),
                   M = int(VirtualCard::Format::Master), N = int(VirtualCard::Format::Unrecognised);
         QTest::newRow("no card, customer read") << -1 << true << 2 << QByteArray() << 50;
-        QTest::newRow("no card, service write") << -1 << true << 17 << bajty({1, 0}) << 50;
+        QTest::newRow("no card, service write") << -1 << true << 17 << rawBytes({1, 0}) << 50;
         QTest::newRow("service cmd on customer") << K << true << 12 << QByteArray() << 51;
         QTest::newRow("customer cmd on service") << S << true << 2 << QByteArray() << 51;
         QTest::newRow("customer cmd on master") << M << true << 4 << QByteArray() << 51;
         QTest::newRow("service cmd on master") << M << true << 13 << QByteArray() << 51;
         QTest::newRow("customer cmd on unrecognised") << N << true << 20 << QByteArray() << 51;
         QTest::newRow("wrong net customer") << K << false << 2 << QByteArray() << 52;
-        QTest::newRow("wrong net service") << S << false << 11 << bajty({1}) << 52;
+        QTest::newRow("wrong net service") << S << false << 11 << rawBytes({1}) << 52;
         QTest::newRow("status on wrong net") << K << false << 1 << QByteArray() << 0;
-        QTest::newRow("record 0") << K << true << 5 << bajty({0}) << 1;
-        QTest::newRow("record 9") << K << true << 5 << bajty({9}) << 1;
-        QTest::newRow("write record 9") << K << true << 9 << bajty({9, 1, 0, 0, 0}) << 1;
-        QTest::newRow("gift 0") << S << true << 10 << bajty({0, 0}) << 1;
-        QTest::newRow("gift 301") << S << true << 10 << bajty({0x2D, 0x01}) << 1;
-        QTest::newRow("write gift 301") << S << true << 15 << bajty({0x2D, 1, 1, 0, 0}) << 1;
-        QTest::newRow("row 11") << S << true << 11 << bajty({11}) << 1;
-        QTest::newRow("write row 0") << S << true << 16 << bajty({0, 1, 0, 0, 0, 5}) << 1;
+        QTest::newRow("record 0") << K << true << 5 << rawBytes({0}) << 1;
+        QTest::newRow("record 9") << K << true << 5 << rawBytes({9}) << 1;
+        QTest::newRow("write record 9") << K << true << 9 << rawBytes({9, 1, 0, 0, 0}) << 1;
+        QTest::newRow("gift 0") << S << true << 10 << rawBytes({0, 0}) << 1;
+        QTest::newRow("gift 301") << S << true << 10 << rawBytes({0x2D, 0x01}) << 1;
+        QTest::newRow("write gift 301") << S << true << 15 << rawBytes({0x2D, 1, 1, 0, 0}) << 1;
+        QTest::newRow("row 11") << S << true << 11 << rawBytes({11}) << 1;
+        QTest::newRow("write row 0") << S << true << 16 << rawBytes({0, 1, 0, 0, 0, 5}) << 1;
         QTest::newRow("short name") << K << true << 8 << QByteArray(31, ' ') << 1;
-        QTest::newRow("bytes with a read") << K << true << 2 << bajty({1}) << 1;
+        QTest::newRow("bytes with a read") << K << true << 2 << rawBytes({1}) << 1;
         QTest::newRow("unknown command 0") << K << true << 0 << QByteArray() << 1;
         QTest::newRow("unknown command 22") << S << true << 22 << QByteArray() << 1;
-        QTest::newRow("gift 300") << S << true << 10 << bajty({0x2C, 0x01}) << 0;
+        QTest::newRow("gift 300") << S << true << 10 << rawBytes({0x2C, 0x01}) << 0;
     }
     void readerCodes()
     {
@@ -166,38 +166,38 @@ private slots:
         VirtualReader r;
         r.insertCard(VirtualReader::sampleCustomerCard());
         // Sample card as the reads deliver it.
-        QCOMPARE(r.execute(2, {}).data, bajty({0x14, 0x1A, 0x99, 0xBE, 0x1C}));
+        QCOMPARE(r.execute(2, {}).data, rawBytes({0x14, 0x1A, 0x99, 0xBE, 0x1C}));
         const QByteArray name = r.execute(4, {}).data;
         QCOMPARE(name.size(), 32);
         QCOMPARE(name.left(17), QByteArray("JAN KOWALSKI \x9D\xE0\x44\x8D"));
         QCOMPARE(name.mid(17), QByteArray(15, ' '));
         QCOMPARE(r.execute(20, {}).data, QByteArray("123-456-78-90"));
         QCOMPARE(r.execute(3, {}).data.size(), 6);
-        QCOMPARE(r.execute(5, bajty({2})).data, bajty({0xC4, 0x09, 0, 0}));
+        QCOMPARE(r.execute(5, rawBytes({2})).data, rawBytes({0xC4, 0x09, 0, 0}));
 
         // Writes answer with no data and land where the reads find them.
-        const QByteArray nazwa = QByteArray("\x9D\xE0\x44\x8D") + QByteArray(28, ' ');
+        const QByteArray writtenName = QByteArray("\x9D\xE0\x44\x8D") + QByteArray(28, ' ');
         const struct
         {
             int cmd;
             QByteArray sent;
         } writes[] = {
-            {6, bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
+            {6, rawBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
             {7, QByteArray("260514")},
-            {8, nazwa},
+            {8, writtenName},
             {21, QByteArray("1234567890   ")},
-            {9, bajty({8, 0xFF, 0xC9, 0x9A, 0x3B})},
+            {9, rawBytes({8, 0xFF, 0xC9, 0x9A, 0x3B})},
         };
         for (const auto& w : writes) {
             const auto a = r.execute(std::uint8_t(w.cmd), w.sent);
             QCOMPARE(a.code, KodBledu(0));
             QVERIFY(a.data.isEmpty());
         }
-        QCOMPARE(r.execute(2, {}).data, bajty({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        QCOMPARE(r.execute(2, {}).data, rawBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
         QCOMPARE(r.execute(3, {}).data, QByteArray("260514"));
-        QCOMPARE(r.execute(4, {}).data, nazwa);
+        QCOMPARE(r.execute(4, {}).data, writtenName);
         QCOMPARE(r.execute(20, {}).data, QByteArray("1234567890   "));
-        QCOMPARE(r.execute(5, bajty({8})).data, bajty({0xFF, 0xC9, 0x9A, 0x3B}));
+        QCOMPARE(r.execute(5, rawBytes({8})).data, rawBytes({0xFF, 0xC9, 0x9A, 0x3B}));
         QCOMPARE(r.card().customer.points[7], 999999999u);
         QCOMPARE(r.card().customer.points[0], 100u); // other records untouched
     }
@@ -206,22 +206,22 @@ private slots:
     {
         VirtualReader r;
         r.insertCard(VirtualReader::sampleServiceCard());
-        QCOMPARE(r.execute(11, bajty({2})).data, bajty({0xF4, 0x01, 0, 0, 10}));
-        QCOMPARE(r.execute(10, bajty({150, 0})).data, bajty({0xFF, 0xFF, 0xFF}));
-        QCOMPARE(r.execute(12, {}).data, bajty({10, 0}));
-        QCOMPARE(r.execute(13, {}).data, bajty({0xA1, 0x52}));
-        QCOMPARE(r.execute(14, {}).data, bajty({0x00, 0xAF}));
+        QCOMPARE(r.execute(11, rawBytes({2})).data, rawBytes({0xF4, 0x01, 0, 0, 10}));
+        QCOMPARE(r.execute(10, rawBytes({150, 0})).data, rawBytes({0xFF, 0xFF, 0xFF}));
+        QCOMPARE(r.execute(12, {}).data, rawBytes({10, 0}));
+        QCOMPARE(r.execute(13, {}).data, rawBytes({0xA1, 0x52}));
+        QCOMPARE(r.execute(14, {}).data, rawBytes({0x00, 0xAF}));
 
         const struct
         {
             int cmd;
             QByteArray sent;
         } writes[] = {
-            {15, bajty({0x2C, 0x01, 0x56, 0x34, 0x12})},    // gift 300
-            {16, bajty({10, 0xFF, 0xC9, 0x9A, 0x3B, 150})}, // row 10
-            {17, bajty({0x34, 0x12})},
-            {18, bajty({0xFE, 0x07})},
-            {19, bajty({0x01, 0xF0})},
+            {15, rawBytes({0x2C, 0x01, 0x56, 0x34, 0x12})},    // gift 300
+            {16, rawBytes({10, 0xFF, 0xC9, 0x9A, 0x3B, 150})}, // row 10
+            {17, rawBytes({0x34, 0x12})},
+            {18, rawBytes({0xFE, 0x07})},
+            {19, rawBytes({0x01, 0xF0})},
         };
         for (const auto& w : writes) {
             const auto a = r.execute(std::uint8_t(w.cmd), w.sent);
@@ -233,11 +233,11 @@ private slots:
         QCOMPARE(m.rowEnd[9], 999999999u);
         QCOMPARE(int(m.percent[9]), 150);
         QCOMPARE(int(m.pointValue), 0x1234);
-        QCOMPARE(r.execute(10, bajty({0x2C, 0x01})).data, bajty({0x56, 0x34, 0x12}));
-        QCOMPARE(r.execute(11, bajty({10})).data, bajty({0xFF, 0xC9, 0x9A, 0x3B, 150}));
-        QCOMPARE(r.execute(12, {}).data, bajty({0x34, 0x12}));
-        QCOMPARE(r.execute(13, {}).data, bajty({0xFE, 0x07}));
-        QCOMPARE(r.execute(14, {}).data, bajty({0x01, 0xF0}));
+        QCOMPARE(r.execute(10, rawBytes({0x2C, 0x01})).data, rawBytes({0x56, 0x34, 0x12}));
+        QCOMPARE(r.execute(11, rawBytes({10})).data, rawBytes({0xFF, 0xC9, 0x9A, 0x3B, 150}));
+        QCOMPARE(r.execute(12, {}).data, rawBytes({0x34, 0x12}));
+        QCOMPARE(r.execute(13, {}).data, rawBytes({0xFE, 0x07}));
+        QCOMPARE(r.execute(14, {}).data, rawBytes({0x01, 0xF0}));
         QCOMPARE(m.rowEnd[0], 100u); // other rows untouched
     }
 
@@ -300,11 +300,71 @@ private slots:
         for (Fault::Kind k : {Fault::Kind::Silent, Fault::Kind::Garbage, Fault::Kind::PortGone}) {
             r.clearFaults();
             r.injectFault({k, 6, 1, 0});
-            const auto a = r.execute(6, bajty({1, 0, 0, 0, 0}));
+            const auto a = r.execute(6, rawBytes({1, 0, 0, 0, 0}));
             QCOMPARE(a.transportFault, std::optional<Fault::Kind>(k));
             // The faulty call never reached the card.
             QCOMPARE(int(r.card().customer.number[0]), 0x14);
         }
+    }
+
+    // A corrupting fault lets the command through with the lowest bit of the item's first
+    // data byte flipped: what a write stores, what a read answers; the next call is clean.
+    void corruptFault_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("readBack"); // the command that reads the item back
+        QTest::addColumn<QByteArray>("readSent");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("card number") << 6 << rawBytes({0xD2, 0x04, 0, 0, 0}) << 2 << QByteArray()
+                                     << rawBytes({0xD3, 0x04, 0, 0, 0});
+        QTest::newRow("points record 3")
+            << 9 << rawBytes({3, 120, 0, 0, 0}) << 5 << rawBytes({3}) << rawBytes({121, 0, 0, 0});
+        QTest::newRow("name") << 8 << QByteArray("JAN").leftJustified(32, ' ') << 4 << QByteArray()
+                              << QByteArray("KAN").leftJustified(32, ' ');
+    }
+    void corruptFault()
+    {
+        QFETCH(int, command);
+        QFETCH(QByteArray, sent);
+        QFETCH(int, readBack);
+        QFETCH(QByteArray, readSent);
+        QFETCH(QByteArray, stored);
+        VirtualReader r;
+        r.insertCard(VirtualReader::sampleCustomerCard());
+        r.injectFault({Fault::Kind::Corrupt, command, 1, 0});
+        const auto written = r.execute(std::uint8_t(command), sent);
+        QCOMPARE(written.code, KodBledu(0));
+        QVERIFY(!written.transportFault);
+        QCOMPARE(r.execute(std::uint8_t(readBack), readSent).data, stored);
+
+        QCOMPARE(r.execute(std::uint8_t(command), sent).code, KodBledu(0));
+        const QByteArray clean = r.execute(std::uint8_t(readBack), readSent).data;
+        QCOMPARE(clean.size(), stored.size());
+        QCOMPARE(clean.at(0), char(stored.at(0) ^ 0x01));
+    }
+
+    void corruptRead()
+    {
+        VirtualReader r;
+        r.insertCard(VirtualReader::sampleServiceCard());
+        r.injectFault({Fault::Kind::Corrupt, 10, 1, 0});
+        QCOMPARE(r.execute(10, rawBytes({2, 0})).data, rawBytes({121, 0, 0})); // gift 2 holds 120
+        QCOMPARE(r.execute(10, rawBytes({2, 0})).data, rawBytes({120, 0, 0}));
+        QCOMPARE(r.card().service.gifts[1], 120u);
+    }
+
+    void blankCustomerCard()
+    {
+        VirtualReader r;
+        r.insertCard(VirtualReader::blankCustomerCard());
+        QCOMPARE(int(r.status()), 0x43);
+        QCOMPARE(r.execute(2, {}).data, QByteArray(5, '\0'));
+        QCOMPARE(r.execute(3, {}).data, QByteArray("000000"));
+        QCOMPARE(r.execute(4, {}).data, QByteArray(32, ' '));
+        QCOMPARE(r.execute(20, {}).data, QByteArray(13, ' '));
+        for (int n = 1; n <= commands::kPointsRecords; ++n)
+            QCOMPARE(r.execute(5, rawBytes({n})).data, QByteArray(4, '\0'));
     }
 };
 

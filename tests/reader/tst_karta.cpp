@@ -6,7 +6,7 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using Wywolania = std::vector<std::string>;
 
 const QString kBrakKarty = QStringLiteral("BRAK KARTY W CZYTNIKU");
 const QString kRabat = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT RABAT)");
@@ -14,10 +14,11 @@ const QString kSerwis = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT S
 const QString kMaster = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT MASTER)");
 const QString kNierozpoznana = QStringLiteral("W CZYTNIKU KARTA NIEROZPOZNANEGO TYPU");
 const QString kSiec = QStringLiteral("BŁĘDNY NUMER SIECI NA KARCIE");
-const QString kTimeout = QStringLiteral("BRAK KOMUNIKACJI Z CZYTNIKIEM (TIMEOUT NADAWANIA)");
+const QString kTimeoutNadawania =
+    QStringLiteral("BRAK KOMUNIKACJI Z CZYTNIKIEM (TIMEOUT NADAWANIA)");
 
 // A link whose status command throws, as a foreign library might.
-class ThrowingLink : public ReaderLink
+class LaczeZWyjatkiem : public ReaderLink
 {
 public:
     bool SerialPortPresent(std::uint8_t) override { return true; }
@@ -40,22 +41,22 @@ class TestKarta : public QObject
 
 private slots:
     // Status byte -> kind -> what each check shows (empty: no box).
-    void kinds_data()
+    void rodzajeKart_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("rodzaj");
         QTest::addColumn<bool>("klientOk");
         QTest::addColumn<QString>("klientBox");
         QTest::addColumn<bool>("serwisOk");
         QTest::addColumn<QString>("serwisBox");
-        const QString none;
-        QTest::newRow("0x43 customer") << 0x43 << 1 << true << none << false << kRabat;
+        const QString brak;
+        QTest::newRow("0x43 customer") << 0x43 << 1 << true << brak << false << kRabat;
         QTest::newRow("0xC3 customer, service mode")
-            << 0xC3 << 1 << true << none << false << kRabat;
-        QTest::newRow("0x47 customer wins") << 0x47 << 1 << true << none << false << kRabat;
-        QTest::newRow("0x4F customer wins") << 0x4F << 1 << true << none << false << kRabat;
-        QTest::newRow("0x45 serwis") << 0x45 << 2 << false << kSerwis << true << none;
-        QTest::newRow("0x4D serwis over master") << 0x4D << 2 << false << kSerwis << true << none;
+            << 0xC3 << 1 << true << brak << false << kRabat;
+        QTest::newRow("0x47 customer wins") << 0x47 << 1 << true << brak << false << kRabat;
+        QTest::newRow("0x4F customer wins") << 0x4F << 1 << true << brak << false << kRabat;
+        QTest::newRow("0x45 serwis") << 0x45 << 2 << false << kSerwis << true << brak;
+        QTest::newRow("0x4D serwis over master") << 0x4D << 2 << false << kSerwis << true << brak;
         QTest::newRow("0x49 master") << 0x49 << 3 << false << kMaster << false << kMaster;
         QTest::newRow("0x01 unrecognised")
             << 0x01 << 4 << false << kNierozpoznana << false << kNierozpoznana;
@@ -70,13 +71,13 @@ private slots:
         QTest::newRow("0x03 customer, net") << 0x03 << 129 << false << kSiec << false << kRabat;
         QTest::newRow("0x05 serwis, net") << 0x05 << 130 << false << kSerwis << false << kSiec;
         QTest::newRow("0x09 master, net") << 0x09 << 131 << false << kMaster << false << kMaster;
-        QTest::newRow("0x81 no format, net") << 0x81 << 128 << false << none << false << none;
-        QTest::newRow("0x31 no format, net") << 0x31 << 128 << false << none << false << none;
+        QTest::newRow("0x81 no format, net") << 0x81 << 128 << false << brak << false << brak;
+        QTest::newRow("0x31 no format, net") << 0x31 << 128 << false << brak << false << brak;
     }
-    void kinds()
+    void rodzajeKart()
     {
         QFETCH(int, status);
-        QFETCH(int, kind);
+        QFETCH(int, rodzaj);
         QFETCH(bool, klientOk);
         QFETCH(QString, klientBox);
         QFETCH(bool, serwisOk);
@@ -86,35 +87,36 @@ private slots:
         t.reader.statusOverride = std::uint8_t(status);
         TRodzajKarty k = rkMaster;
         QCOMPARE(BadajKarte(t.link, k), KodBledu(0));
-        QCOMPARE(int(k), kind);
+        QCOMPARE(int(k), rodzaj);
         QCOMPARE(NumerPortu, std::uint8_t(1));
 
-        const auto check = [&](bool (*fn)(ReaderLink&, Prompts&), bool ok, const QString& box) {
+        const auto sprawdz = [&](bool (*funkcja)(ReaderLink&, Prompts&), bool ok,
+                                 const QString& komunikat) {
             t.prompts.clear();
-            QCOMPARE(fn(t.link, t.prompts), ok);
-            if (box.isEmpty()) {
+            QCOMPARE(funkcja(t.link, t.prompts), ok);
+            if (komunikat.isEmpty()) {
                 QVERIFY(t.prompts.boxes.isEmpty());
                 return;
             }
             QCOMPARE(t.prompts.boxes.size(), 1);
             const RecordingPrompts::Box& b = t.prompts.boxes.front();
             QCOMPARE(b.caption, QStringLiteral("BŁĄD"));
-            QCOMPARE(b.text, box);
+            QCOMPARE(b.text, komunikat);
             QCOMPARE(b.icon, Prompts::Icon::Error);
             QCOMPARE(b.buttons, Prompts::Buttons::Ok);
         };
-        check(SprawdzKarteKlienta, klientOk, klientBox);
-        check(SprawdzKarteSerwisowa, serwisOk, serwisBox);
+        sprawdz(SprawdzKarteKlienta, klientOk, klientBox);
+        sprawdz(SprawdzKarteSerwisowa, serwisOk, serwisBox);
     }
 
     void opisBledu_data()
     {
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kod");
+        QTest::addColumn<QString>("tekst");
         QTest::newRow("0") << 0 << QString();
         QTest::newRow("1") << 1 << "DANA PRZESŁANA DO CZYTNIKA POZA ZAKRESEM";
         QTest::newRow("2") << 2 << "TIMEOUT ODBIERANIA";
-        QTest::newRow("20") << 20 << kTimeout;
+        QTest::newRow("20") << 20 << kTimeoutNadawania;
         QTest::newRow("21") << 21 << "TIMEOUT ODBIERANIA";
         QTest::newRow("22") << 22 << "NIEZNANY BŁĄD";
         QTest::newRow("23") << 23 << "NIEPOPRAWNA ODPOWIEDŹ Z CZYTNIKA";
@@ -129,12 +131,12 @@ private slots:
     }
     void opisBledu()
     {
-        QFETCH(int, code);
-        QFETCH(QString, text);
-        QCOMPARE(OpisBledu(code), text);
-        QString out = QStringLiteral("previous");
-        OpisBledu(code, out);
-        QCOMPARE(out, text);
+        QFETCH(int, kod);
+        QFETCH(QString, tekst);
+        QCOMPARE(OpisBledu(kod), tekst);
+        QString wynik = QStringLiteral("previous");
+        OpisBledu(kod, wynik);
+        QCOMPARE(wynik, tekst);
     }
 
     void opisPortu_data()
@@ -149,14 +151,14 @@ private slots:
     {
         // The port of a reader error and what stands for it.
         QFETCH(int, port);
-        VirtualReader reader;
-        const SimulatedLink link(reader);
-        QTEST(::opisPortu(link, std::uint8_t(port)), "tekst");
-        const ThrowingLink bezOpisu; // a link that cannot name its devices: no line
+        VirtualReader czytnik;
+        const SimulatedLink lacze(czytnik);
+        QTEST(::opisPortu(lacze, std::uint8_t(port)), "tekst");
+        const LaczeZWyjatkiem bezOpisu; // a link that cannot name its devices: no line
         QCOMPARE(::opisPortu(bezOpisu, std::uint8_t(port)), QString());
     }
 
-    void otworzPortOrder()
+    void kolejnoscWOtworzPort()
     {
         CzytnikTestowy t(VirtualReader::sampleCustomerCard());
         t.link.setPorts({1, 3});
@@ -170,13 +172,13 @@ private slots:
         QCOMPARE(OtworzPort(t.link, 1, s), KodBledu(0));
         QCOMPARE(s, StatusCzytnika(0x43));
         QCOMPARE(t.link.openPort(), 1); // left open for the commands that follow
-        const Calls expected{"close", "open 2", "cts",    "close", "open 3", "cts",
-                             "seq 1", "close",  "open 1", "cts",   "seq 1"};
-        QCOMPARE(t.link.calls, expected);
+        const Wywolania oczekiwane{"close", "open 2", "cts",    "close", "open 3", "cts",
+                                   "seq 1", "close",  "open 1", "cts",   "seq 1"};
+        QCOMPARE(t.link.calls, oczekiwane);
         QCOMPARE(NumerPortu, std::uint8_t(0)); // only the search remembers a port
     }
 
-    void statusCommandFailure()
+    void bladKomendyStatusu()
     {
         CzytnikTestowy t(VirtualReader::sampleCustomerCard());
         t.reader.injectFault({Fault::Kind::Code, 1, 1, 24});
@@ -185,9 +187,9 @@ private slots:
         QCOMPARE(s, StatusCzytnika(0x77));
     }
 
-    void thrownFaultIsCaught()
+    void wyjatekZlapany()
     {
-        ThrowingLink link;
+        LaczeZWyjatkiem link;
         StatusCzytnika s = 0x77;
         QCOMPARE(OtworzPort(link, 4, s), kKodWyjatkuStatusu);
         QCOMPARE(s, StatusCzytnika(0x77));
@@ -195,11 +197,11 @@ private slots:
         NumerPortu = 0;
         RecordingPrompts prompts;
         QVERIFY(!SprawdzKarteKlienta(link, prompts));
-        QCOMPARE(prompts.texts(), QStringList{kTimeout}); // search found nothing
+        QCOMPARE(prompts.texts(), QStringList{kTimeoutNadawania}); // search found nothing
         QCOMPARE(NumerPortu, std::uint8_t(0));
     }
 
-    void noPorts()
+    void brakPortow()
     {
         CzytnikTestowy t(VirtualReader::sampleCustomerCard());
         t.link.setPorts({});
@@ -209,12 +211,12 @@ private slots:
         QCOMPARE(NumerPortu, std::uint8_t(0));
         QVERIFY(!SprawdzKarteKlienta(t.link, t.prompts));
         QVERIFY(!SprawdzKarteSerwisowa(t.link, t.prompts));
-        QCOMPARE(t.prompts.texts(), (QStringList{kTimeout, kTimeout}));
+        QCOMPARE(t.prompts.texts(), (QStringList{kTimeoutNadawania, kTimeoutNadawania}));
         QCOMPARE(t.prompts.boxes.front().caption, QStringLiteral("BŁĄD"));
         QVERIFY(t.reader.log.empty());
     }
 
-    void searchOrderAndMemory()
+    void kolejnoscSzukaniaIPamiec()
     {
         CzytnikTestowy t(VirtualReader::sampleCustomerCard());
         t.link.setPorts({2, 5, 7});
@@ -224,45 +226,45 @@ private slots:
         QCOMPARE(k, rkKlienta);
         QCOMPARE(NumerPortu, std::uint8_t(5));
         QCOMPARE(t.link.openPort(), 5);
-        const Calls search{"close", "present 1", "present 2", "close",     "open 2",
-                           "cts",   "seq 1",     "present 3", "present 4", "present 5",
-                           "close", "open 5",    "cts",       "seq 1"};
-        QCOMPARE(t.link.calls, search);
+        const Wywolania szukanie{"close", "present 1", "present 2", "close",     "open 2",
+                                 "cts",   "seq 1",     "present 3", "present 4", "present 5",
+                                 "close", "open 5",    "cts",       "seq 1"};
+        QCOMPARE(t.link.calls, szukanie);
 
         // Remembered port: straight there, no search.
         t.link.calls.clear();
         QVERIFY(SprawdzKarteKlienta(t.link, t.prompts));
-        QCOMPARE(t.link.calls, (Calls{"close", "open 5", "cts", "seq 1"}));
+        QCOMPARE(t.link.calls, (Wywolania{"close", "open 5", "cts", "seq 1"}));
 
         // The reader moves to 7: the remembered port fails and nothing is searched.
         t.link.setReaderPort(7);
         t.link.calls.clear();
         QCOMPARE(BadajKarte(t.link, k), KodBledu(20));
         QCOMPARE(k, rkBrakKarty);
-        QCOMPARE(t.link.calls, (Calls{"close", "open 5", "cts", "seq 1"}));
+        QCOMPARE(t.link.calls, (Wywolania{"close", "open 5", "cts", "seq 1"}));
         QCOMPARE(NumerPortu, std::uint8_t(5));
 
         // The port itself vanishes: the failed open keeps NumerPortu too.
         t.link.setPorts({2, 7});
         QVERIFY(!SprawdzKarteSerwisowa(t.link, t.prompts));
-        QCOMPARE(t.prompts.texts(), QStringList{kTimeout});
+        QCOMPARE(t.prompts.texts(), QStringList{kTimeoutNadawania});
         QCOMPARE(NumerPortu, std::uint8_t(5));
     }
 
-    void searchFailureKeepsPort()
+    void nieudaneSzukanieZachowujePort()
     {
         CzytnikTestowy t;
         t.link.setReaderPort(0);
-        bool found = true;
+        bool znaleziony = true;
         StatusCzytnika s = 0x77;
         NumerPortu = 3;
-        SzukajCzytnika(t.link, found, s);
-        QVERIFY(!found);
+        SzukajCzytnika(t.link, znaleziony, s);
+        QVERIFY(!znaleziony);
         QCOMPARE(s, StatusCzytnika(0x77));
         QCOMPARE(NumerPortu, std::uint8_t(3));
     }
 
-    void readerCodeFromStatus()
+    void kodCzytnikaZeStatusu()
     {
         // A garbled answer to the status command: the check shows that code's text.
         CzytnikTestowy t;

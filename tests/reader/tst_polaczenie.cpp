@@ -95,12 +95,12 @@ private slots:
         QTEST(wynik.linie, "linie");
         QCOMPARE(int(wynik.portDoWybrania), doWybrania);
         QCOMPARE(int(NumerPortu), numerPortu);
-        QStringList opened;
-        for (const std::string& call : t.link.calls) {
-            if (call.rfind("open ", 0) == 0)
-                opened << QString::fromStdString(call);
+        QStringList proby;
+        for (const std::string& wywolanie : t.link.calls) {
+            if (wywolanie.rfind("open ", 0) == 0)
+                proby << QString::fromStdString(wywolanie);
         }
-        QCOMPARE(opened, otwarte);
+        QCOMPARE(proby, otwarte);
     }
 };
 

@@ -18,13 +18,13 @@
 // The state the table keeps after every completed edit. Returns what is wrong, or nothing.
 inline QString bladTabeli(const TabelaRabatow& t)
 {
-    constexpr int szczyt = 999999999;
+    constexpr int kSzczyt = 999999999;
     const auto& w = t.wiersze();
     if (w[0].poczatek != QLatin1String("0"))
         return QStringLiteral("p0 shows %1").arg(w[0].poczatek);
     if (!w[0].koniec.wlaczone || !w[0].procent.wlaczone)
         return QStringLiteral("row 1 disabled");
-    if (w[0].koniec.min != 0 || w[0].koniec.max != szczyt)
+    if (w[0].koniec.min != 0 || w[0].koniec.max != kSzczyt)
         return QStringLiteral("sp0 limits changed");
     int m = 1;
     while (m < 10 && w[m].koniec.wlaczone)
@@ -35,7 +35,7 @@ inline QString bladTabeli(const TabelaRabatow& t)
         if (k >= m) {
             if (w[k].koniec.wlaczone || w[k].procent.wlaczone || w[k].koniec.tekst != "0" ||
                 w[k].procent.tekst != "0" || w[k].poczatek != "0" || w[k].koniec.min != 0 ||
-                w[k].koniec.max != szczyt)
+                w[k].koniec.max != kSzczyt)
                 return QStringLiteral("row %1 (after last row %2) not free").arg(k + 1).arg(m);
             continue;
         }
@@ -49,12 +49,12 @@ inline QString bladTabeli(const TabelaRabatow& t)
                     .arg(k)
                     .arg(w[k].poczatek)
                     .arg(poprzedni);
-            if (w[k].koniec.min != poprzedni + 2 || w[k].koniec.max != szczyt)
+            if (w[k].koniec.min != poprzedni + 2 || w[k].koniec.max != kSzczyt)
                 return QStringLiteral("sp%1 limits %2..%3")
                     .arg(k)
                     .arg(w[k].koniec.min)
                     .arg(w[k].koniec.max);
-            if (v < poprzedni + 2 || v > szczyt)
+            if (v < poprzedni + 2 || v > kSzczyt)
                 return QStringLiteral("sp%1 = %2 outside its limits").arg(k).arg(v);
         }
         const bool ostatni = k == m - 1;
@@ -62,7 +62,7 @@ inline QString bladTabeli(const TabelaRabatow& t)
             return QStringLiteral("row %1 ends at %2 before the last row").arg(k + 1).arg(v);
         if (ostatni && !(v >= 999999998 || (m == 1 && v == 0)))
             return QStringLiteral("last row %1 ends at %2").arg(m).arg(v);
-        if (ostatni && m == 10 && v != szczyt)
+        if (ostatni && m == 10 && v != kSzczyt)
             return QStringLiteral("row 10 ends at %1").arg(v);
     }
     return {};

@@ -19,10 +19,10 @@
 
 namespace {
 
-void kliknijZakladke(OknoTestowe& o, int index)
+void kliknijZakladke(OknoTestowe& o, int numer)
 {
     QTabBar* pasek = o.el<QTabWidget>("TPageControl1")->tabBar();
-    QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(index).center());
+    QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(numer).center());
 }
 
 QString fokus()

@@ -2,7 +2,7 @@
 // that the absolutely placed controls of the settings page and of the bottom row neither
 // overlap nor clip their captions with the fonts of this system.
 #include "oknotestowe.h"
-#include "platform/widgets/tlumaczenia.h"
+#include "platform/widgets/translations.h"
 
 #include <QAbstractButton>
 #include <QDir>

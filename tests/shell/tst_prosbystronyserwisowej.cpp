@@ -24,10 +24,10 @@ QList<int> kroki(int ile)
     return out;
 }
 
-void kliknijZakladke(OknoTestowe& o, int index)
+void kliknijZakladke(OknoTestowe& o, int numer)
 {
     QTabBar* pasek = o.el<QTabWidget>("TPageControl1")->tabBar();
-    QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(index).center());
+    QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(numer).center());
 }
 
 // The window on the service page over a service card, the data file in a fresh folder, and

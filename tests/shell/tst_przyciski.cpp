@@ -30,7 +30,7 @@ namespace {
 using Box = RecordingPrompts::Box;
 using Icon = Prompts::Icon;
 
-const QString Tytul = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
+const QString kTytul = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
 
 // Commands that read a card: customer 2, 3, 4, 20, 5; service 10 to 14.
 bool czytajaca(int c)
@@ -70,13 +70,13 @@ struct Stanowisko
     // True when a read command follows the last write command in the reader's log.
     [[nodiscard]] bool odczytPoZapisie() const
     {
-        const std::vector<int> k = o.czytnik.commands();
+        const std::vector<int> k = o.czytnik.komendy();
         const auto ostatniZapis = std::find_if(k.rbegin(), k.rend(), piszaca);
         return ostatniZapis != k.rend() && std::any_of(k.rbegin(), ostatniZapis, czytajaca);
     }
     [[nodiscard]] bool cosZapisano() const
     {
-        const std::vector<int> k = o.czytnik.commands();
+        const std::vector<int> k = o.czytnik.komendy();
         return std::any_of(k.begin(), k.end(), piszaca);
     }
 
@@ -208,7 +208,7 @@ private slots:
             s.o.czytnik.reader.injectFault({Fault::Kind::Code, komenda, 1, 24});
         s.nacisnij("bZapisKartaPlik1");
         QCOMPARE(s.teksty(), (QStringList{tekstProcedury, "Zapis na kartę został przerwany"}));
-        porownajOkno(s.okna().last(), Tytul, "Zapis na kartę został przerwany", Icon::None);
+        porownajOkno(s.okna().last(), kTytul, "Zapis na kartę został przerwany", Icon::None);
         // A reader's error names the port and what stands for it in its second line; the card
         // check's box and the interruption box have none.
         QCOMPARE(s.okna().first().informative,
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(s.teksty(), (QStringList{"NAK NA SEKWENCJĘ STERUJĄCĄ",
                                           "Odczyt danych z karty został przerwany",
                                           "Zapis danych karty klienta: OK"}));
-        porownajOkno(s.okna().at(1), Tytul, "Odczyt danych z karty został przerwany", Icon::None);
+        porownajOkno(s.okna().at(1), kTytul, "Odczyt danych z karty został przerwany", Icon::None);
         QVERIFY(QFile::exists(s.plik(0)));
     }
 
@@ -388,7 +388,7 @@ private slots:
         QTest::mouseClick(o.findChild<QPushButton*>("bOdczytKarta1"), Qt::LeftButton);
         QTest::qWait(50);
         QCOMPARE(o.findChild<QTabWidget*>("TPageControl1")->currentIndex(), 1);
-        const std::vector<int> komendy = czytnik.commands();
+        const std::vector<int> komendy = czytnik.komendy();
         QVERIFY(std::none_of(komendy.begin(), komendy.end(), piszaca));
         QCOMPARE(std::count(komendy.begin(), komendy.end(), 1), 1); // one card check: the read
         QCOMPARE(czytnik.prompts.texts(), QStringList());
@@ -495,7 +495,7 @@ private slots:
         QVERIFY(s.o.czytnik.reader.log.empty());
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
-        const std::vector<int> komendy = s.o.czytnik.commands();
+        const std::vector<int> komendy = s.o.czytnik.komendy();
         QCOMPARE(std::count(komendy.begin(), komendy.end(), 2), 1);
         QCOMPARE(s.o.el<QLineEdit>("seNumerKarty")->text(), QStringLiteral("123456789012"));
         QVERIFY(s.teksty().isEmpty());

@@ -12,18 +12,18 @@
 // one test's search does not leak into the next.
 struct CzytnikTestowy
 {
-    explicit CzytnikTestowy(const std::optional<VirtualCard>& card = std::nullopt)
+    explicit CzytnikTestowy(const std::optional<VirtualCard>& karta = std::nullopt)
     {
         NumerPortu = 0;
-        if (card)
-            reader.insertCard(*card);
+        if (karta)
+            reader.insertCard(*karta);
     }
     ~CzytnikTestowy() { NumerPortu = 0; }
     CzytnikTestowy(const CzytnikTestowy&) = delete;
     CzytnikTestowy& operator=(const CzytnikTestowy&) = delete;
 
     // Only the commands that reached the reader, in order (status command 1 included).
-    [[nodiscard]] std::vector<int> commands() const
+    [[nodiscard]] std::vector<int> komendy() const
     {
         std::vector<int> out;
         for (const VirtualReader::Call& c : reader.log)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-QByteArray bajty(std::initializer_list<int> values)
+QByteArray rawBytes(std::initializer_list<int> values)
 {
     QByteArray out;
     for (int v : values)
@@ -10,20 +10,20 @@ QByteArray bajty(std::initializer_list<int> values)
     return out;
 }
 
-Buffer buforZ(const QByteArray& data)
+Buffer sendBuffer(const QByteArray& data)
 {
     Buffer b{};
     std::copy_n(data.begin(), std::min<qsizetype>(data.size(), qsizetype(b.size())), b.begin());
     return b;
 }
 
-QByteArray poczatek(const Buffer& buffer, int n)
+QByteArray frontOf(const Buffer& buffer, int n)
 {
     return QByteArray(reinterpret_cast<const char*>(buffer.data()), n);
 }
 
-KodBledu sekwencja(ReaderLink& link, const commands::Command& command, Buffer& reply,
-                   Buffer& reply2, const Buffer& send)
+KodBledu runSequence(ReaderLink& link, const commands::Command& command, Buffer& reply,
+                     Buffer& reply2, const Buffer& send)
 {
     return link.RSSequenceMervo(command.number, command.replyLen, command.sendLen,
                                 command.reply2Len, reply, reply2, send);

@@ -9,15 +9,15 @@
 
 // Helpers shared by the test programs.
 
-// Bytes written as numbers: bajty({0xD2, 0x04, 0, 0, 0}).
-[[nodiscard]] QByteArray bajty(std::initializer_list<int> values);
+// Bytes written as numbers: rawBytes({0xD2, 0x04, 0, 0, 0}).
+[[nodiscard]] QByteArray rawBytes(std::initializer_list<int> values);
 
 // A send buffer whose front holds `data`, the rest zero.
-[[nodiscard]] Buffer buforZ(const QByteArray& data);
+[[nodiscard]] Buffer sendBuffer(const QByteArray& data);
 
 // The first n bytes of a buffer.
-[[nodiscard]] QByteArray poczatek(const Buffer& buffer, int n);
+[[nodiscard]] QByteArray frontOf(const Buffer& buffer, int n);
 
 // One command sequence with the lengths of the command's line in the table.
-[[nodiscard]] KodBledu sekwencja(ReaderLink& link, const commands::Command& command, Buffer& reply,
-                                 Buffer& reply2, const Buffer& send);
+[[nodiscard]] KodBledu runSequence(ReaderLink& link, const commands::Command& command,
+                                   Buffer& reply, Buffer& reply2, const Buffer& send);

@@ -67,7 +67,7 @@ bool load(const QString& path, VirtualCard& card)
     }
 
     VirtualCard c = card;
-    std::array<std::uint16_t, 1> przelicznik{};
+    std::array<std::uint16_t, 1> pointValue{};
     const bool ok = fromHex(values.value("numer"), c.customer.number) &&
                     fromHex(values.value("data"), c.customer.expiry) &&
                     fromHex(values.value("nazwa"), c.customer.name) &&
@@ -76,12 +76,12 @@ bool load(const QString& path, VirtualCard& card)
                     fromList(values.value("prezenty"), c.service.gifts) &&
                     fromList(values.value("prog"), c.service.rowEnd) &&
                     fromList(values.value("procent"), c.service.percent) &&
-                    fromList(values.value("przelicznik"), przelicznik) &&
+                    fromList(values.value("przelicznik"), pointValue) &&
                     fromHex(values.value("konfiguracja"), c.service.configuration) &&
                     fromHex(values.value("rozkaz"), c.service.transfer);
     if (!ok)
         return false;
-    c.service.pointValue = przelicznik[0];
+    c.service.pointValue = pointValue[0];
     card = c;
     return true;
 }

@@ -11,14 +11,22 @@
 
 namespace {
 
-void usage()
+void usage(std::FILE* out)
 {
-    std::fprintf(stderr,
-                 "usage: mervo-sim [--card FILE] [--insert customer|service|master|wrongnet|none]\n"
-                 "                 [--pace BAUD] [--service-mode] [--inter-byte MS]\n"
-                 "First output line: PORT <device>. Commands on stdin: insert KIND, remove,\n"
-                 "service-mode on|off, fault CMD|any NTH code N|silent|garbage|gone,\n"
-                 "clear-faults, port, quit.\n");
+    std::fprintf(out, "usage: mervo-sim [--help] [--card FILE]\n"
+                      "                 [--insert customer|service|master|wrongnet|blank|none]\n"
+                      "                 [--pace BAUD] [--service-mode] [--inter-byte MS]\n"
+                      "First output line: PORT <device>. Commands on stdin, one a line:\n"
+                      "  insert KIND       put a card in (KIND as for --insert); \"insert blank\"\n"
+                      "                    puts in a fresh blank customer card (number 0, empty\n"
+                      "                    name and NIP, zero points), a new card every time\n"
+                      "  remove            take the card out\n"
+                      "  service-mode on|off\n"
+                      "  fault CMD|any NTH code N|silent|garbage|gone|corrupt\n"
+                      "                    the NTH call (0: every call) of command CMD answers\n"
+                      "                    code N, nothing, a spoilt frame, loses the port, or\n"
+                      "                    runs with its first data byte's lowest bit flipped\n"
+                      "  clear-faults, port, quit\n");
 }
 
 } // namespace
@@ -41,13 +49,16 @@ int main(int argc, char** argv)
             options.interByteMs = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--service-mode") == 0) {
             options.serviceMode = true;
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            usage(stdout);
+            return 0;
         } else {
-            usage();
+            usage(stderr);
             return 2;
         }
     }
     if (options.paceBaud < 0 || options.interByteMs <= 0) {
-        usage();
+        usage(stderr);
         return 2;
     }
 

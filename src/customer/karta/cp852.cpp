@@ -7,7 +7,7 @@
 namespace {
 
 // Windows-1250 code, code page 852 code.
-constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 18> polskieLitery{{
+constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 18> kPolskieLitery{{
     {165, 164}, // Ą
     {198, 143}, // Ć
     {202, 168}, // Ę
@@ -35,7 +35,7 @@ constexpr Tablica zbuduj(bool doCp852)
     Tablica t{};
     for (int i = 0; i < 256; ++i)
         t[i] = static_cast<std::uint8_t>(i);
-    for (const auto& [cp1250, cp852] : polskieLitery) {
+    for (const auto& [cp1250, cp852] : kPolskieLitery) {
         if (doCp852)
             t[cp1250] = cp852;
         else
@@ -44,8 +44,8 @@ constexpr Tablica zbuduj(bool doCp852)
     return t;
 }
 
-constexpr Tablica tablicaDo852 = zbuduj(true);
-constexpr Tablica tablicaZ852 = zbuduj(false);
+constexpr Tablica kTablicaDo852 = zbuduj(true);
+constexpr Tablica kTablicaZ852 = zbuduj(false);
 
 QByteArray przetlumacz(const QByteArray& tekst, const Tablica& tablica)
 {
@@ -59,10 +59,10 @@ QByteArray przetlumacz(const QByteArray& tekst, const Tablica& tablica)
 
 QByteArray DoCP852(const QByteArray& cp1250)
 {
-    return przetlumacz(cp1250, tablicaDo852);
+    return przetlumacz(cp1250, kTablicaDo852);
 }
 
 QByteArray ZCP852(const QByteArray& cp852)
 {
-    return przetlumacz(cp852, tablicaZ852);
+    return przetlumacz(cp852, kTablicaZ852);
 }

@@ -36,6 +36,16 @@
 // current century) only when the text is one: a card may hold a date that is none.
 [[nodiscard]] KodBledu czytajDaneKlienta(ReaderLink& link, TDaneKlienta& dane, QString& tekstDaty);
 
+// Every field of a card as czytajDaneKlienta gives it: what the comparisons after a write and
+// with a data file take as the card's content.
+struct OdczytKlienta
+{
+    TDaneKlienta dane;
+    QString tekstDaty; // "yy-mm-dd" as the card holds it, also when it is no date
+
+    bool operator==(const OdczytKlienta&) const = default;
+};
+
 // What a customer write sends, taken from the page once: the values as the card holds them
 // after the write, in the form a read gives them back (number: the lowest 40 bits of the
 // text read as a signed 64-bit number; name cut to 32 characters, NIP to 13; each points
@@ -98,9 +108,12 @@ struct WynikKartyKlienta
 // reaches `strona` unless every command succeeded; a failing command closes the port. A date
 // that is none, or lies outside `zakres`, ends the read after the name, the NIP and the number
 // (outcome ZlaData): the date, the records and cbNadpisywanie keep what they held, and the port
-// stays open.
-[[nodiscard]] WynikKartyKlienta
-odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona, const ZakresDaty& zakres);
+// stays open. `odczyt`, when given, gets the card's fields as soon as every command has
+// succeeded, also when the date cannot go into the page.
+[[nodiscard]] WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link,
+                                                     ZawartoscStronyKlienta& strona,
+                                                     const ZakresDaty& zakres,
+                                                     OdczytKlienta* odczyt = nullptr);
 
 // The whole write: first the date (dataPozaKarta with `zakres`: a date that a read could not
 // give back is refused before any reader command, outcome DataNieDoZapisu), then the card

@@ -5,7 +5,7 @@
 #include "cp852.h"
 #include "link/commands.h"
 #include "platform/core/cp1250.h"
-#include "platform/core/daty.h"
+#include "platform/core/dates.h"
 #include "reader/karta.h"
 
 namespace {
@@ -74,7 +74,7 @@ KodBledu czytajDaneKlienta(ReaderLink& link, TDaneKlienta& dane, QString& tekstD
 }
 
 WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
-                                       const ZakresDaty& zakres)
+                                       const ZakresDaty& zakres, OdczytKlienta* odczyt)
 {
     const WynikSprawdzenia sprawdzenie = SprawdzKarte(link, rkKlienta);
     if (!sprawdzenie.ok)
@@ -86,6 +86,8 @@ WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta&
         link.UnInitializePort();
         return WynikKartyKlienta::bladCzytnika(kod);
     }
+    if (odczyt)
+        *odczyt = {dane, tekstDaty};
 
     strona.eNazwaUz = dane.NazwaKlienta;
     strona.eNIP = dane.NIP;

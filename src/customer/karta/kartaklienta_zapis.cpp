@@ -5,7 +5,7 @@
 #include "cp852.h"
 #include "link/commands.h"
 #include "platform/core/cp1250.h"
-#include "platform/core/daty.h"
+#include "platform/core/dates.h"
 #include "platform/core/numbers.h"
 #include "reader/karta.h"
 

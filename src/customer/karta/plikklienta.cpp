@@ -1,6 +1,6 @@
 #include "plikklienta.h"
 
-#include "platform/core/daty.h"
+#include "platform/core/dates.h"
 #include "platform/core/profilefile.h"
 
 #include <algorithm>
@@ -12,10 +12,17 @@ namespace {
 const QString kSekcjaKarty = QStringLiteral("dane karty klienta");
 const QString kSekcjaNumery = QStringLiteral("numery");
 const QString kSekcjaUzytkownik = QStringLiteral("uzytkownik");
+const QString kSekcjaPunkty = QStringLiteral("punkty");
+
+QString kluczRekordu(int k)
+{
+    return QStringLiteral("rekord%1").arg(k);
+}
 
 } // namespace
 
-FileResult zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona)
+FileResult zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona,
+                             bool zPunktami)
 {
     if (plik.isEmpty())
         return {FileProblem(FileProblem::Kind::NoName), {}};
@@ -26,6 +33,10 @@ FileResult zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& 
     ini.writeString(kSekcjaNumery, QStringLiteral("data_wazn"), DateTimeToStr(strona.dtData));
     ini.writeString(kSekcjaUzytkownik, QStringLiteral("nazwa"), strona.eNazwaUz);
     ini.writeString(kSekcjaUzytkownik, QStringLiteral("nip"), strona.eNIP);
+    if (zPunktami) {
+        for (int k = 0; k < commands::kPointsRecords; ++k)
+            ini.writeString(kSekcjaPunkty, kluczRekordu(k), strona.lvRekordyPunktowe[k]);
+    }
     // A file that could not be written must not be reported as saved; the old file stays.
     return ini.save();
 }
@@ -56,4 +67,25 @@ FileResult wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& stron
     strona.eNazwaUz = ini.readString(kSekcjaUzytkownik, QStringLiteral("nazwa"), QString());
     strona.eNIP = ini.readString(kSekcjaUzytkownik, QStringLiteral("NIP"), QString());
     return {};
+}
+
+bool wczytajPunktyKlienta(const QString& plik, ZawartoscStronyKlienta& strona)
+{
+    if (!ProfileFile::fileExists(plik))
+        return false;
+    const ProfileFile ini(plik);
+    if (!ini.sectionExists(kSekcjaPunkty))
+        return false;
+    for (int k = 0; k < commands::kPointsRecords; ++k)
+        strona.lvRekordyPunktowe[k] =
+            ini.readString(kSekcjaPunkty, kluczRekordu(k), QStringLiteral("0"));
+    return true;
+}
+
+bool jestPlikiemKlienta(const QString& plik)
+{
+    if (!ProfileFile::fileExists(plik))
+        return false;
+    const ProfileFile ini(plik);
+    return ini.sectionExists(kSekcjaNumery) && ini.sectionExists(kSekcjaUzytkownik);
 }

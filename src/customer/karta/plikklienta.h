@@ -15,9 +15,13 @@ extern QString NazwaPlikuKlienta;
 // Saves into `plik` (a new file appears with its whole content, never empty). Not ok, with
 // the reason, when there is no name or the file could not be written; the old file then stays
 // whole and nothing new remains. A save that wrote but could not keep the replaced file's
-// owner, group or mode says so in the result's note.
+// owner, group or mode says so in the result's note. `zPunktami` adds the section "punkty" with
+// the eight points texts under "rekord0" .. "rekord7", which makes the file a whole copy of the
+// card (the card tool's files); the page's save never writes it and, like any other section,
+// keeps it.
 [[nodiscard]] FileResult zapiszPlikKlienta(const QString& plik,
-                                           const ZawartoscStronyKlienta& strona);
+                                           const ZawartoscStronyKlienta& strona,
+                                           bool zPunktami = false);
 
 // Loads `plik` into the number, date, name and NIP of `strona`. Not ok, with the reason and
 // `strona` untouched, when there is no name, the file does not exist, cannot be read (no
@@ -26,3 +30,10 @@ extern QString NazwaPlikuKlienta;
 // end.
 [[nodiscard]] FileResult wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& strona,
                                             const ZakresDaty& zakres);
+
+// Loads the section "punkty" into the points texts of `strona` ("0" for a missing key). False,
+// with `strona` untouched, when the file has no such section. The page's load never reads it.
+[[nodiscard]] bool wczytajPunktyKlienta(const QString& plik, ZawartoscStronyKlienta& strona);
+
+// True when the file holds the sections a customer load needs ("numery", "uzytkownik").
+[[nodiscard]] bool jestPlikiemKlienta(const QString& plik);

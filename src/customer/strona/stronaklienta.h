@@ -1,7 +1,9 @@
 #pragma once
 
+#include "customer/karta/kartaklienta.h"
 #include "customer/karta/zawartoscstrony.h"
 #include "link/readerlink.h"
+#include "reader/roznice.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,12 +11,12 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class Prompts;
 class QItemSelection;
 class QKeyEvent;
 class QTreeWidgetItem;
-struct WynikKartyKlienta;
 
 namespace Ui {
 class StronaKlienta;
@@ -62,6 +64,11 @@ public:
     // there is nothing to add (also when the operator declined to overwrite).
     [[nodiscard]] const QString& opisPliku() const { return m_opisPliku; }
 
+    // After a card write that was done and the read-back that followed it: the fields in which
+    // the card differs from what the write sent (none when the read-back did not get every
+    // field).
+    [[nodiscard]] Roznice roznicePoZapisie() const;
+
 signals:
     // Enter in cbNadpisywanie: the Enter path goes on to "Odczyt z karty".
     void fokusNaOdczytKarty();
@@ -107,4 +114,8 @@ private:
     // follows an Enter pressed in dtData (which moved the focus here) does not.
     bool m_enterNaLiscie = false;
     QString m_opisPliku;
+    // What the last card write that was done sent, and what the last card read got of the
+    // card; each forgotten when the next one starts.
+    std::optional<ZapisKlienta> m_zapisano;
+    std::optional<OdczytKlienta> m_odczytano;
 };

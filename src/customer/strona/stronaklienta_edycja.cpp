@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr int Enter = 13;
+constexpr int kEnter = 13;
 
 [[nodiscard]] int kodKlawisza(const QKeyEvent* e)
 {
-    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) ? Enter : e->key();
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) ? kEnter : e->key();
 }
 
 [[nodiscard]] bool cyfra(char16_t c)
@@ -33,7 +33,7 @@ bool StronaKlienta::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
-        if (watched == ui->lvRekordyPunktowe && kodKlawisza(e) == Enter && !e->isAutoRepeat())
+        if (watched == ui->lvRekordyPunktowe && kodKlawisza(e) == kEnter && !e->isAutoRepeat())
             m_enterNaLiscie = true;
         if (watched == ui->cbNadpisywanie)
             cbNadpisywanieKeyDown(kodKlawisza(e));
@@ -47,7 +47,7 @@ bool StronaKlienta::eventFilter(QObject* watched, QEvent* event)
         if (watched == ui->lvRekordyPunktowe) {
             const bool wcisnietyTutaj = m_enterNaLiscie;
             m_enterNaLiscie = false;
-            if (key == Enter && !wcisnietyTutaj)
+            if (key == kEnter && !wcisnietyTutaj)
                 return false;
             lvRekordyPunktoweKeyUp(key);
             return key == 0;
@@ -83,7 +83,7 @@ bool StronaKlienta::filtrujZnak(QObject* watched, QKeyEvent* e)
     if (tekst.isEmpty())
         return false;
     const char16_t c = tekst.front().unicode();
-    if (c == Enter) {
+    if (c == kEnter) {
         if (watched == ui->seNumerKarty)
             ui->eNazwaUz->setFocus(Qt::TabFocusReason);
         else if (watched == ui->eNazwaUz)
@@ -105,7 +105,7 @@ bool StronaKlienta::filtrujZnak(QObject* watched, QKeyEvent* e)
 
 void StronaKlienta::cbNadpisywanieKeyDown(int key)
 {
-    if (key == Enter)
+    if (key == kEnter)
         emit fokusNaOdczytKarty();
 }
 
@@ -165,7 +165,7 @@ void StronaKlienta::otworzWybranyRekord()
 
 void StronaKlienta::lvRekordyPunktoweKeyUp(int& key)
 {
-    if (key != Enter)
+    if (key != kEnter)
         return;
     ui->seRekPkt->setFocus(Qt::OtherFocusReason);
     key = 0;
@@ -181,7 +181,7 @@ void StronaKlienta::seRekPktEnter()
 
 void StronaKlienta::seRekPktKeyUp(int& key)
 {
-    if (key != Enter)
+    if (key != kEnter)
         return;
     key = 0;
     if (ui->seRekPkt->text().isEmpty())

@@ -3,8 +3,9 @@
 #include "stronaklienta.h"
 
 #include "customer/karta/kartaklienta.h"
+#include "customer/karta/porownanieklienta.h"
 #include "platform/core/prompts.h"
-#include "platform/core/tytul.h"
+#include "platform/core/title.h"
 #include "reader/karta.h"
 #include "ui_stronaklienta.h"
 
@@ -32,10 +33,15 @@ void StronaKlienta::pokazBladKarty(const WynikKartyKlienta& wynik)
 StronaKlienta::Odczyt StronaKlienta::OdczytKartyKlienta()
 {
     ZawartoscStronyKlienta z = zawartosc();
-    const WynikKartyKlienta wynik = odczytajKarteKlienta(m_czytnik, z, zakresDaty());
-    // A read stopped by the card's date has put the number, the name and the NIP in.
-    if (wynik.gotowe() || wynik.rodzaj == WynikKartyKlienta::Rodzaj::ZlaData)
+    OdczytKlienta odczyt;
+    m_odczytano.reset();
+    const WynikKartyKlienta wynik = odczytajKarteKlienta(m_czytnik, z, zakresDaty(), &odczyt);
+    // A read stopped by the card's date has got every field and put the number, the name and
+    // the NIP in.
+    if (wynik.gotowe() || wynik.rodzaj == WynikKartyKlienta::Rodzaj::ZlaData) {
+        m_odczytano = odczyt;
         pokaz(z);
+    }
     pokazBladKarty(wynik);
     switch (wynik.rodzaj) {
     case WynikKartyKlienta::Rodzaj::BladCzytnika:
@@ -51,6 +57,8 @@ StronaKlienta::Odczyt StronaKlienta::OdczytKartyKlienta()
 bool StronaKlienta::ZapisKartyKlienta()
 {
     ZawartoscStronyKlienta z = zawartosc();
+    m_zapisano.reset();
+    const ZapisKlienta zapis = postacZapisu(z);
     const WynikKartyKlienta wynik = zapiszKarteKlienta(m_czytnik, z, zakresDaty());
     // The write changes no more of the page than the number that was no number and the
     // overwrite switch.
@@ -60,6 +68,14 @@ bool StronaKlienta::ZapisKartyKlienta()
     pokazBladKarty(wynik);
     if (!wynik.gotowe())
         return true;
+    m_zapisano = zapis;
     emit ukryjPasekPostepu();
     return false;
+}
+
+Roznice StronaKlienta::roznicePoZapisie() const
+{
+    if (!m_zapisano || !m_odczytano)
+        return {};
+    return ::roznicePoZapisie(*m_zapisano, *m_odczytano);
 }

@@ -34,19 +34,19 @@ char16_t character(unsigned char byte)
 
 const QHash<char16_t, char>& bytesOfUpperHalf()
 {
-    static const QHash<char16_t, char> map = [] {
+    static const QHash<char16_t, char> kMap = [] {
         QHash<char16_t, char> m;
         for (int i = 0; i < 128; ++i)
             m.insert(kUpperHalf[static_cast<size_t>(i)], static_cast<char>(0x80 + i));
         return m;
     }();
-    return map;
+    return kMap;
 }
 
 // Byte to the byte of its small letter, where Windows-1250 has that letter.
 const std::array<char, 256>& lowerCaseTable()
 {
-    static const std::array<char, 256> table = [] {
+    static const std::array<char, 256> kTable = [] {
         std::array<char, 256> t{};
         for (int b = 0; b < 256; ++b) {
             const auto byte = static_cast<unsigned char>(b);
@@ -61,7 +61,7 @@ const std::array<char, 256>& lowerCaseTable()
         }
         return t;
     }();
-    return table;
+    return kTable;
 }
 
 } // namespace

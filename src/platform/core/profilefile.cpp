@@ -2,7 +2,7 @@
 
 #include "platform/core/atomicsave.h"
 #include "platform/core/cp1250.h"
-#include "platform/core/daty.h"
+#include "platform/core/dates.h"
 #include "platform/core/numbers.h"
 #include "platform/core/profilelines.h"
 

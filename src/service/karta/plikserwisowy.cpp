@@ -6,18 +6,18 @@ QString NazwaPlikuSerwisowego;
 
 namespace {
 
-const QString SekcjaDane = QStringLiteral("dane karty serwisowej");
-const QString SekcjaPrzelicznik = QStringLiteral("przelicznik");
-const QString SekcjaRabaty = QStringLiteral("rabaty");
-const QString SekcjaPrezenty = QStringLiteral("prezenty");
-const QString SekcjaKonfig = QStringLiteral("konfig");
-const QString SekcjaRozkaz = QStringLiteral("rozkaz");
+const QString kSekcjaDane = QStringLiteral("dane karty serwisowej");
+const QString kSekcjaPrzelicznik = QStringLiteral("przelicznik");
+const QString kSekcjaRabaty = QStringLiteral("rabaty");
+const QString kSekcjaPrezenty = QStringLiteral("prezenty");
+const QString kSekcjaKonfig = QStringLiteral("konfig");
+const QString kSekcjaRozkaz = QStringLiteral("rozkaz");
 
-const QString KluczPunkt = QStringLiteral("punkt");
-const QString KluczRabat = QStringLiteral("rabat");
-const QString KluczRekord = QStringLiteral("aktywny_rekord");
+const QString kKluczPunkt = QStringLiteral("punkt");
+const QString kKluczRabat = QStringLiteral("rabat");
+const QString kKluczRekord = QStringLiteral("aktywny_rekord");
 // Keys of the "rozkaz" section, flag by flag (cb1..cb4).
-const std::array<QString, kFlagiRozkazu> KluczeRozkazu = {
+const std::array<QString, kFlagiRozkazu> kKluczeRozkazu = {
     QStringLiteral("prezenty"), QStringLiteral("rabaty"), QStringLiteral("punkt"),
     QStringLiteral("konfig")};
 
@@ -35,22 +35,43 @@ FileResult ZapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwis
 
     // Key by key into the file's image; sections and keys we do not write stay as they are.
     ProfileFile plik(nazwa);
-    plik.writeString(SekcjaDane, QString(), QString());
-    plik.writeInteger(SekcjaPrzelicznik, KluczPunkt, obraz.przelicznik.wartosc());
+    plik.writeString(kSekcjaDane, QString(), QString());
+    plik.writeInteger(kSekcjaPrzelicznik, kKluczPunkt, obraz.przelicznik.wartosc());
     for (int n = 0; n < commands::kDiscountRows; ++n) {
         const TabelaRabatow::Wiersz& wiersz = obraz.tabela.wiersz(n);
-        plik.writeInteger(SekcjaRabaty, klucz("poz", n), wiersz.koniec.wartosc());
-        plik.writeInteger(SekcjaRabaty, klucz("proc", n), wiersz.procent.wartosc());
+        plik.writeInteger(kSekcjaRabaty, klucz("poz", n), wiersz.koniec.wartosc());
+        plik.writeInteger(kSekcjaRabaty, klucz("proc", n), wiersz.procent.wartosc());
     }
     for (int i = 0; i < commands::kGifts; ++i)
-        plik.writeString(SekcjaPrezenty, klucz("prez", i), obraz.prezenty[i]);
-    plik.writeBool(SekcjaKonfig, KluczRabat, obraz.rabat);
-    plik.writeInteger(SekcjaKonfig, KluczRekord, obraz.rekord.wartosc());
+        plik.writeString(kSekcjaPrezenty, klucz("prez", i), obraz.prezenty[i]);
+    plik.writeBool(kSekcjaKonfig, kKluczRabat, obraz.rabat);
+    plik.writeInteger(kSekcjaKonfig, kKluczRekord, obraz.rekord.wartosc());
     for (int i = 0; i < kFlagiRozkazu; ++i)
-        plik.writeBool(SekcjaRozkaz, KluczeRozkazu[i], obraz.rozkaz[i]);
+        plik.writeBool(kSekcjaRozkaz, kKluczeRozkazu[i], obraz.rozkaz[i]);
 
     // One write of the whole file: when it fails the old file stays untouched.
     return plik.save();
+}
+
+namespace {
+
+// The first of the five sections a load needs that the file lacks; empty when it holds them all.
+QString brakujacaSekcja(const ProfileFile& plik)
+{
+    for (const QString& sekcja :
+         {kSekcjaPrzelicznik, kSekcjaRabaty, kSekcjaPrezenty, kSekcjaKonfig, kSekcjaRozkaz}) {
+        if (!plik.sectionExists(sekcja))
+            return sekcja;
+    }
+    return {};
+}
+
+} // namespace
+
+bool JestPlikiemSerwisowym(const QString& nazwa)
+{
+    return !nazwa.isEmpty() && ProfileFile::fileExists(nazwa) &&
+           brakujacaSekcja(ProfileFile(nazwa)).isEmpty();
 }
 
 FileResult WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz)
@@ -61,30 +82,27 @@ FileResult WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej&
     if (!plik.readProblem().ok())
         return {plik.readProblem(), {}};
     // An incomplete file is refused before anything changes.
-    for (const QString& sekcja :
-         {SekcjaPrzelicznik, SekcjaRabaty, SekcjaPrezenty, SekcjaKonfig, SekcjaRozkaz}) {
-        if (!plik.sectionExists(sekcja))
-            return {FileProblem(FileProblem::Kind::MissingSection, sekcja), {}};
-    }
+    if (const QString sekcja = brakujacaSekcja(plik); !sekcja.isEmpty())
+        return {FileProblem(FileProblem::Kind::MissingSection, sekcja), {}};
 
-    obraz.przelicznik.ustawWartosc(plik.readInteger(SekcjaPrzelicznik, KluczPunkt, 0));
+    obraz.przelicznik.ustawWartosc(plik.readInteger(kSekcjaPrzelicznik, kKluczPunkt, 0));
 
     // Each end runs the table's rule in turn, so every row is set with the rows above it
     // already in place. Every field is enabled, free rows too.
     TabelaRabatow& tabela = obraz.tabela;
     for (int n = 0; n < commands::kDiscountRows; ++n) {
         tabela.wlaczKoniec(n, true);
-        tabela.ustawKoniec(n, plik.readInteger(SekcjaRabaty, klucz("poz", n), 0));
+        tabela.ustawKoniec(n, plik.readInteger(kSekcjaRabaty, klucz("poz", n), 0));
         tabela.wlaczProcent(n, true);
-        tabela.ustawProcent(n, plik.readInteger(SekcjaRabaty, klucz("proc", n), 0));
+        tabela.ustawProcent(n, plik.readInteger(kSekcjaRabaty, klucz("proc", n), 0));
     }
 
     for (int i = 0; i < commands::kGifts; ++i)
-        obraz.prezenty[i] = plik.readString(SekcjaPrezenty, klucz("prez", i), QString());
+        obraz.prezenty[i] = plik.readString(kSekcjaPrezenty, klucz("prez", i), QString());
 
-    obraz.rabat = plik.readBool(SekcjaKonfig, KluczRabat, true);
-    obraz.rekord.ustawWartosc(plik.readInteger(SekcjaKonfig, KluczRekord, 0));
+    obraz.rabat = plik.readBool(kSekcjaKonfig, kKluczRabat, true);
+    obraz.rekord.ustawWartosc(plik.readInteger(kSekcjaKonfig, kKluczRekord, 0));
     for (int i = 0; i < kFlagiRozkazu; ++i)
-        obraz.rozkaz[i] = plik.readBool(SekcjaRozkaz, KluczeRozkazu[i], true);
+        obraz.rozkaz[i] = plik.readBool(kSekcjaRozkaz, kKluczeRozkazu[i], true);
     return {};
 }

@@ -30,3 +30,6 @@ extern QString NazwaPlikuSerwisowego;
 // no permission) or any of its five sections (holding at least one key) is missing.
 [[nodiscard]] FileResult WczytajPlikSerwisowy(const QString& nazwa,
                                               ZawartoscStronySerwisowej& obraz);
+
+// True when the file holds the five sections a load needs.
+[[nodiscard]] bool JestPlikiemSerwisowym(const QString& nazwa);

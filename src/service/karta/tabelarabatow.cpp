@@ -72,18 +72,18 @@ void TabelaRabatow::opuscProcent(int k)
 // call sees the fields as the outer one has left them at that moment.
 void TabelaRabatow::p1Enter(int k)
 {
-    constexpr int ostatni = kWiersze - 1;
-    if (k == ostatni) {
-        if (!wiersz(ostatni).koniec.wlaczone) {
+    constexpr int kOstatni = kWiersze - 1;
+    if (k == kOstatni) {
+        if (!wiersz(kOstatni).koniec.wlaczone) {
             // Row 10 free: the nested rule must see the field enabled.
-            wlaczKoniec(ostatni, true);
-            ustawKoniec(ostatni, 0);
-            wlaczKoniec(ostatni, false);
+            wlaczKoniec(kOstatni, true);
+            ustawKoniec(kOstatni, 0);
+            wlaczKoniec(kOstatni, false);
             return;
         }
         // Row 10 runs to the top value whatever is typed into it.
-        const int w = koniec(ostatni - 1);
-        ustawKoniec(ostatni, w == 0 || w >= kKoniecTabeli ? 0 : kMaksPunktow);
+        const int w = koniec(kOstatni - 1);
+        ustawKoniec(kOstatni, w == 0 || w >= kKoniecTabeli ? 0 : kMaksPunktow);
         return;
     }
 

@@ -1,7 +1,7 @@
 #include "service/strona/stronaserwisowa.h"
 
 #include "platform/core/prompts.h"
-#include "platform/core/tytul.h"
+#include "platform/core/title.h"
 #include "platform/widgets/autoselect.h"
 #include "platform/widgets/spinfield.h"
 #include "reader/karta.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reader/roznice.h"
 #include "service/karta/historiatabeli.h"
 #include "service/karta/kartaserwisowa.h"
 #include "service/karta/zawartoscstrony.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class ReaderLink;
 class Prompts;
@@ -51,6 +53,10 @@ public:
     // was not saved or loaded, or what of the replaced file a save could not keep; empty when
     // there is nothing to add (also when the operator declined to overwrite).
     [[nodiscard]] const QString& opisPliku() const { return m_opisPliku; }
+
+    // After a card write that was done and the read-back that followed it: the fields in which
+    // the card differs from what the write sent, as far as the read-back got.
+    [[nodiscard]] Roznice roznicePoZapisie() const;
 
     // The page's image: what its widgets hold of the card; and the image pushed back into them
     // (only what differs is written, so a field being typed into keeps its cursor).
@@ -130,4 +136,8 @@ private:
     // Widget that took the last Enter press: a release acts only where the press landed,
     // so an Enter that moved the focus into the list does not open the editor as well.
     QObject* m_enterWcisniety = nullptr;
+    // What the last card write that was done sent, and what the last card read got of the
+    // card; each forgotten when the next one starts.
+    std::optional<TDaneSerwisowe> m_zapisano;
+    std::optional<OdczytSerwisowy> m_odczytano;
 };

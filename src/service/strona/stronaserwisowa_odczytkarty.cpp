@@ -9,7 +9,10 @@ std::uint8_t StronaSerwisowa::OdczytKartySerwisowej()
 {
     emit pokazPasek();
     ZawartoscStronySerwisowej obraz = zawartosc();
-    const WynikKarty wynik = CzytajKarteSerwisowa(m_czytnik, obraz, postep());
+    const OdczytSerwisowy odczyt = CzytajDaneSerwisowe(m_czytnik, postep());
+    NaniesOdczyt(odczyt, obraz);
+    m_odczytano = odczyt;
+    const WynikKarty& wynik = odczyt.wynik;
     // What the read got reaches the page also when it stopped halfway: the configuration and
     // the transfer selection are read first.
     pokaz(obraz);

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int liczbaPrezentow = commands::kGifts;
+constexpr int kLiczbaPrezentow = commands::kGifts;
 } // namespace
 
 void StronaSerwisowa::przygotujBazePrezentow()
@@ -17,8 +17,8 @@ void StronaSerwisowa::przygotujBazePrezentow()
     QTreeWidget* lista = ui->lvBaza;
     lista->clear();
     QList<QTreeWidgetItem*> wiersze;
-    wiersze.reserve(liczbaPrezentow);
-    for (int i = 0; i < liczbaPrezentow; ++i)
+    wiersze.reserve(kLiczbaPrezentow);
+    for (int i = 0; i < kLiczbaPrezentow; ++i)
         wiersze.append(new QTreeWidgetItem({QString::number(i + 1), QStringLiteral("0")}));
     lista->addTopLevelItems(wiersze);
     lista->setCurrentItem(lista->topLevelItem(0));

@@ -1,11 +1,13 @@
 // "Zapis na kartę serwisową i do pliku" on the service page: the card write (the window then
 // reads the card back and saves the file).
 
+#include "service/karta/porownanieserwisowe.h"
 #include "service/strona/stronaserwisowa.h"
 
 std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
 {
     emit pokazPasek();
+    m_zapisano.reset();
     ZawartoscStronySerwisowej obraz = zawartosc();
     const WynikKarty wynik = ZapiszKarteSerwisowa(m_czytnik, obraz, postep());
     // The write changes the page only where it fixes row 1's end of 0.
@@ -16,6 +18,15 @@ std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
         pokazNiepowodzenie(wynik);
         return 1;
     }
+    // What was sent: the image as the write left it, row 1's fix done.
+    m_zapisano = DaneZObrazu(obraz);
     emit ukryjPasek();
     return 0;
+}
+
+Roznice StronaSerwisowa::roznicePoZapisie() const
+{
+    if (!m_zapisano || !m_odczytano)
+        return {};
+    return ::roznicePoZapisie(*m_zapisano, *m_odczytano);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int KolumnaPunktow = 1;
+constexpr int kKolumnaPunktow = 1;
 
 std::array<QCheckBox*, kFlagiRozkazu> flagiRozkazu(const Ui::StronaSerwisowa& ui)
 {
@@ -41,7 +41,7 @@ ZawartoscStronySerwisowej StronaSerwisowa::zawartosc() const
     ZawartoscStronySerwisowej obraz{tabela()};
     for (int i = 0; i < commands::kGifts; ++i) {
         const QTreeWidgetItem* wiersz = ui->lvBaza->topLevelItem(i);
-        obraz.prezenty[i] = wiersz != nullptr ? wiersz->text(KolumnaPunktow) : QString();
+        obraz.prezenty[i] = wiersz != nullptr ? wiersz->text(kKolumnaPunktow) : QString();
     }
     obraz.przelicznik = poleZ(*ui->sePrzelicz);
     obraz.rekord = poleZ(*ui->seRekord);
@@ -56,8 +56,8 @@ void StronaSerwisowa::pokaz(const ZawartoscStronySerwisowej& obraz)
 {
     for (int i = 0; i < commands::kGifts; ++i) {
         if (QTreeWidgetItem* wiersz = ui->lvBaza->topLevelItem(i);
-            wiersz != nullptr && wiersz->text(KolumnaPunktow) != obraz.prezenty[i])
-            wiersz->setText(KolumnaPunktow, obraz.prezenty[i]);
+            wiersz != nullptr && wiersz->text(kKolumnaPunktow) != obraz.prezenty[i])
+            wiersz->setText(kKolumnaPunktow, obraz.prezenty[i]);
     }
     pokazPole(*ui->sePrzelicz, obraz.przelicznik);
     pokazTabele(obraz.tabela);

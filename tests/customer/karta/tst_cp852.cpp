@@ -9,7 +9,7 @@
 namespace {
 
 // Windows-1250 code, code page 852 code of the eighteen Polish letters.
-const std::vector<std::pair<int, int>> Litery{
+const std::vector<std::pair<int, int>> kLitery{
     {165, 164}, {198, 143}, {202, 168}, {163, 157}, {209, 227}, {211, 224},
     {140, 151}, {143, 141}, {175, 189}, {185, 165}, {230, 134}, {234, 169},
     {179, 136}, {241, 228}, {243, 162}, {156, 152}, {159, 171}, {191, 190}};
@@ -30,25 +30,25 @@ private slots:
 
 void TestCp852::tabela()
 {
-    for (const auto& [w1250, w852] : Litery) {
-        QCOMPARE(DoCP852(bajty({w1250})), bajty({w852}));
-        QCOMPARE(ZCP852(bajty({w852})), bajty({w1250}));
+    for (const auto& [w1250, w852] : kLitery) {
+        QCOMPARE(DoCP852(rawBytes({w1250})), rawBytes({w852}));
+        QCOMPARE(ZCP852(rawBytes({w852})), rawBytes({w1250}));
     }
     // Every other code passes unchanged in each direction.
     std::set<int> z1250, z852;
-    for (const auto& [a, b] : Litery) {
+    for (const auto& [a, b] : kLitery) {
         z1250.insert(a);
         z852.insert(b);
     }
     for (int c = 0; c < 256; ++c) {
         if (!z1250.count(c))
-            QCOMPARE(DoCP852(bajty({c})), bajty({c}));
+            QCOMPARE(DoCP852(rawBytes({c})), rawBytes({c}));
         if (!z852.count(c))
-            QCOMPARE(ZCP852(bajty({c})), bajty({c}));
+            QCOMPARE(ZCP852(rawBytes({c})), rawBytes({c}));
     }
     // Looked up once: Ą (165) becomes 164 although 165 is itself a code page 852 letter.
-    QCOMPARE(DoCP852(bajty({165, 185})), bajty({164, 165}));
-    QCOMPARE(ZCP852(bajty({165, 164})), bajty({185, 165}));
+    QCOMPARE(DoCP852(rawBytes({165, 185})), rawBytes({164, 165}));
+    QCOMPARE(ZCP852(rawBytes({165, 164})), rawBytes({185, 165}));
 }
 
 void TestCp852::bezZmian_data()
@@ -56,7 +56,7 @@ void TestCp852::bezZmian_data()
     QTest::addColumn<QByteArray>("tekst");
     QTest::newRow("pusty") << QByteArray();
     QTest::newRow("litery, cyfry, blanki") << QByteArray("JAN Kowalski 123-456  ");
-    QTest::newRow("e z akcentem") << bajty({233});
+    QTest::newRow("e z akcentem") << rawBytes({233});
     QTest::newRow("zero w srodku") << QByteArray("A\0B", 3);
     QTest::newRow("255 znakow") << QByteArray(255, 'z');
 }
@@ -70,8 +70,8 @@ void TestCp852::bezZmian()
 
 void TestCp852::lodz()
 {
-    QCOMPARE(DoCP852(bajty({163, 243, 100, 159})), bajty({157, 162, 100, 171}));
-    QCOMPARE(ZCP852(bajty({157, 162, 100, 171})), bajty({163, 243, 100, 159}));
+    QCOMPARE(DoCP852(rawBytes({163, 243, 100, 159})), rawBytes({157, 162, 100, 171}));
+    QCOMPARE(ZCP852(rawBytes({157, 162, 100, 171})), rawBytes({163, 243, 100, 159}));
 }
 
 void TestCp852::kodyKtoreNieWracaja()
@@ -83,12 +83,12 @@ void TestCp852::kodyKtoreNieWracaja()
                                                   {190, 191}, {224, 211}, {227, 209}, {228, 241}};
     int niewracajacych = 0;
     for (int c = 0; c < 256; ++c) {
-        if (ZCP852(DoCP852(bajty({c}))) != bajty({c}))
+        if (ZCP852(DoCP852(rawBytes({c}))) != rawBytes({c}))
             ++niewracajacych;
     }
     QCOMPARE(niewracajacych, 16);
     for (const auto& [wyslany, wraca] : tabela)
-        QCOMPARE(ZCP852(DoCP852(bajty({wyslany}))), bajty({wraca}));
+        QCOMPARE(ZCP852(DoCP852(rawBytes({wyslany}))), rawBytes({wraca}));
 }
 
 QTEST_GUILESS_MAIN(TestCp852)

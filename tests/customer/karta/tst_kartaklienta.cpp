@@ -85,7 +85,7 @@ void TestKartaKlienta::bezOkna()
 void TestKartaKlienta::zapisIOdczytCalejKarty()
 {
     // A whole card written from one page's content and read back into another's.
-    CzytnikTestowy rig(kartaWzorcowa());
+    CzytnikTestowy czytnik(kartaWzorcowa());
     ZawartoscStronyKlienta zapisywana = pustaStrona();
     zapisywana.seNumerKarty = QStringLiteral("987654321012");
     zapisywana.dtData = QDateTime(QDate(2030, 7, 1), QTime(0, 0));
@@ -96,29 +96,29 @@ void TestKartaKlienta::zapisIOdczytCalejKarty()
     zapisywana.cbNadpisywanie = true;
 
     ZawartoscStronyKlienta strona = zapisywana;
-    QVERIFY(zapiszKarteKlienta(rig.link, strona).gotowe());
+    QVERIFY(zapiszKarteKlienta(czytnik.link, strona).gotowe());
     QVERIFY(!strona.cbNadpisywanie);
 
     ZawartoscStronyKlienta odczytana = pustaStrona();
-    QVERIFY(odczytajKarteKlienta(rig.link, odczytana, zakresOdDzis()).gotowe());
+    QVERIFY(odczytajKarteKlienta(czytnik.link, odczytana, zakresOdDzis()).gotowe());
     zapisywana.cbNadpisywanie = false;
     QCOMPARE(odczytana, zapisywana);
 
     const std::vector<int> oczekiwane{1, 6, 7, 8, 21, 9, 9, 9, 9, 9, 9, 9, 9,
                                       1, 2, 3, 4, 20, 5, 5, 5, 5, 5, 5, 5, 5};
-    QCOMPARE(rig.commands(), oczekiwane);
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QCOMPARE(czytnik.komendy(), oczekiwane);
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
 
 void TestKartaKlienta::odczytWypelniaStrone()
 {
-    CzytnikTestowy rig(kartaWzorcowa());
+    CzytnikTestowy czytnik(kartaWzorcowa());
     ZawartoscStronyKlienta z = pustaStrona();
     z.cbNadpisywanie = true;
     z.lvRekordyPunktowe[3] = QStringLiteral("555");
     z.dtData.setTime(QTime(10, 20, 30));
 
-    QCOMPARE(odczytajKarteKlienta(rig.link, z, zakresOdDzis()).rodzaj, Rodzaj::Gotowe);
+    QCOMPARE(odczytajKarteKlienta(czytnik.link, z, zakresOdDzis()).rodzaj, Rodzaj::Gotowe);
     QCOMPARE(z.seNumerKarty, QStringLiteral("1234"));
     QCOMPARE(z.dtData.date(), QDate(2026, 12, 31));
     QCOMPARE(z.dtData.time(), QTime(10, 20, 30)); // the time of day the page held is kept
@@ -130,10 +130,10 @@ void TestKartaKlienta::odczytWypelniaStrone()
 
     // Status, number, date, name, NIP, then records 1 to 8; a complete read keeps the port.
     const std::vector<int> oczekiwane{1, 2, 3, 4, 20, 5, 5, 5, 5, 5, 5, 5, 5};
-    QCOMPARE(rig.commands(), oczekiwane);
+    QCOMPARE(czytnik.komendy(), oczekiwane);
     for (int n = 1; n <= 8; ++n)
-        QCOMPARE(rig.reader.log[4 + n].sent, bajty({n}));
-    QCOMPARE(rig.link.openPort(), std::uint8_t(1));
+        QCOMPARE(czytnik.reader.log[4 + n].sent, rawBytes({n}));
+    QCOMPARE(czytnik.link.openPort(), std::uint8_t(1));
 }
 
 void TestKartaKlienta::odczytPol_data()
@@ -148,28 +148,28 @@ void TestKartaKlienta::odczytPol_data()
     QTest::addColumn<QDate>("dataNaStronie");
 
     QTest::newRow("jedynka, 12 liter i blanki")
-        << bajty({1, 0, 0, 0, 0}) << QByteArray("JAN KOWALSKI") + blanki(20) << blanki(13)
+        << rawBytes({1, 0, 0, 0, 0}) << QByteArray("JAN KOWALSKI") + blanki(20) << blanki(13)
         << QByteArray("260102") << "1"
         << "JAN KOWALSKI"
         << "" << QDate(2026, 1, 2);
     QTest::newRow("40 bitow, 13 cyfr")
-        << bajty({255, 255, 255, 255, 255}) << QByteArray(32, 'A') << QByteArray("1234567890123")
+        << rawBytes({255, 255, 255, 255, 255}) << QByteArray(32, 'A') << QByteArray("1234567890123")
         << QByteArray("000229") << "1099511627775" << QString(32, u'A') << "1234567890123"
         << QDate(2000, 2, 29);
     QTest::newRow("zera na koncu jak blanki")
-        << bajty({0, 1, 0, 0, 0}) << QByteArray("AB CD") + QByteArray(27, '\0')
+        << rawBytes({0, 1, 0, 0, 0}) << QByteArray("AB CD") + QByteArray(27, '\0')
         << QByteArray("1234567890") + QByteArray(3, '\0') << QByteArray("310105") << "256"
         << "AB CD"
         << "1234567890" << QDate(2031, 1, 5);
     QTest::newRow("zero w srodku ucina")
-        << bajty({0, 0, 0, 0, 0}) << QByteArray("AB") + QByteArray(1, '\0') + "CD" + blanki(27)
+        << rawBytes({0, 0, 0, 0, 0}) << QByteArray("AB") + QByteArray(1, '\0') + "CD" + blanki(27)
         << QByteArray("12") + QByteArray(1, '\0') + "3456789012" << QByteArray("260514") << "0"
         << "AB"
         << "12" << QDate(2026, 5, 14);
     QTest::newRow("wszystkie litery 852")
-        << bajty({0, 0, 0, 0, 0})
-        << bajty({164, 143, 168, 157, 227, 224, 151, 141, 189, 165, 134, 169, 136, 228, 162, 152,
-                  171, 190, 233})
+        << rawBytes({0, 0, 0, 0, 0})
+        << rawBytes({164, 143, 168, 157, 227, 224, 151, 141, 189, 165, 134, 169, 136, 228, 162, 152,
+                     171, 190, 233})
                .append(blanki(13))
         << blanki(13) << QByteArray("260514") << "0"
         << "ĄĆĘŁŃÓŚŹŻąćęłńóśźżé"
@@ -187,10 +187,10 @@ void TestKartaKlienta::odczytPol()
     wpisz(karta.customer.name, nazwa);
     wpisz(karta.customer.nip, nip);
     wpisz(karta.customer.expiry, data);
-    CzytnikTestowy rig(karta);
+    CzytnikTestowy czytnik(karta);
     ZawartoscStronyKlienta z = pustaStrona();
 
-    QCOMPARE(odczytajKarteKlienta(rig.link, z, zakresOdDzis()).rodzaj, Rodzaj::Gotowe);
+    QCOMPARE(odczytajKarteKlienta(czytnik.link, z, zakresOdDzis()).rodzaj, Rodzaj::Gotowe);
     QTEST(z.seNumerKarty, "numerNaStronie");
     QTEST(z.eNazwaUz, "nazwaNaStronie");
     QTEST(z.eNIP, "nipNaStronie");
@@ -203,8 +203,8 @@ void TestKartaKlienta::odczytPrzerwany()
     QFETCH(int, ktore);
     QFETCH(int, kod);
     QFETCH(int, wyslanych);
-    CzytnikTestowy rig(kartaWzorcowa());
-    rig.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    czytnik.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
     ZawartoscStronyKlienta z = pustaStrona();
     z.seNumerKarty = QStringLiteral("77");
     z.eNazwaUz = QStringLiteral("STARY");
@@ -213,13 +213,13 @@ void TestKartaKlienta::odczytPrzerwany()
     z.cbNadpisywanie = true;
     const ZawartoscStronyKlienta przed = z;
 
-    const WynikKartyKlienta wynik = odczytajKarteKlienta(rig.link, z, zakresOdDzis());
+    const WynikKartyKlienta wynik = odczytajKarteKlienta(czytnik.link, z, zakresOdDzis());
     QCOMPARE(wynik.rodzaj, Rodzaj::BladCzytnika);
     QCOMPARE(int(wynik.kod), kod);
     QCOMPARE(z, przed);
-    QCOMPARE(int(rig.reader.log.size()), wyslanych);
-    QCOMPARE(rig.link.calls.back(), std::string("close"));
-    QCOMPARE(rig.link.openPort(), std::uint8_t(0));
+    QCOMPARE(int(czytnik.reader.log.size()), wyslanych);
+    QCOMPARE(czytnik.link.calls.back(), std::string("close"));
+    QCOMPARE(czytnik.link.openPort(), std::uint8_t(0));
 }
 
 void TestKartaKlienta::odczytZlejDaty()
@@ -228,7 +228,7 @@ void TestKartaKlienta::odczytZlejDaty()
     QFETCH(QString, komunikat);
     VirtualCard karta = kartaWzorcowa();
     wpisz(karta.customer.expiry, cyfry);
-    CzytnikTestowy rig(karta);
+    CzytnikTestowy czytnik(karta);
     ZawartoscStronyKlienta z = pustaStrona();
     z.cbNadpisywanie = true;
     z.lvRekordyPunktowe[3] = QStringLiteral("555");
@@ -237,63 +237,63 @@ void TestKartaKlienta::odczytZlejDaty()
     // The read ends at the date: the name, the NIP and the number are on the page, the date,
     // the records and the overwrite switch keep what they held.
     const WynikKartyKlienta wynik =
-        odczytajKarteKlienta(rig.link, z, zakresDatyWaznosci(kDzienZakresu));
+        odczytajKarteKlienta(czytnik.link, z, zakresDatyWaznosci(kDzienZakresu));
     QCOMPARE(wynik.rodzaj, Rodzaj::ZlaData);
     QVERIFY2(wynik.komunikat.contains(komunikat), qPrintable(wynik.komunikat));
     oczekiwana.eNazwaUz = QStringLiteral("ŁóDZ");
     oczekiwana.eNIP = QStringLiteral("123-456-78-90");
     oczekiwana.seNumerKarty = QStringLiteral("1234");
     QCOMPARE(z, oczekiwana);
-    QCOMPARE(rig.link.openPort(), std::uint8_t(1));
+    QCOMPARE(czytnik.link.openPort(), std::uint8_t(1));
 }
 
 void TestKartaKlienta::odczytOdmowaKarty()
 {
-    CzytnikTestowy rig(VirtualReader::sampleServiceCard());
+    CzytnikTestowy czytnik(VirtualReader::sampleServiceCard());
     ZawartoscStronyKlienta z = pustaStrona();
     const ZawartoscStronyKlienta przed = z;
 
-    const WynikKartyKlienta wynik = odczytajKarteKlienta(rig.link, z, zakresOdDzis());
+    const WynikKartyKlienta wynik = odczytajKarteKlienta(czytnik.link, z, zakresOdDzis());
     QCOMPARE(wynik.rodzaj, Rodzaj::OdmowaKarty);
     QCOMPARE(wynik.komunikat, QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)"));
-    QCOMPARE(rig.commands(), std::vector<int>{1});
+    QCOMPARE(czytnik.komendy(), std::vector<int>{1});
     QCOMPARE(z, przed);
 }
 
 void TestKartaKlienta::odmowaBezKomunikatu()
 {
     // A card with no format bit and a wrong network number: refused without a text.
-    CzytnikTestowy rig(kartaWzorcowa());
-    rig.reader.statusOverride = StatusCzytnika(0x81);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    czytnik.reader.statusOverride = StatusCzytnika(0x81);
     ZawartoscStronyKlienta z = pustaStrona();
     z.cbNadpisywanie = true;
     const ZawartoscStronyKlienta przed = z;
 
-    for (const WynikKartyKlienta& wynik :
-         {odczytajKarteKlienta(rig.link, z, zakresOdDzis()), zapiszKarteKlienta(rig.link, z)}) {
+    for (const WynikKartyKlienta& wynik : {odczytajKarteKlienta(czytnik.link, z, zakresOdDzis()),
+                                           zapiszKarteKlienta(czytnik.link, z)}) {
         QCOMPARE(wynik.rodzaj, Rodzaj::OdmowaKarty);
         QCOMPARE(wynik.komunikat, QString());
     }
-    QCOMPARE(rig.commands(), (std::vector<int>{1, 1}));
+    QCOMPARE(czytnik.komendy(), (std::vector<int>{1, 1}));
     QCOMPARE(z, przed);
 }
 
 void TestKartaKlienta::zapisBajtow()
 {
-    CzytnikTestowy rig(kartaWzorcowa());
+    CzytnikTestowy czytnik(kartaWzorcowa());
     ZawartoscStronyKlienta z = stronaZWiersza();
 
-    QCOMPARE(zapiszKarteKlienta(rig.link, z).rodzaj, Rodzaj::Gotowe);
-    QTEST(bajtyPola(rig.reader.card().customer.number), "bajtyNumeru");
-    QTEST(bajtyPola(rig.reader.card().customer.expiry), "bajtyDaty");
-    QTEST(bajtyPola(rig.reader.card().customer.name), "bajtyNazwy");
-    QTEST(bajtyPola(rig.reader.card().customer.nip), "bajtyNIP");
+    QCOMPARE(zapiszKarteKlienta(czytnik.link, z).rodzaj, Rodzaj::Gotowe);
+    QTEST(bajtyPola(czytnik.reader.card().customer.number), "bajtyNumeru");
+    QTEST(bajtyPola(czytnik.reader.card().customer.expiry), "bajtyDaty");
+    QTEST(bajtyPola(czytnik.reader.card().customer.name), "bajtyNazwy");
+    QTEST(bajtyPola(czytnik.reader.card().customer.nip), "bajtyNIP");
     QTEST(z.seNumerKarty, "numerPo");
     // What goes out is exactly the command's send length.
-    QCOMPARE(rig.reader.log[1].sent.size(), 5);
-    QCOMPARE(rig.reader.log[2].sent.size(), 6);
-    QCOMPARE(rig.reader.log[3].sent.size(), 32);
-    QCOMPARE(rig.reader.log[4].sent.size(), 13);
+    QCOMPARE(czytnik.reader.log[1].sent.size(), 5);
+    QCOMPARE(czytnik.reader.log[2].sent.size(), 6);
+    QCOMPARE(czytnik.reader.log[3].sent.size(), 32);
+    QCOMPARE(czytnik.reader.log[4].sent.size(), 13);
 }
 
 void TestKartaKlienta::postacZapisuWracaOdczytem()
@@ -302,7 +302,7 @@ void TestKartaKlienta::postacZapisuWracaOdczytem()
     // another century comes back in this one).
     QFETCH(QString, numer);
     QFETCH(QDate, data);
-    CzytnikTestowy rig(kartaWzorcowa());
+    CzytnikTestowy czytnik(kartaWzorcowa());
     ZawartoscStronyKlienta z = stronaZWiersza();
     for (int k = 0; k < commands::kPointsRecords; ++k)
         z.lvRekordyPunktowe[k] = kWierszePunktow[k];
@@ -315,10 +315,10 @@ void TestKartaKlienta::postacZapisuWracaOdczytem()
     QCOMPARE(zapis.dane.Punkty[1], 4294967295u);
     QCOMPARE(zapis.dane.Punkty[2], 0u);
 
-    QVERIFY(zapiszKarteKlienta(rig.link, z).gotowe());
+    QVERIFY(zapiszKarteKlienta(czytnik.link, z).gotowe());
     TDaneKlienta odczytane;
     QString tekstDaty;
-    QCOMPARE(czytajDaneKlienta(rig.link, odczytane, tekstDaty), KodBledu(0));
+    QCOMPARE(czytajDaneKlienta(czytnik.link, odczytane, tekstDaty), KodBledu(0));
     TDaneKlienta oczekiwane = zapis.dane;
     oczekiwane.DataWaznosci.setDate(QDate::currentDate().year() / 100 * 100 + data.year() % 100,
                                     data.month(), data.day());
@@ -329,30 +329,30 @@ void TestKartaKlienta::postacZapisuWracaOdczytem()
 void TestKartaKlienta::zapisKolejnosc()
 {
     QFETCH(bool, nadpisywanie);
-    CzytnikTestowy rig(kartaWzorcowa());
+    CzytnikTestowy czytnik(kartaWzorcowa());
     ZawartoscStronyKlienta z = pustaStrona();
     for (int i = 0; i < 8; ++i)
         z.lvRekordyPunktowe[i] = kWierszePunktow[i];
     z.cbNadpisywanie = nadpisywanie;
 
-    const WynikKartyKlienta wynik = zapiszKarteKlienta(rig.link, z);
+    const WynikKartyKlienta wynik = zapiszKarteKlienta(czytnik.link, z);
     QCOMPARE(wynik.rodzaj, Rodzaj::Gotowe);
     std::vector<int> oczekiwane{1, 6, 7, 8, 21};
     if (nadpisywanie)
         oczekiwane.insert(oczekiwane.end(), 8, 9);
-    QCOMPARE(rig.commands(), oczekiwane);
+    QCOMPARE(czytnik.komendy(), oczekiwane);
     if (nadpisywanie) {
-        QCOMPARE(rig.reader.log[5].sent, bajty({1, 0xFF, 0xC9, 0x9A, 0x3B}));
+        QCOMPARE(czytnik.reader.log[5].sent, rawBytes({1, 0xFF, 0xC9, 0x9A, 0x3B}));
         for (int n = 2; n <= 8; ++n)
-            QCOMPARE(std::uint8_t(rig.reader.log[4 + n].sent[0]), std::uint8_t(n));
+            QCOMPARE(std::uint8_t(czytnik.reader.log[4 + n].sent[0]), std::uint8_t(n));
         const std::array<std::uint32_t, 8> naKarcie{999999999, 1, 2, 3, 4, 5, 6, 0};
-        QCOMPARE(rig.reader.card().customer.points, naKarcie);
+        QCOMPARE(czytnik.reader.card().customer.points, naKarcie);
     } else {
-        QCOMPARE(rig.reader.card().customer.points, kartaWzorcowa().customer.points);
+        QCOMPARE(czytnik.reader.card().customer.points, kartaWzorcowa().customer.points);
     }
     QVERIFY(!z.cbNadpisywanie);
-    QVERIFY(rig.link.calls.back() != "close");
-    QCOMPARE(rig.link.openPort(), std::uint8_t(1));
+    QVERIFY(czytnik.link.calls.back() != "close");
+    QCOMPARE(czytnik.link.openPort(), std::uint8_t(1));
 }
 
 void TestKartaKlienta::zapisPrzerwany()
@@ -362,8 +362,8 @@ void TestKartaKlienta::zapisPrzerwany()
     QFETCH(int, kod);
     QFETCH(int, zapisanych);
     QFETCH(bool, nadpisywaniePo);
-    CzytnikTestowy rig(kartaWzorcowa());
-    rig.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    czytnik.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
     ZawartoscStronyKlienta z = pustaStrona();
     z.seNumerKarty = QStringLiteral("42");
     z.dtData = QDateTime(QDate(2030, 3, 4), QTime(0, 0));
@@ -373,15 +373,15 @@ void TestKartaKlienta::zapisPrzerwany()
         z.lvRekordyPunktowe[i] = QString::number(1000 + i);
     z.cbNadpisywanie = true;
 
-    const WynikKartyKlienta wynik = zapiszKarteKlienta(rig.link, z);
+    const WynikKartyKlienta wynik = zapiszKarteKlienta(czytnik.link, z);
     QCOMPARE(wynik.rodzaj, Rodzaj::BladCzytnika);
     QCOMPARE(int(wynik.kod), kod);
     QCOMPARE(wynik.wRekordach, komenda == 9);
     QCOMPARE(z.cbNadpisywanie, nadpisywaniePo);
-    QVERIFY(rig.link.calls.back() != "close");
+    QVERIFY(czytnik.link.calls.back() != "close");
 
     // The card is written field by field: the fields before the failure hold the new values.
-    const CustomerMemory& m = rig.reader.card().customer;
+    const CustomerMemory& m = czytnik.reader.card().customer;
     const CustomerMemory stara = kartaWzorcowa().customer;
     QCOMPARE(m.number == stara.number, zapisanych < 1);
     QCOMPARE(m.expiry == stara.expiry, zapisanych < 2);
@@ -393,23 +393,23 @@ void TestKartaKlienta::zapisPrzerwany()
         QCOMPARE(m.points[1], 1001u);
         QCOMPARE(m.points[2], stara.points[2]);
         QCOMPARE(m.points[7], stara.points[7]);
-        QCOMPARE(int(rig.reader.log.size()), 1 + 4 + 3);
+        QCOMPARE(int(czytnik.reader.log.size()), 1 + 4 + 3);
     } else {
         QCOMPARE(m.points, stara.points);
-        QCOMPARE(int(rig.reader.log.size()), 1 + zapisanych + 1);
+        QCOMPARE(int(czytnik.reader.log.size()), 1 + zapisanych + 1);
     }
 }
 
 void TestKartaKlienta::zapisOdmowaKarty()
 {
-    CzytnikTestowy rig;
+    CzytnikTestowy czytnik;
     ZawartoscStronyKlienta z = pustaStrona();
     z.cbNadpisywanie = true;
 
-    const WynikKartyKlienta wynik = zapiszKarteKlienta(rig.link, z);
+    const WynikKartyKlienta wynik = zapiszKarteKlienta(czytnik.link, z);
     QCOMPARE(wynik.rodzaj, Rodzaj::OdmowaKarty);
     QCOMPARE(wynik.komunikat, QStringLiteral("BRAK KARTY W CZYTNIKU"));
-    QCOMPARE(rig.commands(), std::vector<int>{1});
+    QCOMPARE(czytnik.komendy(), std::vector<int>{1});
     QVERIFY(z.cbNadpisywanie);
 }
 
@@ -417,23 +417,23 @@ void TestKartaKlienta::zapisIOdczytInnegoStulecia()
 {
     // 29 February 2000 goes out as 00-02-29 and comes back as itself; 1 May 1999 comes back
     // in this century, which lies beyond the picker's latest date.
-    CzytnikTestowy rig(kartaWzorcowa());
+    CzytnikTestowy czytnik(kartaWzorcowa());
     ZawartoscStronyKlienta z = pustaStrona();
     z.dtData = QDateTime(QDate(2000, 2, 29), QTime(0, 0));
-    QCOMPARE(zapiszKarteKlienta(rig.link, z).rodzaj, Rodzaj::Gotowe);
+    QCOMPARE(zapiszKarteKlienta(czytnik.link, z).rodzaj, Rodzaj::Gotowe);
     z.dtData = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
-    QCOMPARE(odczytajKarteKlienta(rig.link, z, zakresOdDzis()).rodzaj, Rodzaj::Gotowe);
+    QCOMPARE(odczytajKarteKlienta(czytnik.link, z, zakresOdDzis()).rodzaj, Rodzaj::Gotowe);
     QCOMPARE(z.dtData.date(), QDate(2000, 2, 29));
 
     // The whole write refuses 1 May 1999; the step routine sends its digits as they are.
     z.dtData = QDateTime(QDate(1999, 5, 1), QTime(0, 0));
-    QCOMPARE(zapiszKarteKlienta(rig.link, z, zakresDatyWaznosci(kDzienZakresu)).rodzaj,
+    QCOMPARE(zapiszKarteKlienta(czytnik.link, z, zakresDatyWaznosci(kDzienZakresu)).rodzaj,
              Rodzaj::DataNieDoZapisu);
-    QCOMPARE(bajtyPola(rig.reader.card().customer.expiry), QByteArray("000229"));
-    QCOMPARE(ZapiszDateWaznosci(rig.link, dataNaCyfry(QDate(1999, 5, 1))), KodBledu(0));
-    QCOMPARE(bajtyPola(rig.reader.card().customer.expiry), QByteArray("990501"));
+    QCOMPARE(bajtyPola(czytnik.reader.card().customer.expiry), QByteArray("000229"));
+    QCOMPARE(ZapiszDateWaznosci(czytnik.link, dataNaCyfry(QDate(1999, 5, 1))), KodBledu(0));
+    QCOMPARE(bajtyPola(czytnik.reader.card().customer.expiry), QByteArray("990501"));
     const WynikKartyKlienta wynik =
-        odczytajKarteKlienta(rig.link, z, zakresDatyWaznosci(kDzienZakresu));
+        odczytajKarteKlienta(czytnik.link, z, zakresDatyWaznosci(kDzienZakresu));
     QCOMPARE(wynik.rodzaj, Rodzaj::ZlaData);
     QCOMPARE(wynik.komunikat,
              QStringLiteral("Data ważności 99-05-01 wykracza poza dopuszczalny zakres"));
@@ -445,7 +445,7 @@ void TestKartaKlienta::zapisDaty()
     // included; the page's content stays as it was. The edges of the range are written.
     QFETCH(QDate, data);
     QFETCH(QString, komunikat);
-    CzytnikTestowy rig(kartaWzorcowa());
+    CzytnikTestowy czytnik(kartaWzorcowa());
     ZawartoscStronyKlienta z = pustaStrona();
     z.seNumerKarty = QStringLiteral("12a");
     z.dtData = QDateTime(data, QTime(10, 20, 30));
@@ -453,19 +453,19 @@ void TestKartaKlienta::zapisDaty()
     const ZawartoscStronyKlienta przed = z;
 
     const WynikKartyKlienta wynik =
-        zapiszKarteKlienta(rig.link, z, zakresDatyWaznosci(kDzienZakresu));
+        zapiszKarteKlienta(czytnik.link, z, zakresDatyWaznosci(kDzienZakresu));
     if (komunikat.isEmpty()) {
         QCOMPARE(wynik.rodzaj, Rodzaj::Gotowe);
-        QCOMPARE(bajtyPola(rig.reader.card().customer.expiry), dataNaCyfry(data));
-        QCOMPARE(odczytajKarteKlienta(rig.link, z, zakresDatyWaznosci(kDzienZakresu)).rodzaj,
+        QCOMPARE(bajtyPola(czytnik.reader.card().customer.expiry), dataNaCyfry(data));
+        QCOMPARE(odczytajKarteKlienta(czytnik.link, z, zakresDatyWaznosci(kDzienZakresu)).rodzaj,
                  Rodzaj::Gotowe);
         QCOMPARE(z.dtData, QDateTime(data, QTime(10, 20, 30)));
         return;
     }
     QCOMPARE(wynik.rodzaj, Rodzaj::DataNieDoZapisu);
     QCOMPARE(wynik.komunikat, komunikat);
-    QVERIFY(rig.reader.log.empty());
-    QVERIFY(rig.link.calls.empty());
+    QVERIFY(czytnik.reader.log.empty());
+    QVERIFY(czytnik.link.calls.empty());
     QCOMPARE(z, przed);
     QCOMPARE(dataPozaKarta(data, zakresDatyWaznosci(kDzienZakresu)), komunikat);
 }

@@ -38,6 +38,7 @@ private slots:
     void plikPonadMegabajtNieWczytany();
     void powody_data();
     void powody();
+    void sekcjaPunktow();
 
     void odczyt_data() { wierszeOdczytuPliku(); }
     void odczyt();
@@ -261,6 +262,42 @@ void TestPlikKlienta::powody()
                                                            : wczytajPlikKlienta(plik, z, kZakres);
     QVERIFY(!wynik);
     QTEST(wynik.problem.reason(), "powod");
+}
+
+// A whole copy of the card: the points records in their own section after the page's, read
+// back by their own load; the page's load leaves them alone and the page's save keeps them.
+void TestPlikKlienta::sekcjaPunktow()
+{
+    ZawartoscStronyKlienta z =
+        stronaKlienta(QStringLiteral("1234"), QDate(2026, 5, 14), QStringLiteral("ŁUKASZ"),
+                      QStringLiteral("123-456-78-90"));
+    z.lvRekordyPunktowe = {"100", "2500", "0", "7", "123456", "0", "42", "4294967295"};
+    QVERIFY(zapiszPlikKlienta(m_plik, z, true));
+    const QByteArray punkty = "[punkty]\r\nrekord0=100\r\nrekord1=2500\r\nrekord2=0\r\n"
+                              "rekord3=7\r\nrekord4=123456\r\nrekord5=0\r\nrekord6=42\r\n"
+                              "rekord7=4294967295\r\n";
+    QCOMPARE(zawartosc(m_plik), kPlikWzorcowy + punkty);
+    QVERIFY(jestPlikiemKlienta(m_plik));
+
+    ZawartoscStronyKlienta wczytana = stronaKlienta({}, QDate(2027, 1, 1), {}, {});
+    QVERIFY(wczytajPlikKlienta(m_plik, wczytana, kZakres));
+    QCOMPARE(wczytana.lvRekordyPunktowe[1], QStringLiteral("0")); // the page's load: not read
+    QVERIFY(wczytajPunktyKlienta(m_plik, wczytana));
+    QCOMPARE(wczytana, z);
+
+    // The page's save of another card keeps the section as it stands.
+    QVERIFY(
+        zapiszPlikKlienta(m_plik, stronaKlienta(QStringLiteral("1"), QDate(2026, 5, 14), {}, {})));
+    QVERIFY(zawartosc(m_plik).endsWith(punkty));
+
+    // A file without the section: nothing loaded.
+    QVERIFY(zapiszPlikKlienta(m_katalog.filePath("bez.txt"), z));
+    ZawartoscStronyKlienta bez = z;
+    bez.lvRekordyPunktowe.fill(QStringLiteral("9"));
+    const ZawartoscStronyKlienta przed = bez;
+    QVERIFY(!wczytajPunktyKlienta(m_katalog.filePath("bez.txt"), bez));
+    QCOMPARE(bez, przed);
+    QVERIFY(!jestPlikiemKlienta(m_katalog.filePath("nie-ma.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestPlikKlienta)

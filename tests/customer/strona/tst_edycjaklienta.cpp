@@ -29,10 +29,10 @@ struct Okno
     }
     ~Okno() { okno.close(); }
 
-    CzytnikTestowy rig;
+    CzytnikTestowy czytnik;
     QWidget okno;
     QLineEdit* zewnatrz = new QLineEdit(&okno);
-    StronaKlienta strona{rig.link, rig.prompts, &okno};
+    StronaKlienta strona{czytnik.link, czytnik.prompts, &okno};
     QPushButton* przycisk = new QPushButton(QStringLiteral("Odczyt z karty"), &okno);
     KontrolkiKlienta k;
 };

@@ -33,7 +33,8 @@ void porownajOkno(const RecordingPrompts::Box& b, const QString& podpis, const Q
 // The page with the window's progress bar answering its signal, as the main window does.
 struct StronaZPaskiem
 {
-    explicit StronaZPaskiem(CzytnikTestowy& rig) : strona(rig.link, rig.prompts), k(strona)
+    explicit StronaZPaskiem(CzytnikTestowy& czytnik)
+        : strona(czytnik.link, czytnik.prompts), k(strona)
     {
         QObject::connect(&strona, &StronaKlienta::ukryjPasekPostepu, &pb, &QWidget::hide);
         pb.show();
@@ -110,8 +111,8 @@ void TestStronaKlienta::cleanup()
 void TestStronaKlienta::zawartoscTamIZPowrotem()
 {
     // Controls -> content -> controls changes nothing, and content shown comes back whole.
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("12a"));
     k.nazwa->setText(QString(40, u'Ż'));
@@ -138,14 +139,14 @@ void TestStronaKlienta::zawartoscTamIZPowrotem()
 
 void TestStronaKlienta::odczytWypelniaStrone()
 {
-    CzytnikTestowy rig(kartaWzorcowa());
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.nadpisywanie->setChecked(true);
     k.ustawPunkty(3, QStringLiteral("555"));
 
     QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
     QCOMPARE(k.numer->text(), QStringLiteral("1234"));
     QCOMPARE(k.data->date(), QDate(2026, 12, 31));
     QCOMPARE(k.nazwa->text(), QStringLiteral("ŁóDZ"));
@@ -160,9 +161,9 @@ void TestStronaKlienta::odczytPrzerwany()
     QFETCH(int, komenda);
     QFETCH(int, ktore);
     QFETCH(int, kod);
-    CzytnikTestowy rig(kartaWzorcowa());
-    rig.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    czytnik.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("77"));
     k.nazwa->setText(QStringLiteral("STARY"));
@@ -172,9 +173,9 @@ void TestStronaKlienta::odczytPrzerwany()
     const ObrazStrony przed = ObrazStrony::z(k);
 
     QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Przerwany);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    porownajOkno(rig.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
-    QCOMPARE(rig.prompts.boxes.front().informative,
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    porownajOkno(czytnik.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
+    QCOMPARE(czytnik.prompts.boxes.front().informative,
              QStringLiteral("COM1 = czytnik demonstracyjny"));
     QCOMPARE(ObrazStrony::z(k), przed);
 }
@@ -185,8 +186,8 @@ void TestStronaKlienta::odczytZlejDaty()
     QFETCH(QString, komunikat);
     VirtualCard karta = kartaWzorcowa();
     wpisz(karta.customer.expiry, cyfry);
-    CzytnikTestowy rig(karta);
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(karta);
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     strona.przygotujDate(kDzienZakresu);
     KontrolkiKlienta k(strona);
     k.nadpisywanie->setChecked(true);
@@ -197,8 +198,8 @@ void TestStronaKlienta::odczytZlejDaty()
     // number, the name and the NIP reach the page, the date, the points and the overwrite
     // switch keep what they showed.
     QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Zatrzymany);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    const RecordingPrompts::Box& box = rig.prompts.boxes.front();
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    const RecordingPrompts::Box& box = czytnik.prompts.boxes.front();
     QCOMPARE(box.caption, QStringLiteral("Błąd"));
     QCOMPARE(box.icon, Prompts::Icon::None);
     QVERIFY2(box.text.contains(komunikat), qPrintable(box.text));
@@ -210,14 +211,14 @@ void TestStronaKlienta::odczytZlejDaty()
 
 void TestStronaKlienta::odczytOdmowaKarty()
 {
-    CzytnikTestowy rig(VirtualReader::sampleServiceCard());
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(VirtualReader::sampleServiceCard());
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     const ObrazStrony przed = ObrazStrony::z(k);
 
     QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    porownajOkno(rig.prompts.boxes.front(), QStringLiteral("BŁĄD"),
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    porownajOkno(czytnik.prompts.boxes.front(), QStringLiteral("BŁĄD"),
                  QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)"),
                  Prompts::Icon::Error);
     QCOMPARE(ObrazStrony::z(k), przed);
@@ -226,12 +227,12 @@ void TestStronaKlienta::odczytOdmowaKarty()
 void TestStronaKlienta::odmowaBezKomunikatu()
 {
     // The check refuses the card without a text: no box; a read is not interrupted, a write is.
-    CzytnikTestowy rig(kartaWzorcowa());
-    rig.reader.statusOverride = StatusCzytnika(0x81);
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    czytnik.reader.statusOverride = StatusCzytnika(0x81);
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
     QCOMPARE(strona.ZapisKartyKlienta(), true);
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
 
 void TestStronaKlienta::zapisNumerNaStronie()
@@ -240,8 +241,8 @@ void TestStronaKlienta::zapisNumerNaStronie()
     QFETCH(QDate, data);
     QFETCH(QString, nazwa);
     QFETCH(QString, nip);
-    CzytnikTestowy rig(kartaWzorcowa());
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(numer);
     k.data->setDate(data);
@@ -250,7 +251,7 @@ void TestStronaKlienta::zapisNumerNaStronie()
     ObrazStrony oczekiwany = ObrazStrony::z(k);
 
     QCOMPARE(strona.ZapisKartyKlienta(), false);
-    QCOMPARE(rig.prompts.texts(), QStringList());
+    QCOMPARE(czytnik.prompts.texts(), QStringList());
     QTEST(k.numer->text(), "numerPo");
     // Nothing else of the page changes.
     oczekiwany.numer = k.numer->text();
@@ -260,14 +261,14 @@ void TestStronaKlienta::zapisNumerNaStronie()
 void TestStronaKlienta::zapisKonczySie()
 {
     QFETCH(bool, nadpisywanie);
-    CzytnikTestowy rig(kartaWzorcowa());
-    StronaZPaskiem s(rig);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    StronaZPaskiem s(czytnik);
     for (int i = 0; i < 8; ++i)
         s.k.ustawPunkty(i, kWierszePunktow[i]);
     s.k.nadpisywanie->setChecked(nadpisywanie);
 
     QCOMPARE(s.strona.ZapisKartyKlienta(), false);
-    QCOMPARE(rig.prompts.texts(), QStringList());
+    QCOMPARE(czytnik.prompts.texts(), QStringList());
     QVERIFY(!s.k.nadpisywanie->isChecked());
     QVERIFY(s.pb.isHidden());
     QCOMPARE(ObrazStrony::z(s.k).punkty, kWierszePunktow);
@@ -279,9 +280,9 @@ void TestStronaKlienta::zapisPrzerwany()
     QFETCH(int, ktore);
     QFETCH(int, kod);
     QFETCH(bool, nadpisywaniePo);
-    CzytnikTestowy rig(kartaWzorcowa());
-    rig.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
-    StronaZPaskiem s(rig);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    czytnik.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
+    StronaZPaskiem s(czytnik);
     s.k.numer->setText(QStringLiteral("42"));
     s.k.data->setDate(QDate(2030, 3, 4));
     s.k.nazwa->setText(QStringLiteral("NOWY"));
@@ -291,9 +292,9 @@ void TestStronaKlienta::zapisPrzerwany()
     s.k.nadpisywanie->setChecked(true);
 
     QCOMPARE(s.strona.ZapisKartyKlienta(), true);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    porownajOkno(rig.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
-    QCOMPARE(rig.prompts.boxes.front().informative,
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    porownajOkno(czytnik.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
+    QCOMPARE(czytnik.prompts.boxes.front().informative,
              QStringLiteral("COM1 = czytnik demonstracyjny"));
     QCOMPARE(s.k.nadpisywanie->isChecked(), nadpisywaniePo);
     QVERIFY(!s.pb.isHidden());
@@ -301,14 +302,14 @@ void TestStronaKlienta::zapisPrzerwany()
 
 void TestStronaKlienta::zapisOdmowaKarty()
 {
-    CzytnikTestowy rig;
-    StronaZPaskiem s(rig);
+    CzytnikTestowy czytnik;
+    StronaZPaskiem s(czytnik);
     s.k.nadpisywanie->setChecked(true);
 
     QCOMPARE(s.strona.ZapisKartyKlienta(), true);
-    QCOMPARE(rig.prompts.texts(), QStringList{"BRAK KARTY W CZYTNIKU"});
-    QCOMPARE(rig.prompts.boxes.front().caption, QStringLiteral("BŁĄD"));
-    QCOMPARE(rig.prompts.boxes.front().icon, Prompts::Icon::Error);
+    QCOMPARE(czytnik.prompts.texts(), QStringList{"BRAK KARTY W CZYTNIKU"});
+    QCOMPARE(czytnik.prompts.boxes.front().caption, QStringLiteral("BŁĄD"));
+    QCOMPARE(czytnik.prompts.boxes.front().icon, Prompts::Icon::Error);
     QVERIFY(s.k.nadpisywanie->isChecked());
     QVERIFY(!s.pb.isHidden());
 }
@@ -318,8 +319,8 @@ void TestStronaKlienta::zapisDatyPozaKarta()
     // A data file whose date is no date gives the zero date; writing that page is refused
     // before the reader is reached, in a "BŁĄD" box that names the date.
     zapisz(m_plik, "[numery]\r\nnumer_karty=77\r\ndata_wazn=x\r\n[uzytkownik]\r\nnazwa=A\r\n");
-    CzytnikTestowy rig(kartaWzorcowa());
-    StronaZPaskiem s(rig);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    StronaZPaskiem s(czytnik);
     s.strona.przygotujDate(kDzienZakresu);
     QCOMPARE(s.strona.OdczytPlikuKlienta(), 1);
     QCOMPARE(s.k.data->date(), QDate(1899, 12, 30));
@@ -327,21 +328,21 @@ void TestStronaKlienta::zapisDatyPozaKarta()
     const ObrazStrony przed = ObrazStrony::z(s.k);
 
     QCOMPARE(s.strona.ZapisKartyKlienta(), true);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    porownajOkno(rig.prompts.boxes.front(), QStringLiteral("BŁĄD"),
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    porownajOkno(czytnik.prompts.boxes.front(), QStringLiteral("BŁĄD"),
                  QStringLiteral("DATA WAŻNOŚCI 1899-12-30 WYKRACZA POZA DOPUSZCZALNY ZAKRES "
                                 "(OD 2000-01-01 DO %1)")
                      .arg(kDzienZakresu.addDays(18250).toString(Qt::ISODate)),
                  Prompts::Icon::Error);
-    QVERIFY(rig.reader.log.empty());
+    QVERIFY(czytnik.reader.log.empty());
     QCOMPARE(ObrazStrony::z(s.k), przed);
     QVERIFY(!s.pb.isHidden());
 }
 
 void TestStronaKlienta::zapisNowegoPliku()
 {
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("1234"));
     k.data->setDate(QDate(2026, 5, 14));
@@ -349,10 +350,10 @@ void TestStronaKlienta::zapisNowegoPliku()
     k.nip->setText(QStringLiteral("123-456-78-90"));
 
     QCOMPARE(strona.ZapisPlikuKlienta(), 0);
-    QVERIFY(rig.prompts.boxes.isEmpty()); // a new file needs no question
+    QVERIFY(czytnik.prompts.boxes.isEmpty()); // a new file needs no question
     QCOMPARE(zawartosc(m_plik), kPlikWzorcowy);
 
-    StronaKlienta druga(rig.link, rig.prompts);
+    StronaKlienta druga(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k2(druga);
     QCOMPARE(druga.OdczytPlikuKlienta(), 1);
     QCOMPARE(k2.numer->text(), QStringLiteral("1234"));
@@ -363,18 +364,18 @@ void TestStronaKlienta::zapisNowegoPliku()
 
 void TestStronaKlienta::zapisDwaRazyJakRaz()
 {
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("98765"));
     k.nazwa->setText(QStringLiteral("ANNA"));
     QCOMPARE(strona.ZapisPlikuKlienta(), 0);
     const QByteArray raz = zawartosc(m_plik);
 
-    rig.prompts.yesNoAnswers = {Prompts::Answer::Yes};
+    czytnik.prompts.yesNoAnswers = {Prompts::Answer::Yes};
     QCOMPARE(strona.ZapisPlikuKlienta(), 0);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
-    const RecordingPrompts::Box& pytanie = rig.prompts.boxes.front();
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    const RecordingPrompts::Box& pytanie = czytnik.prompts.boxes.front();
     QCOMPARE(pytanie.caption, QStringLiteral("Uwaga"));
     QCOMPARE(pytanie.text, QStringLiteral(" Czy nadpisać istniejący plik?"));
     QCOMPARE(pytanie.icon, Prompts::Icon::Question);
@@ -385,22 +386,22 @@ void TestStronaKlienta::zapisDwaRazyJakRaz()
 void TestStronaKlienta::odmowaNadpisania()
 {
     zapisz(m_plik, "stary plik\r\n");
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
-    rig.prompts.yesNoAnswers = {Prompts::Answer::No};
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
+    czytnik.prompts.yesNoAnswers = {Prompts::Answer::No};
     QCOMPARE(strona.ZapisPlikuKlienta(), -1);
-    QCOMPARE(rig.prompts.boxes.size(), 1);
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
     QCOMPARE(zawartosc(m_plik), QByteArray("stary plik\r\n"));
 }
 
 void TestStronaKlienta::brakNazwyPliku()
 {
     NazwaPlikuKlienta.clear();
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     QCOMPARE(strona.ZapisPlikuKlienta(), -1);
     QCOMPARE(strona.OdczytPlikuKlienta(), -1);
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
 
 void TestStronaKlienta::zapisNieudany()
@@ -415,8 +416,8 @@ void TestStronaKlienta::zapisNieudany()
     } else {
         NazwaPlikuKlienta = m_katalog.filePath(QStringLiteral("nie-ma/klient.txt"));
     }
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("5555"));
 
@@ -428,8 +429,8 @@ void TestStronaKlienta::odczytPliku()
 {
     QFETCH(QByteArray, plik);
     zapisz(m_plik, plik);
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     strona.przygotujDate(kDzienZakresu);
     KontrolkiKlienta k(strona);
     k.ustawPunkty(2, QStringLiteral("77"));
@@ -443,7 +444,7 @@ void TestStronaKlienta::odczytPliku()
     // The points and the overwrite switch are not the file's.
     QCOMPARE(k.punkty(2), QStringLiteral("77"));
     QVERIFY(k.nadpisywanie->isChecked());
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
 
 void TestStronaKlienta::odczytPlikuNieudany()
@@ -451,8 +452,8 @@ void TestStronaKlienta::odczytPlikuNieudany()
     QFETCH(QByteArray, plik);
     if (!plik.isEmpty())
         zapisz(m_plik, plik);
-    CzytnikTestowy rig;
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     KontrolkiKlienta k(strona);
     k.numer->setText(QStringLiteral("1"));
     k.nazwa->setText(QStringLiteral("BEZ ZMIAN"));
@@ -460,7 +461,7 @@ void TestStronaKlienta::odczytPlikuNieudany()
 
     QCOMPARE(strona.OdczytPlikuKlienta(), -1);
     QCOMPARE(ObrazStrony::z(k), przed);
-    QVERIFY(rig.prompts.boxes.isEmpty());
+    QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
 
 namespace {
@@ -508,15 +509,15 @@ void TestStronaKlienta::czasDatyNiesionyPrzezStrone()
     const StrefaCzasowa s(strefa);
     zapisz(m_plik, "[numery]\r\nnumer_karty=1\r\ndata_wazn=26-05-14 10:20:30\r\n"
                    "[uzytkownik]\r\nnazwa=A\r\n");
-    CzytnikTestowy rig(kartaWzorcowa());
-    StronaKlienta strona(rig.link, rig.prompts);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
     strona.przygotujDate(kDzienZakresu);
     KontrolkiKlienta k(strona);
 
     QCOMPARE(strona.OdczytPlikuKlienta(), 1);
     QCOMPARE(k.data->date(), QDate(2026, 5, 14));
     QCOMPARE(strona.zawartosc().dtData, QDateTime(QDate(2026, 5, 14), QTime(10, 20, 30)));
-    rig.prompts.yesNoAnswers = {Prompts::Answer::Yes};
+    czytnik.prompts.yesNoAnswers = {Prompts::Answer::Yes};
     QCOMPARE(strona.ZapisPlikuKlienta(), 0);
     QVERIFY2(zawartosc(m_plik).contains("\r\ndata_wazn=26-05-14 10:20:30\r\n"),
              zawartosc(m_plik).constData());
@@ -527,7 +528,7 @@ void TestStronaKlienta::czasDatyNiesionyPrzezStrone()
 
     k.data->setDate(QDate(2027, 1, 5)); // the operator picks another day: the time stays
     QCOMPARE(strona.ZapisKartyKlienta(), false);
-    QCOMPARE(bajtyPola(rig.reader.card().customer.expiry), QByteArray("270105"));
+    QCOMPARE(bajtyPola(czytnik.reader.card().customer.expiry), QByteArray("270105"));
     QCOMPARE(strona.ZapisPlikuKlienta(), 0);
     QVERIFY2(zawartosc(m_plik).contains("\r\ndata_wazn=27-01-05 10:20:30\r\n"),
              zawartosc(m_plik).constData());

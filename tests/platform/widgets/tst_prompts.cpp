@@ -1,5 +1,5 @@
 #include "platform/widgets/qtprompts.h"
-#include "platform/widgets/tlumaczenia.h"
+#include "platform/widgets/translations.h"
 #include "recordingprompts.h"
 
 #include <QAbstractButton>

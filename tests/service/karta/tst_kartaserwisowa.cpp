@@ -155,11 +155,11 @@ void TestKartaSerwisowa::odczytPelny()
     QVERIFY(s.czytnik.prompts.boxes.isEmpty());
 
     // Order of the steps and the bytes that go out.
-    QCOMPARE(s.czytnik.commands(), powtorz(powtorz({1, 13, 14}, 10, 300, {}), 11, 10, {12}));
-    QCOMPARE(s.wyslane(10, 1), bajty({1, 0}));
-    QCOMPARE(s.wyslane(10, 258), bajty({0x02, 0x01}));
-    QCOMPARE(s.wyslane(10, 300), bajty({0x2C, 0x01}));
-    QCOMPARE(s.wyslane(11, 7), bajty({7}));
+    QCOMPARE(s.czytnik.komendy(), powtorz(powtorz({1, 13, 14}, 10, 300, {}), 11, 10, {12}));
+    QCOMPARE(s.wyslane(10, 1), rawBytes({1, 0}));
+    QCOMPARE(s.wyslane(10, 258), rawBytes({0x02, 0x01}));
+    QCOMPARE(s.wyslane(10, 300), rawBytes({0x2C, 0x01}));
+    QCOMPARE(s.wyslane(11, 7), rawBytes({7}));
     QVERIFY(s.wyslane(12, 1).isEmpty());
 
     QCOMPARE(s.obraz.rabat, rabat);
@@ -299,7 +299,7 @@ void TestKartaSerwisowa::odmowaKarty()
     QCOMPARE(s.postepy, QList<int>{0});
     QCOMPARE(s.zapis(), brakKarty);
     QCOMPARE(s.postepy, (QList<int>{0, 1}));
-    QCOMPARE(s.czytnik.commands(), (std::vector<int>{1, 1}));
+    QCOMPARE(s.czytnik.komendy(), (std::vector<int>{1, 1}));
     QCOMPARE(s.obraz, przed);
     QVERIFY(s.czytnik.prompts.boxes.isEmpty());
 
@@ -322,15 +322,14 @@ void TestKartaSerwisowa::zapisPelny()
     QCOMPARE(s.zapis(), WynikKarty{});
     QVERIFY(s.czytnik.prompts.boxes.isEmpty());
 
-    QCOMPARE(s.czytnik.commands(),
-             powtorz(powtorz({1}, 16, 10, {}), 15, 300, {17, 13, 18, 14, 19}));
-    QCOMPARE(s.wyslane(16, 1), bajty({1, 0xE8, 0x03, 0, 0, 12}));
-    QCOMPARE(s.wyslane(16, 2), bajty({2, 0xFF, 0xC9, 0x9A, 0x3B, 34}));
-    QCOMPARE(s.wyslane(16, 10), bajty({10, 0, 0, 0, 0, 0}));
-    QCOMPARE(s.wyslane(15, 1), bajty({1, 0, 50, 0, 0}));
-    QCOMPARE(s.wyslane(15, 258), bajty({0x02, 0x01, 0x56, 0x34, 0x12}));
-    QCOMPARE(s.wyslane(15, 300), bajty({0x2C, 0x01, 0x3F, 0x42, 0x0F}));
-    QCOMPARE(s.wyslane(17, 1), bajty({0xEF, 0xBE}));
+    QCOMPARE(s.czytnik.komendy(), powtorz(powtorz({1}, 16, 10, {}), 15, 300, {17, 13, 18, 14, 19}));
+    QCOMPARE(s.wyslane(16, 1), rawBytes({1, 0xE8, 0x03, 0, 0, 12}));
+    QCOMPARE(s.wyslane(16, 2), rawBytes({2, 0xFF, 0xC9, 0x9A, 0x3B, 34}));
+    QCOMPARE(s.wyslane(16, 10), rawBytes({10, 0, 0, 0, 0, 0}));
+    QCOMPARE(s.wyslane(15, 1), rawBytes({1, 0, 50, 0, 0}));
+    QCOMPARE(s.wyslane(15, 258), rawBytes({0x02, 0x01, 0x56, 0x34, 0x12}));
+    QCOMPARE(s.wyslane(15, 300), rawBytes({0x2C, 0x01, 0x3F, 0x42, 0x0F}));
+    QCOMPARE(s.wyslane(17, 1), rawBytes({0xEF, 0xBE}));
 
     const ServiceMemory& m = s.pamiec();
     QCOMPARE(m.rowEnd[0], 1000u);
@@ -398,8 +397,8 @@ void TestKartaSerwisowa::zapisBitow()
         s.obraz.rozkaz[i] = flagi[i];
 
     QCOMPARE(s.zapis(), WynikKarty{});
-    QCOMPARE(s.wyslane(18, 1), bajty({nowyKonfig1, nowyKonfig2}));
-    QCOMPARE(s.wyslane(19, 1), bajty({1, nowyRozkaz2}));
+    QCOMPARE(s.wyslane(18, 1), rawBytes({nowyKonfig1, nowyKonfig2}));
+    QCOMPARE(s.wyslane(19, 1), rawBytes({1, nowyRozkaz2}));
     QCOMPARE(s.pamiec().transfer[0], std::uint8_t{1});
 }
 
@@ -451,7 +450,7 @@ void TestKartaSerwisowa::zapisWiersza1()
 
     QCOMPARE(s.zapis(), WynikKarty{});
     QCOMPARE(s.wiersz(0).koniec.tekst, QStringLiteral("999999999"));
-    QCOMPARE(s.wyslane(16, 1), bajty({1, 0xFF, 0xC9, 0x9A, 0x3B, 9}));
+    QCOMPARE(s.wyslane(16, 1), rawBytes({1, 0xFF, 0xC9, 0x9A, 0x3B, 9}));
     for (int n = 1; n < 10; ++n) {
         QCOMPARE(s.pamiec().rowEnd[n], 0u);
         QVERIFY(!s.wiersz(n).koniec.wlaczone);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int Szczyt = 999999999;
+constexpr int kSzczyt = 999999999;
 
 // Types into an end as the operator does: the whole text selected, then replaced character
 // by character, every keystroke one change of the text. An empty text deletes it.
@@ -103,7 +103,7 @@ void TestModelTabeliRabatow::stanPoczatkowy()
         QCOMPARE(w.koniec.wlaczone, k == 0);
         QCOMPARE(w.procent.wlaczone, k == 0);
         QCOMPARE(w.koniec.min, 0);
-        QCOMPARE(w.koniec.max, Szczyt);
+        QCOMPARE(w.koniec.max, kSzczyt);
     }
 }
 
@@ -111,7 +111,7 @@ void TestModelTabeliRabatow::przygotowanie()
 {
     // From the page as designed (row 1's end 1..999999999, rows 2 to 10 disabled) ...
     TabelaRabatow::Wiersze projekt;
-    projekt[0].koniec = {QStringLiteral("0"), 1, Szczyt, true};
+    projekt[0].koniec = {QStringLiteral("0"), 1, kSzczyt, true};
     projekt[0].procent.wlaczone = true;
     TabelaRabatow t(projekt);
     t.przygotuj();

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString Tytul = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
+const QString kTytul = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
 
 // The boxes, recorded also into the page's sequence of events.
 struct Okna : RecordingPrompts
@@ -208,7 +208,7 @@ void TestKartaSerwisowa::odczytPrzerwany()
     // The bar goes, then the reader's error in a plain box.
     QCOMPARE(s.zdarzenia, pasek(krokow, {"ukryj", "okno"}));
     QCOMPARE(s.okna.boxes.size(), 1);
-    porownajOkno(s.okna.boxes.first(), Tytul, OpisBledu(1), Prompts::Icon::None);
+    porownajOkno(s.okna.boxes.first(), kTytul, OpisBledu(1), Prompts::Icon::None);
     QCOMPARE(s.okna.boxes.first().informative, QStringLiteral("COM1 = czytnik demonstracyjny"));
 
     // Configuration and transfer flags go in as soon as they are read.
@@ -240,7 +240,7 @@ void TestKartaSerwisowa::odmowaKarty()
     s.zdarzenia.clear();
     QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{1});
     QCOMPARE(s.zdarzenia, pasek(1, {"okno", "ukryj"}));
-    QCOMPARE(s.czytnik.commands(), (std::vector<int>{1, 1}));
+    QCOMPARE(s.czytnik.komendy(), (std::vector<int>{1, 1}));
 
     // Kind 128: refused without a box.
     s.zdarzenia.clear();
@@ -320,7 +320,7 @@ void TestKartaSerwisowa::zapisPrzerwany()
     QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{1});
     QCOMPARE(s.zdarzenia, pasek(krokow, {"ukryj", "okno"}));
     QCOMPARE(s.okna.boxes.size(), 1);
-    porownajOkno(s.okna.boxes.first(), Tytul, OpisBledu(24), Prompts::Icon::None);
+    porownajOkno(s.okna.boxes.first(), kTytul, OpisBledu(24), Prompts::Icon::None);
     QCOMPARE(s.okna.boxes.first().informative, QStringLiteral("COM1 = czytnik demonstracyjny"));
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString Pytanie = QStringLiteral(" Czy nadpisać istniejący plik?");
+const QString kPytanie = QStringLiteral(" Czy nadpisać istniejący plik?");
 
 // The prepared page, the data file in a fresh folder, the page's requests to be shown.
 struct Stanowisko : StronaTestowa
@@ -120,7 +120,7 @@ void TestPlikSerwisowy::zapisIstniejacego()
     QCOMPARE(s.prompts.boxes.size(), 1);
     const RecordingPrompts::Box& box = s.prompts.boxes.first();
     QCOMPARE(box.caption, QStringLiteral("Uwaga"));
-    QCOMPARE(box.text, Pytanie);
+    QCOMPARE(box.text, kPytanie);
     QCOMPARE(box.icon, Prompts::Icon::Question);
     QCOMPARE(box.buttons, Prompts::Buttons::YesNo);
 

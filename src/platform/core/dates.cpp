@@ -1,4 +1,4 @@
-#include "daty.h"
+#include "dates.h"
 
 namespace {
 

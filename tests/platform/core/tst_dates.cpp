@@ -1,4 +1,4 @@
-#include "platform/core/daty.h"
+#include "platform/core/dates.h"
 
 #include <QTest>
 
@@ -12,7 +12,7 @@ int century()
 
 } // namespace
 
-class TestDaty : public QObject
+class TestDates : public QObject
 {
     Q_OBJECT
 
@@ -31,7 +31,7 @@ private slots:
     void zeroDateAndMessage();
 };
 
-void TestDaty::strToDate_data()
+void TestDates::strToDate_data()
 {
     const int c = century();
     const int year = QDate::currentDate().year();
@@ -66,7 +66,7 @@ void TestDaty::strToDate_data()
     QTest::newRow("empty") << "" << QDate();
 }
 
-void TestDaty::strToDate()
+void TestDates::strToDate()
 {
     QFETCH(QString, text);
     QFETCH(QDate, date);
@@ -76,7 +76,7 @@ void TestDaty::strToDate()
         QCOMPARE(*result, date);
 }
 
-void TestDaty::strToDateTime_data()
+void TestDates::strToDateTime_data()
 {
     const int c = century();
     QTest::addColumn<QString>("text");
@@ -97,7 +97,7 @@ void TestDaty::strToDateTime_data()
     QTest::newRow("text") << "abc" << QDateTime();
 }
 
-void TestDaty::strToDateTime()
+void TestDates::strToDateTime()
 {
     QFETCH(QString, text);
     QFETCH(QDateTime, dateTime);
@@ -107,7 +107,7 @@ void TestDaty::strToDateTime()
         QCOMPARE(*result, dateTime);
 }
 
-void TestDaty::dateToStr_data()
+void TestDates::dateToStr_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("text");
@@ -117,14 +117,14 @@ void TestDaty::dateToStr_data()
     QTest::newRow("invalid") << QDate() << "";
 }
 
-void TestDaty::dateToStr()
+void TestDates::dateToStr()
 {
     QFETCH(QDate, date);
     QFETCH(QString, text);
     QCOMPARE(DateToStr(date), text);
 }
 
-void TestDaty::dateTimeToStrAddsTimeOnlyOffMidnight_data()
+void TestDates::dateTimeToStrAddsTimeOnlyOffMidnight_data()
 {
     QTest::addColumn<QDateTime>("dateTime");
     QTest::addColumn<QString>("text");
@@ -135,7 +135,7 @@ void TestDaty::dateTimeToStrAddsTimeOnlyOffMidnight_data()
     QTest::newRow("milliseconds only") << QDateTime(d, QTime(0, 0, 0, 500)) << "26-05-14";
 }
 
-void TestDaty::dateTimeToStrAddsTimeOnlyOffMidnight()
+void TestDates::dateTimeToStrAddsTimeOnlyOffMidnight()
 {
     QFETCH(QDateTime, dateTime);
     QFETCH(QString, text);
@@ -145,7 +145,7 @@ void TestDaty::dateTimeToStrAddsTimeOnlyOffMidnight()
         QCOMPARE(StrToDateTime(text).value(), dateTime);
 }
 
-void TestDaty::conventionsSteerConversion()
+void TestDates::conventionsSteerConversion()
 {
     dateConventions().DateSeparator = u'.';
     dateConventions().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -157,12 +157,12 @@ void TestDaty::conventionsSteerConversion()
     QCOMPARE(StrToDate(QStringLiteral("26-05-04")).value(), QDate(century() + 26, 5, 4));
 }
 
-void TestDaty::zeroDateAndMessage()
+void TestDates::zeroDateAndMessage()
 {
     QCOMPARE(zeroDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     QCOMPARE(invalidDateMessage(QStringLiteral("26-13-45")),
              QStringLiteral("'26-13-45' nie jest poprawną datą"));
 }
 
-QTEST_GUILESS_MAIN(TestDaty)
-#include "tst_daty.moc"
+QTEST_GUILESS_MAIN(TestDates)
+#include "tst_dates.moc"

@@ -1,4 +1,4 @@
-#include "tlumaczenia.h"
+#include "translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "readerlink.h"
+
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+// A ReaderLink that hands every call on to another one and writes one line per call to a
+// trace: the time (to the millisecond), the operation with its arguments, for a command the
+// bytes sent and the answer's data bytes in hex, and the result code with its text. The text
+// comes from the caller's describer, so that the link needs no knowledge of the program's
+// error texts. Lines go out as each call returns, flushed, UTF-8.
+//
+//   2025-05-14 10:31:07.118 iInitializePort(1, 19200, 2, 2) = 0
+//   2025-05-14 10:31:07.121 RSSequenceMervo(1, 2, 0, 0) wysłano - odebrano 43 = 0
+//   2025-05-14 10:31:07.160 RSSequenceMervo(6, 0, 5, 1) wysłano D2 04 00 00 00 odebrano - = 0
+//   2025-05-14 10:31:07.201 RSSequenceMervo(4, 33, 0, 0) wysłano - odebrano - = 50 BRAK KA...
+// (the last line goes on with the whole text of code 50).
+class TracingLink : public ReaderLink
+{
+public:
+    using Describer = std::function<QString(KodBledu)>;
+
+    // `trace` must be open for writing and outlive the link.
+    TracingLink(ReaderLink& inner, QIODevice& trace, Describer describe);
+
+    [[nodiscard]] bool SerialPortPresent(std::uint8_t port) override;
+    [[nodiscard]] KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override;
+    void WylaczCTS() override;
+    void UnInitializePort() override;
+    [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
+                                           std::uint8_t sendLen, std::uint8_t reply2Len,
+                                           Buffer& reply, Buffer& reply2,
+                                           const Buffer& send) override;
+    // What stands for the port is the inner link's to say; no reader call, no trace line.
+    [[nodiscard]] QString portDevice(std::uint8_t port) const override
+    {
+        return m_inner.portDevice(port);
+    }
+
+    // Bytes as the trace shows them: two hex digits each, blank between, "-" for none.
+    [[nodiscard]] static QString hex(const std::uint8_t* data, int count);
+
+private:
+    void write(const QString& text);
+    [[nodiscard]] QString result(KodBledu code) const;
+
+    ReaderLink& m_inner;
+    QIODevice& m_trace;
+    Describer m_describe;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "cardtool.h"
+
+#include "link/readerlink.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// One run of mervo-karta inside the test program, on the reader link given: what it printed
+// and its exit code. The operator is the test's `onWait`; sleeping is only counted.
+struct ToolRun
+{
+    int run(const QStringList& arguments, ReaderLink& link)
+    {
+        cardtool::Environment env;
+        env.out = [this](const QString& text) { out << text; };
+        env.err = [this](const QString& text) { err << text; };
+        env.sleep = [this](int) { ++sleeps; };
+        env.waiting = onWait;
+        env.interrupted = interrupted;
+        env.link = &link;
+        return cardtool::run(arguments, env);
+    }
+    [[nodiscard]] QString errors() const { return err.join(QLatin1Char('\n')); }
+
+    std::function<void(cardtool::Waiting)> onWait;
+    std::function<bool()> interrupted;
+    QStringList out;
+    QStringList err;
+    int sleeps = 0;
+};

@@ -1,0 +1,373 @@
+// czytaj, zapisz and porownaj inside the test program, against the simulated reader: the
+// files they write, what they do to the card, what they print and their exit codes.
+#include "toolrun.h"
+
+#include "czytniktestowy.h"
+
+#include "customer/karta/kartaklienta.h"
+#include "customer/karta/plikklienta.h"
+#include "environment.h"
+#include "service/karta/kartaserwisowa.h"
+#include "service/karta/plikserwisowy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+using cardtool::kExitDiffers;
+using cardtool::kExitError;
+using cardtool::kExitOk;
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A fresh customer page, as the editor starts.
+ZawartoscStronyKlienta freshPage()
+{
+    ZawartoscStronyKlienta z;
+    z.dtData = QDateTime(poczatkowaDataWaznosci(QDate::currentDate()), QTime(0, 0));
+    z.lvRekordyPunktowe.fill(QStringLiteral("0"));
+    return z;
+}
+
+// A reader with `card` in it, a folder for the files, and the tool.
+struct Bench
+{
+    explicit Bench(const std::optional<VirtualCard>& card) : reader(card) {}
+
+    int run(const QStringList& arguments)
+    {
+        tool = ToolRun();
+        return tool.run(arguments, reader.link);
+    }
+    [[nodiscard]] QString path(const char* name) const { return folder.filePath(name); }
+    CustomerMemory& customer() { return reader.reader.card().customer; }
+    ServiceMemory& service() { return reader.reader.card().service; }
+
+    CzytnikTestowy reader;
+    QTemporaryDir folder;
+    ToolRun tool;
+};
+
+} // namespace
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The customer file holds the editor's save of the card, byte for byte, and the points
+    // section after it.
+    void readCustomer()
+    {
+        Bench b(VirtualReader::sampleCustomerCard());
+        const QString file = b.path("klient.txt");
+        QCOMPARE(b.run({"czytaj", file}), kExitOk);
+        QVERIFY(b.tool.err.isEmpty());
+
+        ZawartoscStronyKlienta page = freshPage();
+        QVERIFY(odczytajKarteKlienta(b.reader.link, page, zakresDatyWaznosci(QDate::currentDate()))
+                    .gotowe());
+        const QString editor = b.path("edytor.txt");
+        QVERIFY(zapiszPlikKlienta(editor, page));
+        QCOMPARE(contents(file), contents(editor) +
+                                     "[punkty]\r\nrekord0=100\r\nrekord1=2500\r\nrekord2=0\r\n"
+                                     "rekord3=7\r\nrekord4=123456\r\nrekord5=0\r\nrekord6=42\r\n"
+                                     "rekord7=999999999\r\n");
+    }
+
+    void readService()
+    {
+        Bench b(VirtualReader::sampleServiceCard());
+        const QString file = b.path("serwis.txt");
+        QCOMPARE(b.run({"czytaj", file, "--cicho"}), kExitOk);
+        QVERIFY(b.tool.out.isEmpty());
+
+        ZawartoscStronySerwisowej image;
+        QCOMPARE(CzytajKarteSerwisowa(b.reader.link, image, {}), WynikKarty{});
+        const QString editor = b.path("edytor.txt");
+        QVERIFY(ZapiszPlikSerwisowy(editor, image));
+        QCOMPARE(contents(file), contents(editor));
+    }
+
+    // An existing file is replaced as a whole (nothing of it stays), keeping its permission
+    // bits; --bez-nadpisywania refuses before the card is asked for.
+    void readReplacesFile()
+    {
+        Bench b(VirtualReader::sampleCustomerCard());
+        const QString file = b.path("klient.txt");
+        put(file, "[inna]\r\nklucz=1\r\n");
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup));
+        QCOMPARE(b.run({"czytaj", file}), kExitOk);
+        QVERIFY(contents(file).startsWith("[dane karty klienta]"));
+        QVERIFY(!contents(file).contains("[inna]"));
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0640));
+        // No temporary file left beside it.
+        QCOMPARE(QDir(b.folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"klient.txt"});
+
+        put(file, "stary");
+        b.reader.reader.log.clear();
+        QCOMPARE(b.run({"czytaj", "--bez-nadpisywania", file}), kExitError);
+        QVERIFY2(b.tool.errors().contains("już istnieje"), qPrintable(b.tool.errors()));
+        QCOMPARE(contents(file), QByteArray("stary"));
+        QVERIFY(b.reader.reader.log.empty());
+
+        const QString fresh = b.path("nowy.txt");
+        QCOMPARE(b.run({"czytaj", "--bez-nadpisywania", fresh}), kExitOk);
+        QVERIFY(contents(fresh).startsWith("[dane karty klienta]"));
+    }
+
+    void readFails_data()
+    {
+        QTest::addColumn<int>("card"); // 0 none, 1 MASTER, 2 customer with a blank date
+        QTest::addColumn<QString>("message");
+        QTest::newRow("brak karty") << 0 << "odczyt karty klienta: BRAK KARTY W CZYTNIKU";
+        QTest::newRow("MASTER") << 1 << "NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT MASTER)";
+        QTest::newRow("czysta karta") << 2 << "'00-00-00' nie jest poprawną datą";
+    }
+    void readFails()
+    {
+        QFETCH(int, card);
+        QFETCH(QString, message);
+        std::optional<VirtualCard> c;
+        if (card == 1) {
+            c = VirtualReader::sampleCustomerCard();
+            c->format = VirtualCard::Format::Master;
+        } else if (card == 2) {
+            c = VirtualReader::blankCustomerCard();
+        }
+        Bench b(c);
+        const QString file = b.path("klient.txt");
+        QCOMPARE(b.run({"czytaj", file}), kExitError);
+        QVERIFY2(b.tool.errors().contains(message), qPrintable(b.tool.errors()));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void noReader()
+    {
+        Bench b(VirtualReader::sampleCustomerCard());
+        b.reader.link.setReaderPort(0);
+        QCOMPARE(b.run({"czytaj", b.path("k.txt")}), kExitError);
+        QCOMPARE(b.tool.err.first(),
+                 "mervo-karta: nie znaleziono czytnika na portach COM1..COM9: BRAK KOMUNIKACJI Z "
+                 "CZYTNIKIEM (TIMEOUT NADAWANIA)");
+    }
+
+    // A file changed by hand goes onto the card and reads back as written; the points records
+    // only with --punkty.
+    void writeCustomer_data()
+    {
+        QTest::addColumn<bool>("points");
+        QTest::newRow("bez punktów") << false;
+        QTest::newRow("z punktami") << true;
+    }
+    void writeCustomer()
+    {
+        QFETCH(bool, points);
+        Bench b(VirtualReader::sampleCustomerCard());
+        const QString file = b.path("klient.txt");
+        QCOMPARE(b.run({"czytaj", file}), kExitOk);
+        QByteArray text = contents(file);
+        text.replace("numer_karty=123456789012", "numer_karty=555");
+        text.replace("rekord1=2500", "rekord1=31");
+        put(file, text);
+
+        QStringList arguments{"zapisz", file};
+        if (points)
+            arguments << "--punkty";
+        QCOMPARE(b.run(arguments), kExitOk);
+        QVERIFY2(b.tool.err.isEmpty(), qPrintable(b.tool.errors()));
+        QCOMPARE(b.customer().number, (std::array<std::uint8_t, 5>{0x2B, 0x02, 0, 0, 0}));
+        QCOMPARE(b.customer().points[1], points ? 31u : 2500u);
+        QCOMPARE(b.run({"porownaj", file}), points ? kExitOk : kExitDiffers);
+    }
+
+    // The reader spoils one field on its way: the write does not count, the field is named.
+    void writeCorrupted_data()
+    {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("numer karty") << false << 6 << 1
+                                     << "  Numer karty: zapisano 123456789012, na karcie "
+                                        "123456789013";
+        QTest::newRow("nazwa") << false << 8 << 1
+                               << "  Nazwa klienta: zapisano „JAN KOWALSKI ŁÓDŹ”, na karcie „KAN "
+                                  "KOWALSKI ŁÓDŹ”";
+        QTest::newRow("prezent 150")
+            << true << 15 << 150 << "  Prezent 150: zapisano 16777215, na karcie 16777214";
+        QTest::newRow("próg 2") << true << 16 << 2 << "  Próg 2: zapisano 500, na karcie 501";
+    }
+    void writeCorrupted()
+    {
+        QFETCH(bool, service);
+        QFETCH(int, command);
+        QFETCH(int, nth);
+        QFETCH(QString, line);
+        Bench b(service ? VirtualReader::sampleServiceCard() : VirtualReader::sampleCustomerCard());
+        const QString file = b.path("karta.txt");
+        QCOMPARE(b.run({"czytaj", file}), kExitOk);
+        b.reader.reader.injectFault({Fault::Kind::Corrupt, command, nth, 0});
+        QCOMPARE(b.run({"zapisz", file}), kExitDiffers);
+        QCOMPARE(b.tool.err,
+                 (QStringList{
+                     QStringLiteral("mervo-karta: karta po zapisie różni się od danych pliku %1:")
+                         .arg(file),
+                     line}));
+    }
+
+    void writeRefused_data()
+    {
+        QTest::addColumn<QString>("fileKind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("plik klienta, karta serwisowa")
+            << "klient"
+            << "zapis karty klienta: NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)";
+        QTest::newRow("plik serwisowy, karta klienta")
+            << "serwis"
+            << "zapis karty serwisowej: NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT RABAT)";
+    }
+    void writeRefused()
+    {
+        QFETCH(QString, fileKind);
+        QFETCH(QString, message);
+        const bool customerFile = fileKind == "klient";
+        Bench b(customerFile ? VirtualReader::sampleServiceCard()
+                             : VirtualReader::sampleCustomerCard());
+        const QString file = b.path("plik.txt");
+        if (customerFile)
+            QVERIFY(zapiszPlikKlienta(file, freshPage()));
+        else
+            QVERIFY(ZapiszPlikSerwisowy(file, ZawartoscStronySerwisowej()));
+        const VirtualCard before = b.reader.reader.card();
+        QCOMPARE(b.run({"zapisz", file}), kExitError);
+        QCOMPARE(b.tool.err, QStringList{"mervo-karta: " + message});
+        QCOMPARE(b.reader.reader.card().customer.number, before.customer.number);
+        QCOMPARE(b.reader.reader.card().service.gifts, before.service.gifts);
+    }
+
+    // A file holding both kinds goes as the card in the reader is.
+    void fileOfBothKinds()
+    {
+        Bench b(VirtualReader::sampleServiceCard());
+        const QString file = b.path("oba.txt");
+        QVERIFY(ZapiszPlikSerwisowy(file, ZawartoscStronySerwisowej()));
+        QVERIFY(zapiszPlikKlienta(file, freshPage()));
+        QCOMPARE(b.run({"zapisz", file}), kExitOk);
+        QCOMPARE(b.service().gifts[149], 0u);
+    }
+
+    void writePointsWithoutSection()
+    {
+        Bench b(VirtualReader::sampleCustomerCard());
+        const QString file = b.path("klient.txt");
+        QVERIFY(zapiszPlikKlienta(file, freshPage()));
+        QCOMPARE(b.run({"zapisz", "--punkty", file}), kExitError);
+        QCOMPARE(b.tool.err,
+                 QStringList{QStringLiteral("mervo-karta: plik %1 nie ma sekcji „punkty” "
+                                            "(--punkty)")
+                                 .arg(file)});
+        QVERIFY(b.reader.reader.log.size() <= 1); // at most the reader's status: nothing written
+    }
+
+    // porownaj: nothing printed when equal; each field that differs, in the file's terms.
+    void compare_data()
+    {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("klienta, zgodna") << false << QByteArray() << QByteArray() << QStringList{};
+        QTest::newRow("klienta, NIP i rekord")
+            << false << QByteArray("nip=123-456-78-90\r\n[punkty]\r\nrekord0=100")
+            << QByteArray("nip=1\r\n[punkty]\r\nrekord0=101")
+            << QStringList{"NIP: w pliku „1”, na karcie „123-456-78-90”",
+                           "Rekord 0: w pliku 101, na karcie 100"};
+        QTest::newRow("klienta, bez sekcji punkty rekordy się nie liczą")
+            << false << QByteArray("[punkty]\r\nrekord0=100") << QByteArray("[inne]\r\nx=1")
+            << QStringList{};
+        QTest::newRow("serwisowa, zgodna") << true << QByteArray() << QByteArray() << QStringList{};
+        QTest::newRow("serwisowa, przelicznik")
+            << true << QByteArray("[przelicznik]\r\npunkt=10")
+            << QByteArray("[przelicznik]\r\npunkt=12")
+            << QStringList{"Przelicznik: w pliku 12, na karcie 10"};
+        QTest::newRow("serwisowa, prezent jako tekst")
+            << true << QByteArray("prez9=2500") << QByteArray("prez9=abc")
+            << QStringList{"Prezent 10: w pliku 0, na karcie 2500"};
+    }
+    void compare()
+    {
+        QFETCH(bool, service);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        Bench b(service ? VirtualReader::sampleServiceCard() : VirtualReader::sampleCustomerCard());
+        const QString file = b.path("karta.txt");
+        QCOMPARE(b.run({"czytaj", file}), kExitOk);
+        QByteArray text = contents(file);
+        if (!from.isEmpty()) {
+            QVERIFY(text.contains(from));
+            text.replace(from, to);
+        }
+        put(file, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(b.run({"porownaj", file}), lines.isEmpty() ? kExitOk : kExitDiffers);
+        QCOMPARE(b.tool.out, lines);
+        QVERIFY(b.tool.err.isEmpty());
+    }
+
+    // A file that is missing, no file, or no data file: told, exit 2, the reader untouched.
+    void badFiles_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("brak pliku") << "zapisz"
+                                    << "nie-ma.txt"
+                                    << "plik %1 nie istnieje";
+        QTest::newRow("katalog") << "porownaj"
+                                 << "katalog"
+                                 << "%1 nie jest zwykłym plikiem";
+        QTest::newRow("nie plik danych") << "zapisz"
+                                         << "inny.txt"
+                                         << "plik %1 nie jest plikiem danych karty klienta ani "
+                                            "karty serwisowej";
+    }
+    void badFiles()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        Bench b(VirtualReader::sampleCustomerCard());
+        QVERIFY(QDir(b.folder.path()).mkdir("katalog"));
+        put(b.path("inny.txt"), "[numery]\r\nnumer_karty=1\r\n");
+        const QString file = b.folder.filePath(name);
+        QCOMPARE(b.run({command, file}), kExitError);
+        QCOMPARE(b.tool.err, QStringList{"mervo-karta: " + message.arg(file)});
+        QVERIFY(b.reader.reader.log.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommands)
+#include "tst_commands.moc"

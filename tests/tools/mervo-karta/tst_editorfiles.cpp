@@ -1,0 +1,95 @@
+// The files of mervo-karta in the editor: a card read by the tool and loaded by the editor's
+// page shows as the page's own read of the card shows it, and the page's save keeps the points
+// section of the tool's customer file.
+#include "toolrun.h"
+
+#include "czytniktestowy.h"
+
+#include "customer/karta/plikklienta.h"
+#include "customer/strona/stronaklienta.h"
+#include "environment.h"
+#include "service/karta/kartaserwisowa.h"
+#include "service/karta/plikserwisowy.h"
+#include "service/strona/stronaserwisowa.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestEditorFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void customerFile()
+    {
+        QTemporaryDir folder;
+        CzytnikTestowy reader(VirtualReader::sampleCustomerCard());
+        const QString file = folder.filePath("klient.txt");
+        ToolRun tool;
+        QCOMPARE(tool.run({"czytaj", file}, reader.link), cardtool::kExitOk);
+
+        StronaKlienta fromCard(reader.link, reader.prompts);
+        QCOMPARE(fromCard.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
+        StronaKlienta fromFile(reader.link, reader.prompts);
+        NazwaPlikuKlienta = file;
+        QCOMPARE(fromFile.OdczytPlikuKlienta(), 1);
+
+        ZawartoscStronyKlienta card = fromCard.zawartosc();
+        ZawartoscStronyKlienta loaded = fromFile.zawartosc();
+        QCOMPARE(loaded.seNumerKarty, QStringLiteral("123456789012"));
+        // The page's load leaves the points rows alone; the file holds them in its own section.
+        QVERIFY(wczytajPunktyKlienta(file, loaded));
+        QCOMPARE(loaded, card);
+
+        // The editor's save into that file keeps the section.
+        reader.prompts.yesNoAnswers = {Prompts::Answer::Yes};
+        const QByteArray before = contents(file);
+        QCOMPARE(fromFile.ZapisPlikuKlienta(), 0);
+        QCOMPARE(contents(file), before);
+    }
+
+    void serviceFile()
+    {
+        QTemporaryDir folder;
+        CzytnikTestowy reader(VirtualReader::sampleServiceCard());
+        const QString file = folder.filePath("serwis.txt");
+        ToolRun tool;
+        QCOMPARE(tool.run({"czytaj", file}, reader.link), cardtool::kExitOk);
+
+        const auto page = [&reader] {
+            auto s = std::make_unique<StronaSerwisowa>(reader.link, reader.prompts);
+            s->przygotujTabeleRabatow(1);
+            s->przygotujBazePrezentow();
+            return s;
+        };
+        const auto fromCard = page();
+        QCOMPARE(fromCard->OdczytKartySerwisowej(), std::uint8_t(0));
+        const auto fromFile = page();
+        NazwaPlikuSerwisowego = file;
+        QCOMPARE(fromFile->OdczytPlikuSerwisowego(), 1);
+
+        // The same card: every value the page holds (the load enables the free rows, a read
+        // does not).
+        const ZawartoscStronySerwisowej card = fromCard->zawartosc();
+        const ZawartoscStronySerwisowej loaded = fromFile->zawartosc();
+        QCOMPARE(DaneZObrazu(loaded), DaneZObrazu(card));
+        QCOMPARE(loaded.prezenty, card.prezenty);
+        for (int k = 0; k < 10; ++k)
+            QCOMPARE(loaded.tabela.wiersz(k).poczatek, card.tabela.wiersz(k).poczatek);
+    }
+};
+
+QTEST_MAIN(TestEditorFiles)
+#include "tst_editorfiles.moc"

@@ -1,0 +1,146 @@
+// The command line of mervo-karta: what each option sets, and every wrong line refused with a
+// Polish message and exit code 2 before anything is done.
+#include "toolrun.h"
+
+#include "environment.h"
+#include "link/simulatedlink.h"
+#include "link/virtualreader.h"
+#include "options.h"
+
+#include <QTest>
+
+using cardtool::Command;
+using cardtool::parseArguments;
+
+class TestOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void accepted()
+    {
+        const auto o = parseArguments({"--port", "3=/dev/ttyUSB0", "zapisz", "k.txt", "--punkty",
+                                       "--slad=s.log", "--cicho"})
+                           .options;
+        QVERIFY(o);
+        QCOMPARE(o->command, Command::Write);
+        QCOMPARE(o->file, "k.txt");
+        QCOMPARE(int(o->port), 3);
+        QCOMPARE(o->device, "/dev/ttyUSB0");
+        QVERIFY(o->points);
+        QCOMPARE(o->trace, "s.log");
+        QVERIFY(o->quiet);
+
+        const auto p = parseArguments({"seria", "l.csv", "--od", "4", "--odstep", "10",
+                                       "--czekaj=5", "--bez-kontroli-nip", "--raport", "r.csv"})
+                           .options;
+        QVERIFY(p);
+        QCOMPARE(p->command, Command::Batch);
+        QCOMPARE(p->fromRow, 4);
+        QCOMPARE(p->pollMs, 10);
+        QCOMPARE(p->waitSeconds, 5);
+        QVERIFY(p->noNipCheck);
+        QCOMPARE(p->report, "r.csv");
+        QCOMPARE(int(p->port), 0); // no --port: search
+
+        const auto d = parseArguments({"czytaj", "--demo", "--karta", "serwisowa", "s.txt",
+                                       "--demo-polecenie", "remove"})
+                           .options;
+        QVERIFY(d);
+        QVERIFY(d->demo && d->serviceCard);
+        QCOMPARE(d->demoCommands, QStringList{"remove"});
+        QCOMPARE(parseArguments({"porownaj", "x", "--port", "7"}).options->port, 7);
+        QVERIFY(parseArguments({"--help"}).help);
+        QVERIFY(parseArguments({"czytaj", "--version"}).version);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nic") << QStringList{}
+                             << "brak polecenia (czytaj, zapisz, porownaj lub seria)";
+        QTest::newRow("nieznana opcja")
+            << QStringList{"czytaj", "k.txt", "--szybko"} << "nieznana opcja: --szybko";
+        QTest::newRow("nieznane polecenie")
+            << QStringList{"kopiuj", "k.txt"} << "nieznane polecenie: „kopiuj”";
+        QTest::newRow("bez pliku")
+            << QStringList{"zapisz"} << "polecenie zapisz wymaga nazwy pliku";
+        QTest::newRow("dwa pliki") << QStringList{"czytaj", "a", "b"} << "nadmiarowy argument: „b”";
+        QTest::newRow("port bez wartości")
+            << QStringList{"czytaj", "a", "--port"} << "opcja --port wymaga wartości";
+        QTest::newRow("port 0") << QStringList{"czytaj", "a", "--port", "0"}
+                                << "błędna wartość --port: „0” (oczekiwano N lub N=URZĄDZENIE, N "
+                                   "od 1 do 9)";
+        QTest::newRow("port 10=") << QStringList{"czytaj", "a", "--port", "10=/dev/x"}
+                                  << "błędna wartość --port: „10=/dev/x” (oczekiwano N lub "
+                                     "N=URZĄDZENIE, N od 1 do 9)";
+        QTest::newRow("karta") << QStringList{"czytaj", "a", "--demo", "--karta", "master"}
+                               << "błędna wartość --karta: „master” (klienta lub serwisowa)";
+        QTest::newRow("karta bez demo") << QStringList{"czytaj", "a", "--karta", "klienta"}
+                                        << "opcje --karta i --demo-polecenie działają tylko z "
+                                           "--demo";
+        QTest::newRow("demo i port") << QStringList{"czytaj", "a", "--demo", "--port", "1"}
+                                     << "opcje --demo i --port wykluczają się";
+        QTest::newRow("punkty przy czytaj") << QStringList{"czytaj", "a", "--punkty"}
+                                            << "opcja --punkty dotyczy tylko polecenia zapisz";
+        QTest::newRow("od przy zapisz") << QStringList{"zapisz", "a", "--od", "2"}
+                                        << "opcja --od dotyczy tylko polecenia seria";
+        QTest::newRow("od 0") << QStringList{"seria", "a", "--od", "0"}
+                              << "błędna wartość --od: „0” (numer wiersza od 1)";
+        QTest::newRow("odstęp") << QStringList{"seria", "a", "--odstep", "5"}
+                                << "błędna wartość --odstep: „5” (od 10 do 60000 ms)";
+        QTest::newRow("flaga z wartością")
+            << QStringList{"czytaj", "a", "--cicho=tak"} << "opcja --cicho nie przyjmuje wartości";
+    }
+    void refused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QCOMPARE(parseArguments(arguments).error, message);
+
+        // The tool says it, points to the help, and touches no reader.
+        VirtualReader reader;
+        SimulatedLink link(reader);
+        ToolRun tool;
+        QCOMPARE(tool.run(arguments, link), cardtool::kExitError);
+        QCOMPARE(tool.err, (QStringList{"mervo-karta: " + message, "Pomoc: mervo-karta --help"}));
+        QVERIFY(link.calls.empty());
+    }
+
+    // The help names every command, option and exit code.
+    void help()
+    {
+        VirtualReader reader;
+        SimulatedLink link(reader);
+        ToolRun tool;
+        QCOMPARE(tool.run({"--help"}, link), cardtool::kExitOk);
+        const QString help = tool.out.join(QLatin1Char('\n'));
+        for (const char* word : {"czytaj PLIK",
+                                 "zapisz PLIK",
+                                 "porownaj PLIK",
+                                 "seria LISTA.csv",
+                                 "--port N",
+                                 "--port N=URZĄDZENIE",
+                                 "--demo",
+                                 "--karta",
+                                 "--slad PLIK",
+                                 "--cicho",
+                                 "--bez-nadpisywania",
+                                 "--punkty",
+                                 "--od WIERSZ",
+                                 "--sprawdz-tylko",
+                                 "--bez-kontroli-nip",
+                                 "--odstep MS",
+                                 "--czekaj S",
+                                 "Kody wyjścia:",
+                                 "\n  0 ",
+                                 "\n  1 ",
+                                 "\n  2 ",
+                                 "\n  130 "})
+            QVERIFY2(help.contains(QString::fromUtf8(word)), word);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOptions)
+#include "tst_options.moc"

@@ -1,0 +1,366 @@
+// mervo-karta as a program: exit codes and messages of bad input, the demo reader, the trace,
+// and the whole serial path against mervo-sim on a pseudo-terminal, a batch included.
+#include "customer/karta/kartaklienta.h"
+#include "link/pty.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+struct Result
+{
+    int exit = -1;
+    QString out;
+    QString err;
+};
+
+Result runTool(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(MERVO_KARTA_PATH), arguments);
+    Result r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The next line a process writes to its standard output, within five seconds.
+QString nextLine(QProcess& p)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!p.canReadLine() && t.elapsed() < 5000 && p.state() == QProcess::Running)
+        p.waitForReadyRead(50);
+    return QString::fromUtf8(p.readLine()).trimmed();
+}
+
+// The reader simulator on a pseudo-terminal, driven through its standard input.
+struct Simulator
+{
+    explicit Simulator(const QString& card)
+    {
+        process.start(QStringLiteral(MERVO_SIM_PATH), {QStringLiteral("--insert"), card});
+        const QString first = process.waitForStarted(5000) ? nextLine(process) : QString();
+        if (first.startsWith(QLatin1String("PORT ")))
+            port = QStringLiteral("1=") + first.mid(5);
+    }
+    ~Simulator()
+    {
+        process.write("quit\n");
+        process.closeWriteChannel();
+        if (!process.waitForFinished(2000)) {
+            process.kill();
+            process.waitForFinished(2000);
+        }
+    }
+    // One command; its answer.
+    QString command(const QByteArray& line)
+    {
+        process.write(line + '\n');
+        return nextLine(process);
+    }
+
+    QProcess process;
+    QString port; // "1=/dev/pts/N"
+};
+
+const QByteArray kList = "numer;nazwa;nip;data_wazn\r\n"
+                         "1001;ANNA NOWAK;526-000-12-46;2027-01-31\r\n"
+                         "1002;JAN KOWALSKI;;2027-02-28\r\n"
+                         "1003;ŁUCJA ŻAK;777-000-00-05;2027-03-31\r\n";
+
+} // namespace
+
+class TestProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void helpAndVersion()
+    {
+        const Result help = runTool({"--help"});
+        QCOMPARE(help.exit, 0);
+        QVERIFY(help.out.contains("Kody wyjścia:"));
+        QVERIFY(help.out.contains("seria LISTA.csv"));
+        QCOMPARE(runTool({"--version"}).out, "mervo-karta 1.32\n");
+    }
+
+    // Each bad input: a Polish message on standard error and exit code 2 (1 for a list that
+    // only checks).
+    void badInput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nieznana opcja") << QStringList{"czytaj", "k.txt", "--szybko"} << 2
+                                        << "mervo-karta: nieznana opcja: --szybko\nPomoc: "
+                                           "mervo-karta --help\n";
+        QTest::newRow("brak pliku") << QStringList{"zapisz", "--demo", "@/nie-ma.txt"} << 2
+                                    << "mervo-karta: plik @/nie-ma.txt nie istnieje\n";
+        QTest::newRow("katalog zamiast pliku") << QStringList{"porownaj", "--demo", "@"} << 2
+                                               << "mervo-karta: @ nie jest zwykłym plikiem\n";
+        QTest::newRow("plik innego rodzaju")
+            << QStringList{"zapisz", "--demo", "--karta", "serwisowa", "@/klient.txt"} << 2
+            << "mervo-karta: zapis karty klienta: NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)\n";
+        // A date a read could not give back (a file without one: the zero date) is refused
+        // before the reader is asked anything, the card check included.
+        QTest::newRow("data, której karta nie odda")
+            << QStringList{"zapisz", "--demo", "--karta", "serwisowa", "@/bez-daty.txt"} << 2
+            << "mervo-karta: zapis karty klienta: " +
+                   dataPozaKarta(QDate(1899, 12, 30), zakresDatyWaznosci(QDate::currentDate())) +
+                   "\n";
+        QTest::newRow("lista: numer nie liczbą, NIP za długi")
+            << QStringList{"seria", "--sprawdz-tylko", "@/zla.csv"} << 1
+            << "mervo-karta: wiersz 1, numer: „12a” nie jest liczbą całkowitą bez znaku\n"
+               "mervo-karta: wiersz 2, nip: 14 znaków, karta mieści 13\n";
+        QTest::newRow("brak czytnika")
+            << QStringList{"czytaj", "--port", "5=@/nie-ma-portu", "@/k.txt"} << 2
+            << "mervo-karta: czytnik na porcie COM5 nie odpowiada: BRAK KOMUNIKACJI Z CZYTNIKIEM "
+               "(TIMEOUT NADAWANIA)\n";
+        QTest::newRow("czytnik demonstracyjny bez karty")
+            << QStringList{"czytaj", "--demo", "--demo-polecenie", "remove", "@/k.txt"} << 2
+            << "mervo-karta: odczyt karty klienta: BRAK KARTY W CZYTNIKU\n";
+    }
+    void badInput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        put(folder.filePath("klient.txt"),
+            "[numery]\r\nnumer_karty=1\r\ndata_wazn=26-05-14\r\n[uzytkownik]\r\nnazwa=A\r\n");
+        put(folder.filePath("bez-daty.txt"),
+            "[numery]\r\nnumer_karty=1\r\n[uzytkownik]\r\nnazwa=A\r\n");
+        put(folder.filePath("zla.csv"), "numer;nazwa;nip;data_wazn\n12a;A;;2027-01-01\n"
+                                        "5;B;12345678901234;2027-01-01\n");
+        for (QString& a : arguments)
+            a.replace(QLatin1Char('@'), folder.path());
+        const Result r = runTool(arguments);
+        QTEST(r.exit, "exit");
+        QCOMPARE(r.err, message.replace(QLatin1Char('@'), folder.path()));
+    }
+
+    // The demo reader: read, compare equal and different, a write the reader spoils.
+    void demo()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath("klient.txt");
+        Result r = runTool({"czytaj", "--demo", file});
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(
+            r.out,
+            QStringLiteral("Odczytano kartę klienta nr 123456789012 do pliku %1.\n").arg(file));
+        r = runTool({"porownaj", "--demo", file});
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.out, QString());
+
+        QByteArray text = contents(file);
+        text.replace("numer_karty=123456789012", "numer_karty=77");
+        put(file, text);
+        r = runTool({"porownaj", "--demo", file});
+        QCOMPARE(r.exit, 1);
+        QCOMPARE(r.out, "Numer karty: w pliku 77, na karcie 123456789012\n");
+
+        r = runTool({"zapisz", "--demo", "--demo-polecenie", "fault 6 1 corrupt", file});
+        QCOMPARE(r.exit, 1);
+        QCOMPARE(r.err, QStringLiteral("mervo-karta: karta po zapisie różni się od danych pliku "
+                                       "%1:\n  Numer karty: zapisano 77, na karcie 76\n")
+                            .arg(file));
+        r = runTool({"zapisz", "--demo", "--cicho", file});
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.out + r.err, QString());
+    }
+
+    // The progress line goes to a terminal only: with standard error on a pseudo-terminal the
+    // tool counts the gifts in place; on a pipe it writes nothing of the sort.
+    void progressOnTerminal()
+    {
+        QTemporaryDir folder;
+        PseudoTerminal terminal;
+        QVERIFY(terminal.open());
+        QProcess tool;
+        tool.setStandardErrorFile(terminal.slavePath());
+        tool.start(QStringLiteral(MERVO_KARTA_PATH),
+                   {"czytaj", "--demo", "--karta", "serwisowa", folder.filePath("s.txt")});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        QByteArray shown;
+        pollfd p{terminal.masterFd(), POLLIN, 0};
+        while (::poll(&p, 1, 200) > 0) {
+            char buf[4096];
+            const ssize_t n = ::read(terminal.masterFd(), buf, sizeof buf);
+            if (n <= 0)
+                break;
+            shown.append(buf, n);
+        }
+        QVERIFY(shown.contains(QStringLiteral("\r\033[KOdczyt: Prezent 150/300").toUtf8()));
+        QVERIFY(shown.contains(QStringLiteral("\r\033[KOdczyt: Wiersz rabatu 10/10").toUtf8()));
+        QVERIFY(shown.endsWith("\r\033[K")); // cleared at the end
+
+        const Result piped =
+            runTool({"czytaj", "--demo", "--karta", "serwisowa", folder.filePath("t.txt")});
+        QCOMPARE(piped.exit, 0);
+        QCOMPARE(piped.err, QString());
+    }
+
+    // --slad: a line per call, both ways in hex, with the code's text.
+    void trace()
+    {
+        QTemporaryDir folder;
+        const QString trace = folder.filePath("slad.log");
+        QCOMPARE(runTool({"czytaj", "--demo", "--slad", trace, folder.filePath("k.txt")}).exit, 0);
+        QCOMPARE(runTool({"czytaj", "--demo", "--demo-polecenie", "fault 4 1 code 24", "--slad",
+                          trace, folder.filePath("l.txt")})
+                     .exit,
+                 2);
+        const QString text = QString::fromUtf8(contents(trace));
+        const QString stamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} ");
+        for (const QString& line :
+             {QStringLiteral("iInitializePort\\(1, 19200, 2, 2\\) = 0"),
+              QStringLiteral("RSSequenceMervo\\(1, 2, 0, 0\\) wysłano - odebrano 43 = 0"),
+              QStringLiteral(
+                  "RSSequenceMervo\\(2, 6, 0, 0\\) wysłano - odebrano 14 1A 99 BE 1C = 0"),
+              QStringLiteral("RSSequenceMervo\\(5, 0, 1, 5\\) wysłano 08 odebrano FF C9 9A 3B = 0"),
+              QStringLiteral("RSSequenceMervo\\(4, 33, 0, 0\\) wysłano - odebrano - = 24 NAK NA "
+                             "SEKWENCJĘ STERUJĄCĄ")}) {
+            const QRegularExpression re(QStringLiteral("(^|\n)") + stamp + line +
+                                        QStringLiteral("\n"));
+            QVERIFY2(re.match(text).hasMatch(), qPrintable(line));
+        }
+    }
+
+    // The real serial path: mervo-sim behind a pseudo-terminal, the tool on --port 1=DEVICE.
+    void againstSimulator()
+    {
+        Simulator sim(QStringLiteral("customer"));
+        QVERIFY(!sim.port.isEmpty());
+        QTemporaryDir folder;
+        const QString file = folder.filePath("klient.txt");
+        QCOMPARE(runTool({"czytaj", "--port", sim.port, file}).exit, 0);
+        QByteArray text = contents(file);
+        QVERIFY(text.contains("numer_karty=123456789012"));
+        text.replace("rekord0=100", "rekord0=5");
+        put(file, text);
+        QCOMPARE(runTool({"zapisz", "--punkty", "--port", sim.port, file}).exit, 0);
+        QCOMPARE(runTool({"porownaj", "--port", sim.port, file}).exit, 0);
+
+        QCOMPARE(sim.command("fault 9 1 corrupt"), QStringLiteral("OK fault armed"));
+        const Result r = runTool({"zapisz", "--punkty", "--port", sim.port, file});
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.err.contains("  Rekord 0: zapisano 5, na karcie 4\n"), qPrintable(r.err));
+        const Result cmp = runTool({"porownaj", "--port", sim.port, file});
+        QCOMPARE(cmp.exit, 1);
+        QCOMPARE(cmp.out, "Rekord 0: w pliku 5, na karcie 4\n");
+    }
+
+    // A batch on the serial path, the test as the operator answering the tool's lines: three
+    // rows, the second card's number spoilt; resumed from row 2.
+    void batchAgainstSimulator()
+    {
+        Simulator sim(QStringLiteral("none"));
+        QVERIFY(!sim.port.isEmpty());
+        QTemporaryDir folder;
+        const QString list = folder.filePath("karty.csv");
+        put(list, kList);
+        QCOMPARE(sim.command("fault 6 2 corrupt"), QStringLiteral("OK fault armed"));
+
+        const auto batch = [&](const QStringList& more, QStringList& lines) {
+            QProcess tool;
+            tool.start(
+                QStringLiteral(MERVO_KARTA_PATH),
+                QStringList{"seria", list, "--port", sim.port, "--odstep", "20", "--czekaj", "30"} +
+                    more);
+            if (!tool.waitForStarted(5000))
+                return -1;
+            while (tool.state() == QProcess::Running || tool.canReadLine()) {
+                const QString line = nextLine(tool);
+                if (line.isEmpty())
+                    continue;
+                lines << line;
+                if (line.endsWith(QStringLiteral("włóż kartę.")))
+                    sim.command("insert blank");
+                else if (line.endsWith(QStringLiteral("wyjmij kartę.")))
+                    sim.command("remove");
+            }
+            tool.waitForFinished(5000);
+            return tool.exitCode();
+        };
+
+        QStringList lines;
+        QCOMPARE(batch({}, lines), 1);
+        QVERIFY2(lines.contains("Wiersz 2 (numer 1002): RÓŻNICE: Numer karty: zapisano 1002, na "
+                                "karcie 1003"),
+                 qPrintable(lines.join('\n')));
+        const QString report = folder.filePath("karty-raport.csv");
+        QStringList rows = QString::fromUtf8(contents(report)).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 4);
+        QVERIFY(rows[1].startsWith("1;1001;zapisano;;"));
+        QVERIFY(rows[2].startsWith("2;1002;różnice;Numer karty: zapisano 1002, na karcie 1003;"));
+        QVERIFY(rows[3].startsWith("3;1003;zapisano;;"));
+
+        sim.command("remove");
+        lines.clear();
+        QCOMPARE(batch({"--od", "2"}, lines), 0);
+        rows = QString::fromUtf8(contents(report)).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 5);
+        QVERIFY(rows[4].startsWith("2;1002;zapisano;;"));
+        QVERIFY(
+            lines.contains("Wiersz 3 (numer 1003): zapisany wcześniej według raportu, pomijam."));
+    }
+
+    // Ctrl+C while the tool waits for a card: it ends at once, naming the row to resume from.
+    void interrupt()
+    {
+        Simulator sim(QStringLiteral("none"));
+        QVERIFY(!sim.port.isEmpty());
+        QTemporaryDir folder;
+        const QString list = folder.filePath("karty.csv");
+        put(list, kList);
+        QProcess tool;
+        tool.start(QStringLiteral(MERVO_KARTA_PATH),
+                   {"seria", list, "--port", sim.port, "--odstep", "20"});
+        QVERIFY(tool.waitForStarted(5000));
+        QString line;
+        while (!(line = nextLine(tool)).endsWith(QStringLiteral("włóż kartę.")))
+            QVERIFY2(!line.isEmpty(), "no line asking for a card");
+        QVERIFY(::kill(pid_t(tool.processId()), SIGINT) == 0);
+        QVERIFY(tool.waitForFinished(5000));
+        QCOMPARE(tool.exitCode(), 130);
+        QVERIFY(QString::fromUtf8(tool.readAllStandardOutput())
+                    .contains(QStringLiteral("Seria przerwana (Ctrl+C); dalsze wiersze: "
+                                             "mervo-karta seria %1 --od 1")
+                                  .arg(list)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcess)
+#include "tst_process.moc"

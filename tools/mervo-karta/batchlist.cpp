@@ -1,0 +1,364 @@
+#include "batchlist.h"
+
+#include "customer/karta/bajtyklienta.h"
+#include "customer/karta/cp852.h"
+#include "customer/karta/zawartoscstrony.h"
+#include "platform/core/cp1250.h"
+#include "platform/core/dates.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <limits>
+
+namespace cardtool {
+
+namespace {
+
+const QString kNumber = QStringLiteral("numer");
+const QString kName = QStringLiteral("nazwa");
+const QString kNip = QStringLiteral("nip");
+const QString kExpiry = QStringLiteral("data_wazn");
+
+QString pointsColumn(int k)
+{
+    return QStringLiteral("punkty%1").arg(k);
+}
+
+// The largest card number: the card keeps 40 bits.
+constexpr std::uint64_t kMaxCardNumber =
+    (std::uint64_t{1} << (8 * commands::layoutOf(commands::CardNumber).itemBytes)) - 1;
+constexpr std::uint64_t kMaxPoints = std::numeric_limits<std::uint32_t>::max();
+constexpr int kMaxNip = commands::layoutOf(commands::Nip).itemBytes;
+constexpr int kNipDigits = 10;
+
+// A whole number of digits only, no larger than `max`.
+enum class Whole
+{
+    Ok,
+    NotANumber,
+    TooLarge,
+};
+Whole wholeNumber(const QString& text, std::uint64_t max, std::uint64_t& value)
+{
+    if (text.isEmpty() ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return Whole::NotANumber;
+    bool ok = false;
+    value = text.toULongLong(&ok);
+    return ok && value <= max ? Whole::Ok : Whole::TooLarge;
+}
+
+// The characters of a name that do not come back from the card as they went: those Windows-1250
+// lacks, control characters, and the codes a read turns into other letters.
+QStringList lostCharacters(const QString& name)
+{
+    QStringList lost;
+    for (const char32_t c : name.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        const QString back = fromCp1250(ZCP852(DoCP852(toCp1250(one))));
+        if ((back != one || c < 0x20) && !lost.contains(one))
+            lost << one;
+    }
+    return lost;
+}
+
+// Sets the row's card number only when the text is one the card can take (0 otherwise).
+void checkNumber(BatchRow& row)
+{
+    std::uint64_t value = 0;
+    switch (wholeNumber(row.number, kMaxCardNumber, value)) {
+    case Whole::Ok:
+        if (value == 0)
+            row.problems << QStringLiteral("numer: 0 to numer czystej karty");
+        row.cardNumber = value;
+        return;
+    case Whole::NotANumber:
+        row.problems << (row.number.isEmpty()
+                             ? QStringLiteral("numer: brak numeru")
+                             : QStringLiteral("numer: „%1” nie jest liczbą całkowitą bez znaku")
+                                   .arg(row.number));
+        return;
+    case Whole::TooLarge:
+        row.problems << QStringLiteral("numer: %1 nie mieści się w 40 bitach karty (najwyżej %2)")
+                            .arg(row.number)
+                            .arg(kMaxCardNumber);
+        return;
+    }
+}
+
+void checkName(BatchRow& row)
+{
+    const QStringList lost = lostCharacters(row.name);
+    if (!lost.isEmpty())
+        row.problems << QStringLiteral("nazwa: karta nie przechowa znaków %1")
+                            .arg(QStringLiteral("„") + lost.join(QStringLiteral("”, „")) +
+                                 QStringLiteral("”"));
+    const qsizetype length = DoCP852(toCp1250(row.name)).size();
+    if (length > kDlugoscNazwy)
+        row.problems << QStringLiteral("nazwa: %1 bajtów w stronie kodowej 852, karta mieści %2")
+                            .arg(length)
+                            .arg(kDlugoscNazwy);
+}
+
+void checkNip(BatchRow& row, bool checkDigit)
+{
+    const QString& nip = row.nip;
+    if (nip.size() > kMaxNip) {
+        row.problems
+            << QStringLiteral("nip: %1 znaków, karta mieści %2").arg(nip.size()).arg(kMaxNip);
+        return;
+    }
+    QString digits;
+    for (const QChar c : nip) {
+        if (c.isDigit() && c.unicode() < 0x80) {
+            digits += c;
+        } else if (c != u'-') {
+            row.problems << QStringLiteral("nip: „%1” zawiera znaki inne niż cyfry i „-”").arg(nip);
+            return;
+        }
+    }
+    if (checkDigit && digits.size() == kNipDigits && !validNip(digits))
+        row.problems << QStringLiteral("nip: %1 ma błędną cyfrę kontrolną").arg(nip);
+}
+
+void checkExpiry(BatchRow& row, const QDate& today)
+{
+    if (row.expiry.isEmpty()) {
+        row.problems << QStringLiteral("data_wazn: brak daty");
+        return;
+    }
+    resetDateConventions();
+    const std::optional<QDate> date = StrToDate(row.expiry);
+    if (!date) {
+        row.problems << QStringLiteral("data_wazn: „%1” nie jest datą (rr-mm-dd lub rrrr-mm-dd)")
+                            .arg(row.expiry);
+        return;
+    }
+    // The card keeps two digits of the year; a read puts them in the current century and
+    // takes no date past the page's latest one.
+    const int century = today.year() / 100;
+    if (date->year() / 100 != century) {
+        row.problems << QStringLiteral("data_wazn: rok %1 poza bieżącym stuleciem; karta "
+                                       "przechowuje dwie cyfry roku, odczyt da rok %2")
+                            .arg(date->year())
+                            .arg(century * 100 + date->year() % 100);
+        return;
+    }
+    const QDate latest = zakresDatyWaznosci(today).najpozniejsza;
+    if (*date > latest) {
+        row.problems << QStringLiteral("data_wazn: %1 jest późniejsza niż %2, odczyt karty jej "
+                                       "nie przyjmie")
+                            .arg(date->toString(Qt::ISODate), latest.toString(Qt::ISODate));
+        return;
+    }
+    row.expiryDate = *date;
+}
+
+void checkPoints(BatchRow& row)
+{
+    for (int k = 0; k < commands::kPointsRecords; ++k) {
+        const QString& text = row.points[k];
+        std::uint64_t value = 0;
+        if (text.isEmpty())
+            continue; // an empty cell: 0 points
+        switch (wholeNumber(text, kMaxPoints, value)) {
+        case Whole::Ok:
+            break;
+        case Whole::NotANumber:
+            row.problems << QStringLiteral("%1: „%2” nie jest liczbą całkowitą bez znaku")
+                                .arg(pointsColumn(k), text);
+            break;
+        case Whole::TooLarge:
+            row.problems << QStringLiteral("%1: %2 nie mieści się w 32 bitach (najwyżej %3)")
+                                .arg(pointsColumn(k), text)
+                                .arg(kMaxPoints);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+bool validNip(const QString& tenDigits)
+{
+    static constexpr std::array<int, 9> kWeights{6, 5, 7, 2, 3, 4, 5, 6, 7};
+    if (tenDigits.size() != kNipDigits)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 9; ++i)
+        sum += tenDigits.at(i).digitValue() * kWeights[std::size_t(i)];
+    return sum % 11 == tenDigits.at(9).digitValue();
+}
+
+QString decodeList(const QByteArray& bytes, bool& utf8, bool& byteOrderMark)
+{
+    static const QByteArray kBom("\xEF\xBB\xBF");
+    byteOrderMark = bytes.startsWith(kBom);
+    const QByteArray body = byteOrderMark ? bytes.mid(kBom.size()) : bytes;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(body);
+    utf8 = byteOrderMark || !decoder.hasError();
+    return utf8 ? text : fromCp1250(body);
+}
+
+QList<QStringList> splitRecords(const QString& text, QChar separator)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    bool any = false; // the record has begun
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                    field += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == u'"') {
+            quoted = true;
+            any = true;
+        } else if (c == separator) {
+            record << field;
+            field.clear();
+            any = true;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            record << field;
+            records << record;
+            record.clear();
+            field.clear();
+            any = false;
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    if (any || !field.isEmpty()) {
+        record << field;
+        records << record;
+    }
+    return records;
+}
+
+QString csvField(const QString& text, QChar separator)
+{
+    if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QStringLiteral("\"") + quoted + QStringLiteral("\"");
+}
+
+void checkRow(BatchRow& row, bool hasPoints, const RowRules& rules)
+{
+    checkNumber(row);
+    checkName(row);
+    checkNip(row, rules.nipCheckDigit);
+    checkExpiry(row, rules.today);
+    if (hasPoints)
+        checkPoints(row);
+}
+
+bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& list, QString& error)
+{
+    list = {};
+    const QString text = decodeList(bytes, list.utf8, list.byteOrderMark);
+    const qsizetype endOfHeader =
+        std::find_if(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; }) -
+        text.begin();
+    const QString headerLine = text.left(endOfHeader);
+    list.separator = headerLine.contains(u';') ? u';' : u',';
+    const QList<QStringList> records = splitRecords(text, list.separator);
+    if (records.isEmpty() || records.first().join(QString()).trimmed().isEmpty()) {
+        error = QStringLiteral("lista nie ma wiersza nagłówka");
+        return false;
+    }
+
+    // The columns by name.
+    QHash<QString, int> column;
+    const QStringList& header = records.first();
+    for (int i = 0; i < header.size(); ++i) {
+        const QString name = header.at(i).trimmed().toLower();
+        if (column.contains(name)) {
+            error = QStringLiteral("kolumna %1 powtórzona w nagłówku").arg(name);
+            return false;
+        }
+        column.insert(name, i);
+    }
+    QStringList known{kNumber, kName, kNip, kExpiry};
+    for (int k = 0; k < commands::kPointsRecords; ++k)
+        known << pointsColumn(k);
+    for (auto it = column.cbegin(); it != column.cend(); ++it) {
+        if (!known.contains(it.key())) {
+            error = QStringLiteral("nieznana kolumna „%1” (znane: %2)")
+                        .arg(header.at(it.value()).trimmed(), known.join(QStringLiteral(", ")));
+            return false;
+        }
+    }
+    for (const QString& name : {kNumber, kName, kNip, kExpiry}) {
+        if (!column.contains(name)) {
+            error = QStringLiteral("brak kolumny %1").arg(name);
+            return false;
+        }
+    }
+    int pointsColumns = 0;
+    for (int k = 0; k < commands::kPointsRecords; ++k)
+        pointsColumns += column.contains(pointsColumn(k)) ? 1 : 0;
+    if (pointsColumns != 0 && pointsColumns != commands::kPointsRecords) {
+        error = QStringLiteral("kolumny punktów: potrzeba wszystkich od punkty0 do punkty7 "
+                               "albo żadnej");
+        return false;
+    }
+    list.hasPoints = pointsColumns != 0;
+
+    QHash<std::uint64_t, int> firstRowOf; // card number -> the row that has it first
+    for (qsizetype r = 1; r < records.size(); ++r) {
+        const QStringList& fields = records.at(r);
+        if (std::all_of(fields.begin(), fields.end(),
+                        [](const QString& f) { return f.trimmed().isEmpty(); }))
+            continue;
+        BatchRow row;
+        row.row = int(r);
+        const auto field = [&](const QString& name) {
+            const int i = column.value(name);
+            return i < fields.size() ? fields.at(i).trimmed() : QString();
+        };
+        row.number = field(kNumber);
+        row.name = field(kName);
+        row.nip = field(kNip);
+        row.expiry = field(kExpiry);
+        for (int k = 0; k < commands::kPointsRecords && list.hasPoints; ++k)
+            row.points[k] = field(pointsColumn(k));
+        if (fields.size() != header.size())
+            row.problems << QStringLiteral("wiersz ma %1 pól, nagłówek %2")
+                                .arg(fields.size())
+                                .arg(header.size());
+        checkRow(row, list.hasPoints, rules);
+        // One card number for two customers would make the second card a copy of the first.
+        if (row.cardNumber != 0) {
+            if (const auto first = firstRowOf.constFind(row.cardNumber); first != firstRowOf.cend())
+                row.problems << QStringLiteral("numer: %1 powtórzony z wiersza %2")
+                                    .arg(row.cardNumber)
+                                    .arg(first.value());
+            else
+                firstRowOf.insert(row.cardNumber, row.row);
+        }
+        list.rows << row;
+    }
+    return true;
+}
+
+} // namespace cardtool

@@ -1,0 +1,67 @@
+#include "cardcommands.h"
+
+#include "datafiles.h"
+#include "session.h"
+
+#include <QFileInfo>
+
+namespace cardtool {
+
+namespace {
+
+bool serviceCardIn(TRodzajKarty kind)
+{
+    return (kind & ~rkBlednaSiec) == rkSerwisowa;
+}
+
+// zapisz and porownaj: a readable data file, the reader, then the routine of the file's kind
+// (of the card's kind when the file holds both).
+int runWithFile(const Session& session, int (*customerRoutine)(const Session&),
+                int (*serviceRoutine)(const Session&))
+{
+    const QString& file = session.options.file;
+    if (!checkReadable(session, file))
+        return kExitError;
+    const FileKind kindOfFile = fileKind(file);
+    if (kindOfFile == FileKind::None) {
+        session.error(
+            QStringLiteral("plik %1 nie jest plikiem danych karty klienta ani karty serwisowej")
+                .arg(file));
+        return kExitError;
+    }
+    TRodzajKarty kind = rkBrakKarty;
+    if (!session.findReader(kind))
+        return kExitError;
+    const bool service =
+        kindOfFile == FileKind::Service || (kindOfFile == FileKind::Both && serviceCardIn(kind));
+    return service ? serviceRoutine(session) : customerRoutine(session);
+}
+
+} // namespace
+
+int runRead(const Session& session)
+{
+    // Refused before the card is asked for.
+    if (session.options.noOverwrite && QFileInfo::exists(session.options.file)) {
+        session.error(
+            QStringLiteral("plik %1 już istnieje (--bez-nadpisywania)").arg(session.options.file));
+        return kExitError;
+    }
+    TRodzajKarty kind = rkBrakKarty;
+    if (!session.findReader(kind))
+        return kExitError;
+    // Any card but a service card goes to the customer read, whose card check names it.
+    return serviceCardIn(kind) ? service::read(session) : customer::read(session);
+}
+
+int runWrite(const Session& session)
+{
+    return runWithFile(session, customer::write, service::write);
+}
+
+int runCompare(const Session& session)
+{
+    return runWithFile(session, customer::compare, service::compare);
+}
+
+} // namespace cardtool

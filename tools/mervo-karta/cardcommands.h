@@ -1,0 +1,37 @@
+#pragma once
+
+#include "customer/karta/kartaklienta.h"
+
+#include <QDate>
+#include <QString>
+
+namespace cardtool {
+
+struct Session;
+
+// The commands, each returning the exit code. The three single-card commands find the reader,
+// settle the card's kind (czytaj: the card's; zapisz, porownaj: the file's, or the card's when
+// the file holds both kinds) and hand over to that kind's routine.
+[[nodiscard]] int runRead(const Session& session);
+[[nodiscard]] int runWrite(const Session& session);
+[[nodiscard]] int runCompare(const Session& session);
+
+// Each kind's routines, for a card of that kind in a reader already found.
+namespace customer {
+[[nodiscard]] int read(const Session& session);
+[[nodiscard]] int write(const Session& session);
+[[nodiscard]] int compare(const Session& session);
+
+// The customer page as the editor starts with it.
+[[nodiscard]] ZawartoscStronyKlienta emptyPage(const QDate& today);
+// Why a read or write of a card did not get through; `what` names it ("zapis karty klienta").
+[[nodiscard]] QString failure(const WynikKartyKlienta& outcome, const QString& what);
+} // namespace customer
+
+namespace service {
+[[nodiscard]] int read(const Session& session);
+[[nodiscard]] int write(const Session& session);
+[[nodiscard]] int compare(const Session& session);
+} // namespace service
+
+} // namespace cardtool

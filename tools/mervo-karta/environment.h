@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class ReaderLink;
+
+namespace cardtool {
+
+// Exit codes of mervo-karta (its --help and man page list them).
+inline constexpr int kExitOk = 0;            // done; the card matches; every row written
+inline constexpr int kExitDiffers = 1;       // the card differs, or rows of a batch not written
+inline constexpr int kExitError = 2;         // bad call, file, list, reader or card
+inline constexpr int kExitInterrupted = 130; // a batch ended by Ctrl+C after the current card
+
+// What a batch waits for while it polls the reader.
+enum class Waiting
+{
+    ForCard,    // a card to be put in
+    ForRemoval, // the card to be taken out
+};
+
+// Everything the tool needs from the world around it. main() fills it for a real run; the
+// tests put a simulated reader and their own operator here.
+struct Environment
+{
+    std::function<void(const QString&)> out; // a line for standard output
+    std::function<void(const QString&)> err; // a line for standard error
+    // The progress line shown in place (a terminal only); an empty text clears it. Unset: no
+    // progress line.
+    std::function<void(const QString&)> progress;
+    std::function<void(int milliseconds)> sleep;
+    // True once the operator has asked the run to stop (Ctrl+C).
+    std::function<bool()> interrupted;
+    // Called each time a batch is about to wait for the operator, before it sleeps.
+    std::function<void(Waiting)> waiting;
+    // The reader link to use instead of what --demo or --port would make (tests).
+    ReaderLink* link = nullptr;
+};
+
+} // namespace cardtool

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace cardtool {
+
+enum class Command
+{
+    Read,    // czytaj PLIK
+    Write,   // zapisz PLIK
+    Compare, // porownaj PLIK
+    Batch,   // seria LISTA.csv
+};
+
+// The command line of mervo-karta, checked.
+struct Options
+{
+    Command command = Command::Read;
+    QString file; // the data file, or the batch list
+
+    // Common options.
+    std::uint8_t port = 0;    // --port N: COM N, no search; 0: search COM1..COM9
+    QString device;           // --port N=DEVICE: the device that stands for COM N
+    bool demo = false;        // --demo: the in-process simulated reader
+    bool serviceCard = false; // --karta serwisowa: the demo reader's card is a service card
+    QStringList demoCommands; // --demo-polecenie: simulator commands run on the demo reader
+    QString trace;            // --slad PLIK
+    bool quiet = false;       // --cicho
+
+    // czytaj
+    bool noOverwrite = false; // --bez-nadpisywania
+    // zapisz
+    bool points = false; // --punkty
+    // seria
+    int fromRow = 1;         // --od WIERSZ
+    bool checkOnly = false;  // --sprawdz-tylko
+    bool noNipCheck = false; // --bez-kontroli-nip
+    int pollMs = 300;        // --odstep MS
+    int waitSeconds = 0;     // --czekaj S, 0: no limit
+    QString report;          // --raport PLIK; empty: beside the list
+};
+
+struct ParsedArguments
+{
+    std::optional<Options> options; // set when the line is a run
+    bool help = false;              // --help
+    bool version = false;           // --version
+    QString error;                  // what is wrong with the line, in Polish
+};
+
+// The arguments after the program's name. Options may stand before or after the command.
+[[nodiscard]] ParsedArguments parseArguments(const QStringList& arguments);
+
+[[nodiscard]] QString helpText();
+[[nodiscard]] QString versionText();
+
+} // namespace cardtool

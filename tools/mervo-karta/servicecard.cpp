@@ -1,0 +1,105 @@
+// czytaj, zapisz and porownaj for a service card, over the card and data file routines the
+// editor's service page uses.
+#include "cardcommands.h"
+#include "datafiles.h"
+#include "session.h"
+
+#include "service/karta/kartaserwisowa.h"
+#include "service/karta/plikserwisowy.h"
+#include "service/karta/porownanieserwisowe.h"
+
+namespace cardtool::service {
+
+namespace {
+
+// Why a read or write of the card did not get through.
+QString failure(const WynikKarty& outcome, const QString& what)
+{
+    switch (outcome.koniec) {
+    case WynikKarty::Koniec::Gotowe:
+        break;
+    case WynikKarty::Koniec::Odmowa:
+        return outcome.komunikat.isEmpty()
+                   ? QStringLiteral("%1: karta odrzucona (błędny numer sieci)").arg(what)
+                   : QStringLiteral("%1: %2").arg(what, outcome.komunikat);
+    case WynikKarty::Koniec::Blad:
+        return QStringLiteral("%1 przerwany: %2").arg(what, OpisBledu(outcome.kod));
+    }
+    return {};
+}
+
+// The page's image as the data file fills it. False, told, when the file cannot be loaded.
+bool loadFile(const Session& s, ZawartoscStronySerwisowej& image)
+{
+    if (WczytajPlikSerwisowy(s.options.file, image))
+        return true;
+    s.error(QStringLiteral("plik %1 nie zawiera danych karty serwisowej").arg(s.options.file));
+    return false;
+}
+
+// The whole card as it stands. False, told, when the read did not get all of it.
+bool readCard(const Session& s, OdczytSerwisowy& card, const QString& what)
+{
+    card = CzytajDaneSerwisowe(s.link, {});
+    s.progress({});
+    if (card.wynik.koniec == WynikKarty::Koniec::Gotowe)
+        return true;
+    s.error(failure(card.wynik, what));
+    return false;
+}
+
+} // namespace
+
+int read(const Session& s)
+{
+    ZawartoscStronySerwisowej image;
+    const WynikKarty outcome = CzytajKarteSerwisowa(s.link, image, {});
+    s.progress({});
+    if (outcome.koniec != WynikKarty::Koniec::Gotowe) {
+        s.error(failure(outcome, QStringLiteral("odczyt karty serwisowej")));
+        return kExitError;
+    }
+    const bool placed =
+        placeDataFile(s, s.options.file, !s.options.noOverwrite, [&image](const QString& path) {
+            return ZapiszPlikSerwisowy(path, image).ok();
+        });
+    if (!placed)
+        return kExitError;
+    s.info(QStringLiteral("Odczytano kartę serwisową do pliku %1.").arg(s.options.file));
+    return kExitOk;
+}
+
+int write(const Session& s)
+{
+    ZawartoscStronySerwisowej image;
+    if (!loadFile(s, image))
+        return kExitError;
+    const WynikKarty outcome = ZapiszKarteSerwisowa(s.link, image, {});
+    s.progress({});
+    if (outcome.koniec != WynikKarty::Koniec::Gotowe) {
+        s.error(failure(outcome, QStringLiteral("zapis karty serwisowej")));
+        return kExitError;
+    }
+    // What was sent: the image as the write left it, row 1's end fixed.
+    const TDaneSerwisowe written = DaneZObrazu(image);
+    OdczytSerwisowy card;
+    if (!readCard(s, card, QStringLiteral("odczyt karty po zapisie")))
+        return kExitError;
+    return s.writeVerified(roznicePoZapisie(written, card));
+}
+
+int compare(const Session& s)
+{
+    ZawartoscStronySerwisowej image;
+    if (!loadFile(s, image))
+        return kExitError;
+    // The file's values as a write of it would leave them on the card.
+    PoprawKoniecWiersza1(image.tabela);
+    const TDaneSerwisowe expected = postacNaKarcie(DaneZObrazu(image));
+    OdczytSerwisowy card;
+    if (!readCard(s, card, QStringLiteral("odczyt karty serwisowej")))
+        return kExitError;
+    return s.compared(porownajSerwisowe(expected, card));
+}
+
+} // namespace cardtool::service

@@ -1,0 +1,72 @@
+#include "session.h"
+
+namespace cardtool {
+
+void Session::info(const QString& text) const
+{
+    if (!options.quiet && env.out)
+        env.out(text);
+}
+
+void Session::result(const QString& text) const
+{
+    if (env.out)
+        env.out(text);
+}
+
+void Session::warning(const QString& text) const
+{
+    if (env.err)
+        env.err(QStringLiteral("mervo-karta: uwaga: ") + text);
+}
+
+void Session::error(const QString& text) const
+{
+    if (env.err)
+        env.err(QStringLiteral("mervo-karta: ") + text);
+}
+
+void Session::progress(const QString& text) const
+{
+    if (!options.quiet && env.progress)
+        env.progress(text);
+}
+
+bool Session::findReader(TRodzajKarty& kind) const
+{
+    const bool searched = NumerPortu == 0;
+    const KodBledu code = BadajKarte(link, kind);
+    if (code == 0)
+        return true;
+    if (searched)
+        error(QStringLiteral("nie znaleziono czytnika na portach COM1..COM9: %1")
+                  .arg(OpisBledu(code)));
+    else
+        error(QStringLiteral("czytnik na porcie COM%1 nie odpowiada: %2")
+                  .arg(NumerPortu)
+                  .arg(OpisBledu(code)));
+    return false;
+}
+
+int Session::writeVerified(const Roznice& differences) const
+{
+    if (differences.isEmpty()) {
+        info(QStringLiteral("Zapisano kartę z pliku %1; karta po zapisie zgodna z zapisanymi "
+                            "danymi.")
+                 .arg(options.file));
+        return kExitOk;
+    }
+    error(QStringLiteral("karta po zapisie różni się od danych pliku %1:").arg(options.file));
+    for (const Roznica& d : differences)
+        env.err(QStringLiteral("  ") + opisRoznicy(d, kZapisano));
+    return kExitDiffers;
+}
+
+int Session::compared(const Roznice& differences) const
+{
+    for (const Roznica& d : differences)
+        result(opisRoznicy(d, kWPliku));
+    return differences.isEmpty() ? kExitOk : kExitDiffers;
+}
+
+} // namespace cardtool

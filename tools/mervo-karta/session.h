@@ -1,0 +1,45 @@
+#pragma once
+
+#include "environment.h"
+#include "options.h"
+
+#include "link/readerlink.h"
+#include "reader/karta.h"
+#include "reader/roznice.h"
+
+#include <QString>
+
+namespace cardtool {
+
+// One run of a command: the options, the world around it and the reader link, with the
+// tool's ways of talking to the operator.
+struct Session
+{
+    const Options& options;
+    Environment& env;
+    ReaderLink& link;
+
+    // A message about how the run goes (standard output; none with --cicho).
+    void info(const QString& text) const;
+    // A result line (standard output, also with --cicho).
+    void result(const QString& text) const;
+    // A warning or an error (standard error, after the program's name).
+    void warning(const QString& text) const;
+    void error(const QString& text) const;
+
+    // The progress line; empty clears it.
+    void progress(const QString& text) const;
+
+    // Finds the reader (the port given, or a search of COM1..COM9) and the kind of card in it.
+    // False, with the reason told, when no reader answers.
+    [[nodiscard]] bool findReader(TRodzajKarty& kind) const;
+
+    // The end of zapisz: the read-back matches what was written (kExitOk), or each difference
+    // is told (kExitDiffers).
+    [[nodiscard]] int writeVerified(const Roznice& differences) const;
+    // The end of porownaj: each difference on standard output (nothing when there is none);
+    // kExitOk for none, else kExitDiffers.
+    [[nodiscard]] int compared(const Roznice& differences) const;
+};
+
+} // namespace cardtool
