@@ -2,7 +2,10 @@
 // pseudo-terminal to mervo-sim pacing its line at 19200 baud: the protocol's bytes against the
 // payload they carry, the time they need on such a line against the time measured, and the
 // same read in the framing the link used before (byte count and line time); (b) the
-// program's own cost per sequence call on the in-process simulated link.
+// program's own cost per sequence call on the in-process simulated link; (c) the editor's own
+// "Odczyt z karty" on the service page (reader search, port opening and the whole read, the
+// progress bar painted) over the pty to the same paced mervo-sim, against the line time the
+// same exchanges needed in the framing used before.
 //
 // usage: bench_link [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
 #include "link/bytes.h"
@@ -12,8 +15,10 @@
 #include "link/seriallink.h"
 #include "link/simulatedlink.h"
 #include "link/virtualreader.h"
+#include "recordingprompts.h"
+#include "servicepagewindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -109,14 +114,15 @@ QString findSimulator(const QStringList& args)
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/mervo-sim/mervo-sim");
 }
 
-void overPty(const QString& simPath, const std::vector<Call>& calls)
+// Starts mervo-sim paced at kBaud with the sample service card in; the pty's path, or empty
+// (with a line saying why) when it did not start.
+QString startSimulator(QProcess& sim, const QString& simPath, const char* part)
 {
     if (!QFileInfo(simPath).isExecutable()) {
-        std::printf("(a) skipped: no mervo-sim at %s (pass its path as the argument)\n",
+        std::printf("(%s) skipped: no mervo-sim at %s (pass its path as the argument)\n", part,
                     qPrintable(simPath));
-        return;
+        return {};
     }
-    QProcess sim;
     sim.start(simPath, {QStringLiteral("--pace"), QString::number(kBaud),
                         QStringLiteral("--insert"), QStringLiteral("service")});
     QElapsedTimer wait;
@@ -125,14 +131,33 @@ void overPty(const QString& simPath, const std::vector<Call>& calls)
         sim.waitForReadyRead(100);
     const QByteArray first = sim.readLine().trimmed();
     if (!first.startsWith("PORT ")) {
-        std::printf("(a) skipped: mervo-sim did not start\n");
+        std::printf("(%s) skipped: mervo-sim did not start\n", part);
         sim.kill();
         sim.waitForFinished(2000);
-        return;
+        return {};
     }
+    return QString::fromLocal8Bit(first.mid(5));
+}
+
+void stopSimulator(QProcess& sim)
+{
+    sim.write("quit\n");
+    sim.closeWriteChannel();
+    if (!sim.waitForFinished(2000)) {
+        sim.kill();
+        sim.waitForFinished(2000);
+    }
+}
+
+void overPty(const QString& simPath, const std::vector<Call>& calls)
+{
+    QProcess sim;
+    const QString pty = startSimulator(sim, simPath, "a");
+    if (pty.isEmpty())
+        return;
 
     PortMap ports;
-    ports.bind(kCom, QString::fromLocal8Bit(first.mid(5)));
+    ports.bind(kCom, pty);
     SerialLink link(ports);
     long long payload = 0;
     long long wire = 0;
@@ -156,12 +181,7 @@ void overPty(const QString& simPath, const std::vector<Call>& calls)
     }
     const QByteArray loadAfter = loadAverage();
     link.UnInitializePort();
-    sim.write("quit\n");
-    sim.closeWriteChannel();
-    if (!sim.waitForFinished(2000)) {
-        sim.kill();
-        sim.waitForFinished(2000);
-    }
+    stopSimulator(sim);
     if (!ok) {
         std::printf("(a) failed: a command did not succeed\n");
         return;
@@ -220,13 +240,59 @@ void inProcess(const std::vector<Call>& calls)
                 best, kRounds);
 }
 
+void throughEditor(const QString& simPath, const std::vector<Call>& calls)
+{
+    QProcess sim;
+    const QString pty = startSimulator(sim, simPath, "c");
+    if (pty.isEmpty())
+        return;
+    PortMap ports;
+    ports.bind(kCom, pty);
+    SerialLink link(ports);
+    RecordingPrompts prompts;
+
+    ServicePageWindow window(link, prompts);
+
+    long long oldWire = 0;
+    for (const Call& c : calls)
+        oldWire += payloadBytes(c) + kOldFramingPerCall;
+    constexpr int kRounds = 5;
+    const QByteArray load = loadAverage();
+    std::vector<double> times;
+    bool ok = true;
+    for (int round = 0; ok && round < kRounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        ok = window.page->OdczytKartySerwisowej() == 0 && prompts.boxes.empty();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    stopSimulator(sim);
+    if (!ok) {
+        std::printf("(c) failed: the read did not succeed\n");
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("(c) \"Odczyt z karty\" on the service page over the pty, mervo-sim --pace %d, "
+                "%d rounds\n",
+                kBaud, kRounds);
+    std::printf("    now: median %.0f ms (best %.0f, worst %.0f); before: at least %.0f ms, the "
+                "line time of the same %zu exchanges in the framing used before\n",
+                times[times.size() / 2], times.front(), times.back(), lineMs(oldWire),
+                calls.size());
+    std::printf("    load average before: %s\n", load.constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const std::vector<Call> calls = serviceCardRead();
-    overPty(findSimulator(app.arguments()), calls);
+    const QString simPath = findSimulator(app.arguments());
+    overPty(simPath, calls);
     inProcess(calls);
+    throughEditor(simPath, calls);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "service/karta/kartaserwisowa.h"
 #include "service/karta/plikserwisowy.h"
 #include "service/strona/stronaserwisowa.h"
+#include "servicepagewindow.h"
 #include "shell/pasekpostepu.h"
 
 #include <QApplication>
@@ -250,25 +251,10 @@ int main(int argc, char** argv)
     CountingLink counter(link);
     RecordingPrompts prompts; // answers Yes to the overwrite question
 
-    // The page and the progress bar in one shown window, wired as the window wires them.
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* page = new StronaSerwisowa(counter, prompts);
-    auto* pb = new QProgressBar;
-    pb->setRange(0, 100);
-    pb->setFixedSize(97, 25); // the window's designed size of the bar
-    layout->addWidget(page);
-    layout->addWidget(pb);
-    page->przygotujTabeleRabatow(1);
-    page->przygotujBazePrezentow();
-    PasekPostepu bar(*pb);
-    QObject::connect(page, &StronaSerwisowa::pokazPasek, &bar, &PasekPostepu::pokaz);
-    QObject::connect(page, &StronaSerwisowa::przesunPasek, &bar, &PasekPostepu::przesun);
-    QObject::connect(page, &StronaSerwisowa::ukryjPasek, &bar, &PasekPostepu::ukryj);
-    window.show();
-    QApplication::processEvents();
+    ServicePageWindow window(counter, prompts);
+    StronaSerwisowa* page = window.page;
 
-    measureCard(*page, *pb, reader, counter);
+    measureCard(*page, *window.progressBar, reader, counter);
 
     QTemporaryDir folder;
     if (!folder.isValid())
