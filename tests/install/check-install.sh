@@ -38,7 +38,8 @@ tree)
     [ -x "$root/bin/$p" ] || fail "bin/$p missing"
     out=$("$root/bin/$p" --version)
     [ "$out" = "$p $version" ] || fail "$p --version printed '$out'"
-    "$root/bin/$p" --help | grep -q '^Użycie: '"$p" || fail "$p --help is not the Polish help"
+    help=$("$root/bin/$p" --help)
+    grep -q '^Użycie: '"$p" <<<"$help" || fail "$p --help is not the Polish help"
     [ -f "$root/share/man/man1/$p.1.gz" ] || fail "man page of $p missing"
   done
   [ -f "$root/share/applications/mervo-edytor.desktop" ] || fail "desktop entry missing"
@@ -53,8 +54,8 @@ tree)
     [ -f "$root/share/doc/mervo-edytor/$picture" ] || fail "guide picture $picture missing"
   done
   # The editor's argument check and --porty run from the installed tree without a display.
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/mervo-edytor" --porty |
-    grep -q '^COM9 = ' || fail "mervo-edytor --porty"
+  ports=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/mervo-edytor" --porty)
+  grep -q '^COM9 = ' <<<"$ports" || fail "mervo-edytor --porty"
   ;;
 desktop)
   need desktop-file-validate
@@ -87,8 +88,11 @@ package)
   [ "$(field Version)" = "$version-1" ] || fail "Version: $(field Version)"
   [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture"
-  field Maintainer | grep -q '<.*@.*>' || fail "Maintainer: $(field Maintainer)"
-  field Description | head -1 | grep -q MERVO || fail "Description: $(field Description)"
+  # Whole values first: a reader that stops early would break the pipe under pipefail.
+  maintainer=$(field Maintainer)
+  grep -q '<.*@.*>' <<<"$maintainer" || fail "Maintainer: $maintainer"
+  description=$(field Description)
+  grep -q MERVO <<<"${description%%$'\n'*}" || fail "Description: $description"
   depends=$(field Depends)
   for d in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins \
            qt6-translations-l10n fonts-dejavu-extra; do
