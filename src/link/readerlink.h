@@ -3,6 +3,7 @@
 #include "portproblem.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -51,6 +52,14 @@ public:
                                                    std::uint8_t sendLen, std::uint8_t reply2Len,
                                                    Buffer& reply, Buffer& reply2,
                                                    const Buffer& send) = 0;
+
+    // What stands for COM<port>, as the operator is told it beside a reader error (a device
+    // path such as /dev/ttyUSB0, or the demo reader); empty when the link cannot say.
+    [[nodiscard]] virtual QString portDevice(std::uint8_t port) const
+    {
+        (void)port;
+        return {};
+    }
 };
 
 // Puts an answer's data where the caller made room for it: the reply buffer for a plain read

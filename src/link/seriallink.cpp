@@ -292,6 +292,11 @@ SerialLink::Timing SerialLink::timing() const
     return d->timing;
 }
 
+QString SerialLink::portDevice(std::uint8_t port) const
+{
+    return d->ports.device(port);
+}
+
 const PortMap& SerialLink::ports() const
 {
     return d->ports;

@@ -35,6 +35,8 @@ public:
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
                                            Buffer& reply, Buffer& reply2,
                                            const Buffer& send) override;
+    // The device of the port map: /dev/ttyS<port-1> or the device bound to the port.
+    [[nodiscard]] QString portDevice(std::uint8_t port) const override;
 
 private:
     struct Impl;

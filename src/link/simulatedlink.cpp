@@ -6,6 +6,11 @@ SimulatedLink::SimulatedLink(VirtualReader& reader, std::set<std::uint8_t> ports
 {
 }
 
+QString SimulatedLink::portDevice(std::uint8_t /*port*/) const
+{
+    return QStringLiteral("czytnik demonstracyjny");
+}
+
 bool SimulatedLink::SerialPortPresent(std::uint8_t port)
 {
     calls.push_back("present " + std::to_string(port));

@@ -36,6 +36,8 @@ public:
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
                                            Buffer& reply, Buffer& reply2,
                                            const Buffer& send) override;
+    // Every port of this link is the in-process demo reader's.
+    [[nodiscard]] QString portDevice(std::uint8_t port) const override;
 
     void setPorts(std::set<std::uint8_t> ports) { m_ports = std::move(ports); }
     void setReaderPort(std::uint8_t port) { m_readerPort = port; }

@@ -36,6 +36,11 @@ public:
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
                                            Buffer& reply, Buffer& reply2,
                                            const Buffer& send) override;
+    // What stands for the port is the inner link's to say; no reader call, no trace line.
+    [[nodiscard]] QString portDevice(std::uint8_t port) const override
+    {
+        return m_inner.portDevice(port);
+    }
 
     // Bytes as the trace shows them: two hex digits each, blank between, "-" for none.
     [[nodiscard]] static QString hex(const std::uint8_t* data, int count);

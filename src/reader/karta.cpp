@@ -103,6 +103,13 @@ QString OpisBledu(int kod)
     }
 }
 
+QString opisPortu(const ReaderLink& link, std::uint8_t port)
+{
+    const QString urzadzenie = port != 0 ? link.portDevice(port) : QString();
+    return urzadzenie.isEmpty() ? QString()
+                                : QStringLiteral("COM%1 = %2").arg(int(port)).arg(urzadzenie);
+}
+
 namespace {
 
 const QString kFormatRabat = QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT RABAT)");

@@ -31,6 +31,9 @@ void SzukajCzytnika(ReaderLink& link, bool& znaleziony, StatusCzytnika& status);
 [[nodiscard]] KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& rodzaj);
 void OpisBledu(int kod, QString& tekst);
 [[nodiscard]] QString OpisBledu(int kod);
+// The second line of a reader error box: the port and what stands for it, "COM1 =
+// /dev/ttyUSB0"; empty for port 0 or when the link cannot name the device.
+[[nodiscard]] QString opisPortu(const ReaderLink& link, std::uint8_t port);
 // The outcome of a card check: ok when the awaited kind of card, of the right network, lies
 // in the reader; otherwise the text of the check's box ("BŁĄD", error icon), empty when the
 // check shows no box (kind 128).

@@ -3,6 +3,7 @@
 
 #include "customer/strona/stronaklienta.h"
 #include "platform/core/dates.h"
+#include "platform/widgets/autoselect.h"
 #include "service/strona/stronaserwisowa.h"
 #include "stronaustawien.h"
 
@@ -12,6 +13,7 @@
 #include <QDate>
 #include <QDir>
 #include <QEvent>
+#include <QPushButton>
 #include <QScopedValueRollback>
 
 #include <utility>
@@ -53,6 +55,18 @@ TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
     connect(m_ustawienia, &StronaUstawien::krokZmieniony, m_serwis, &StronaSerwisowa::ustawKrok);
 
     connect(ui->TPageControl1, &QTabWidget::currentChanged, this, &TfGlowna::zmianaStrony);
+
+    // A focused button is pressed by Enter as well as by Space, as the operator expects at the
+    // end of the Enter path; Qt gives Enter only to auto-default buttons. Buttons that never
+    // take the focus (the speed buttons of the settings page) are left as they are.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        if (b->focusPolicy() != Qt::NoFocus)
+            b->setAutoDefault(true);
+    }
+
+    // Every edit and spin field selects its text when the keyboard or the program brings the
+    // focus, so that the next key replaces the value.
+    new AutoSelect(*this);
 
     connect(ui->bOdczytKarta1, &QPushButton::clicked, this, &TfGlowna::bOdczytKarta1Click);
     connect(ui->bOdczytPlik1, &QPushButton::clicked, this, &TfGlowna::bOdczytPlik1Click);

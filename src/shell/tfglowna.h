@@ -60,7 +60,8 @@ private:
     void podlaczStroneSerwisowa();
     void zmianaStrony(int strona);
     void ustawFokus(const char* nazwa);
-    void pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu);
+    void pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu,
+                         const QString& opis);
     // After a write and its read-back: the box listing where the card differs from what the
     // write sent; nothing when it holds all of it.
     void pokazRoznicePoZapisie();

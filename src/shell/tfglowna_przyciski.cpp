@@ -22,12 +22,18 @@ void TfGlowna::bOdczytKarta1Click()
     const Klepsydra klepsydra;
     switch (ui->TPageControl1->currentIndex()) {
     case StronaKlientaIdx:
-        if (m_klient->OdczytKartyKlienta())
+        switch (m_klient->OdczytKartyKlienta()) {
+        case StronaKlienta::Odczyt::Przerwany:
             m_prompts.message(programTitle(),
                               QStringLiteral("Odczyt danych z karty został przerwany"),
                               Prompts::Icon::None);
-        else
+            break;
+        case StronaKlienta::Odczyt::Gotowy:
             ustawFokus("seNumerKarty");
+            break;
+        case StronaKlienta::Odczyt::Zatrzymany:
+            break; // the box naming the card's date is all the operator gets
+        }
         break;
     case StronaSerwisowaIdx:
         // On success the service routine puts the focus where it wants it.
@@ -76,16 +82,20 @@ void TfGlowna::bOdczytPlik1Click()
 {
     const Klepsydra klepsydra;
     switch (ui->TPageControl1->currentIndex()) {
-    case StronaKlientaIdx:
-        pokazWynikPliku(m_klient->OdczytPlikuKlienta() > 0,
-                        QStringLiteral("Odczyt danych karty klienta: OK"),
-                        QStringLiteral("Nie odczytano danych karty klienta z pliku"));
+    case StronaKlientaIdx: {
+        const bool ok = m_klient->OdczytPlikuKlienta() > 0;
+        pokazWynikPliku(ok, QStringLiteral("Odczyt danych karty klienta: OK"),
+                        QStringLiteral("Nie odczytano danych karty klienta z pliku"),
+                        m_klient->opisPliku());
         break;
-    case StronaSerwisowaIdx:
-        pokazWynikPliku(m_serwis->OdczytPlikuSerwisowego() > 0,
-                        QStringLiteral("Odczyt danych karty serwisowej: OK"),
-                        QStringLiteral("Nie odczytano danych karty serwisowej z pliku"));
+    }
+    case StronaSerwisowaIdx: {
+        const bool ok = m_serwis->OdczytPlikuSerwisowego() > 0;
+        pokazWynikPliku(ok, QStringLiteral("Odczyt danych karty serwisowej: OK"),
+                        QStringLiteral("Nie odczytano danych karty serwisowej z pliku"),
+                        m_serwis->opisPliku());
         break;
+    }
     default:
         break;
     }
@@ -94,20 +104,27 @@ void TfGlowna::bOdczytPlik1Click()
 void TfGlowna::BitBtn1Click()
 {
     const Klepsydra klepsydra;
-    if (ui->TPageControl1->currentIndex() == StronaKlientaIdx)
-        pokazWynikPliku(m_klient->ZapisPlikuKlienta() == 0,
-                        QStringLiteral("Zapis danych karty klienta: OK"),
-                        QStringLiteral("Nie zapisano danych karty klienta do pliku"));
-    else
-        pokazWynikPliku(m_serwis->ZapisPlikuSerwisowego() == 0,
-                        QStringLiteral("Zapis danych karty serwisowej: OK"),
-                        QStringLiteral("Nie zapisano danych karty serwisowej do pliku"));
+    if (ui->TPageControl1->currentIndex() == StronaKlientaIdx) {
+        const bool ok = m_klient->ZapisPlikuKlienta() == 0;
+        pokazWynikPliku(ok, QStringLiteral("Zapis danych karty klienta: OK"),
+                        QStringLiteral("Nie zapisano danych karty klienta do pliku"),
+                        m_klient->opisPliku());
+    } else {
+        const bool ok = m_serwis->ZapisPlikuSerwisowego() == 0;
+        pokazWynikPliku(ok, QStringLiteral("Zapis danych karty serwisowej: OK"),
+                        QStringLiteral("Nie zapisano danych karty serwisowej do pliku"),
+                        m_serwis->opisPliku());
+    }
 }
 
-void TfGlowna::pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu)
+void TfGlowna::pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu,
+                               const QString& opis)
 {
+    // The second line names the file and why it failed, or what a save could not keep.
     if (ok)
-        m_prompts.message(QStringLiteral("Informacja"), tekstOk, Prompts::Icon::Information);
+        m_prompts.message(QStringLiteral("Informacja"), tekstOk, Prompts::Icon::Information,
+                          Prompts::Buttons::Ok, opis);
     else
-        m_prompts.message(QStringLiteral("Błąd"), tekstBledu, Prompts::Icon::Error);
+        m_prompts.message(QStringLiteral("Błąd"), tekstBledu, Prompts::Icon::Error,
+                          Prompts::Buttons::Ok, opis);
 }

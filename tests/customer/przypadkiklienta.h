@@ -131,9 +131,9 @@ inline void wierszeBajtowZapisu()
     QTest::newRow("2^40 traci bity") << "1099511627776" << QDate(2000, 2, 29) << QString(32, u'x')
                                      << "" << rawBytes({0, 0, 0, 0, 0}) << QByteArray("000229")
                                      << QByteArray(32, 'x') << blanki(13) << "1099511627776";
-    QTest::newRow("pusty numer, inne stulecie, 40 znakow")
-        << "" << QDate(1999, 5, 1) << QString(32, u'a') + "12345678"
-        << "12345678901234" << rawBytes({0, 0, 0, 0, 0}) << QByteArray("990501")
+    QTest::newRow("pusty numer, pierwszy dzien stulecia, 40 znakow")
+        << "" << QDate(2000, 1, 1) << QString(32, u'a') + "12345678"
+        << "12345678901234" << rawBytes({0, 0, 0, 0, 0}) << QByteArray("000101")
         << QByteArray(32, 'a') << QByteArray("1234567890123") << "0";
     QTest::newRow("litery w numerze") << "12a" << QDate(2026, 5, 14) << "é"
                                       << "" << rawBytes({0, 0, 0, 0, 0}) << QByteArray("260514")
@@ -145,6 +145,30 @@ inline void wierszeBajtowZapisu()
     QTest::newRow("poza 64 bitami") << "99999999999999999999" << QDate(2026, 5, 14) << ""
                                     << "" << rawBytes({0, 0, 0, 0, 0}) << QByteArray("260514")
                                     << blanki(32) << blanki(13) << "0";
+}
+
+// Dates a write refuses, since a read could not give them back (the picker's range from
+// kDzienZakresu), with the box's text; and the dates at the edges that it takes (empty text).
+inline void wierszeDatyZapisu()
+{
+    QTest::addColumn<QDate>("data");
+    QTest::addColumn<QString>("komunikat");
+    const QString zakres =
+        QStringLiteral(" WYKRACZA POZA DOPUSZCZALNY ZAKRES (OD 2000-01-01 DO %1)")
+            .arg(kDzienZakresu.addDays(18250).toString(Qt::ISODate));
+    QTest::newRow("data zerowa") << QDate(1899, 12, 30)
+                                 << QStringLiteral("DATA WAŻNOŚCI 1899-12-30") + zakres;
+    QTest::newRow("poprzednie stulecie")
+        << QDate(1999, 5, 1) << QStringLiteral("DATA WAŻNOŚCI 1999-05-01") + zakres;
+    QTest::newRow("dzien po najpozniejszej")
+        << kDzienZakresu.addDays(18251)
+        << QStringLiteral("DATA WAŻNOŚCI %1")
+                   .arg(kDzienZakresu.addDays(18251).toString(Qt::ISODate)) +
+               zakres;
+    QTest::newRow("nastepne stulecie")
+        << QDate(2100, 1, 1) << QStringLiteral("DATA WAŻNOŚCI 2100-01-01") + zakres;
+    QTest::newRow("pierwszy dzien stulecia") << QDate(2000, 1, 1) << QString();
+    QTest::newRow("najpozniejsza") << kDzienZakresu.addDays(18250) << QString();
 }
 
 // The points rows of a write, with and without cbNadpisywanie.

@@ -321,6 +321,10 @@ private slots:
         QCOMPARE(map.device(1), QStringLiteral("/dev/pts/3"));
         QVERIFY(map.isBound(1));
         QVERIFY(!map.isBound(2));
+        // The link names the device of a port as the map does.
+        const SerialLink link(map);
+        QCOMPARE(link.portDevice(1), QStringLiteral("/dev/pts/3"));
+        QCOMPARE(link.portDevice(2), QStringLiteral("/dev/ttyS1"));
     }
 
     void presence()

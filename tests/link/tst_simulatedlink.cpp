@@ -68,6 +68,8 @@ private slots:
                              "open 5",    "cts",       "seq 1",  "close", "seq 1",  "close"};
         QCOMPARE(link.calls, expected);
         QCOMPARE(reader.log.size(), std::size_t(1));
+        // What stands for the reader's port, as the operator is told it.
+        QCOMPARE(link.portDevice(5), QStringLiteral("czytnik demonstracyjny"));
     }
 
     void plainReadAndExchange()

@@ -65,6 +65,8 @@ private slots:
         QCOMPARE(r.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
         r.link.WylaczCTS();
         r.link.UnInitializePort();
+        // The device behind a port is the inner link's, told without a reader call.
+        QCOMPARE(r.link.portDevice(1), QStringLiteral("czytnik demonstracyjny"));
         QCOMPARE(r.lines(), (QStringList{
                                 "SerialPortPresent(2) = 1",
                                 "SerialPortPresent(3) = 0",

@@ -139,6 +139,25 @@ private slots:
         QCOMPARE(wynik, tekst);
     }
 
+    void opisPortu_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("tekst");
+        QTest::newRow("COM1") << 1 << "COM1 = czytnik demonstracyjny";
+        QTest::newRow("COM9") << 9 << "COM9 = czytnik demonstracyjny";
+        QTest::newRow("zaden") << 0 << "";
+    }
+    void opisPortu()
+    {
+        // The port of a reader error and what stands for it.
+        QFETCH(int, port);
+        VirtualReader czytnik;
+        const SimulatedLink lacze(czytnik);
+        QTEST(::opisPortu(lacze, std::uint8_t(port)), "tekst");
+        const LaczeZWyjatkiem bezOpisu; // a link that cannot name its devices: no line
+        QCOMPARE(::opisPortu(bezOpisu, std::uint8_t(port)), QString());
+    }
+
     void kolejnoscWOtworzPort()
     {
         CzytnikTestowy t(VirtualReader::sampleCustomerCard());

@@ -181,6 +181,38 @@ private slots:
         QTEST(fokus(), "fokus");
     }
 
+    void pisanieZastepujeWartosc()
+    {
+        // Where the keyboard or the program brings the focus, the next key replaces the
+        // value: the page change's own focus request, the Enter path of the discount table.
+        OknoTestowe o;
+        QVERIFY(o.pokaz());
+        auto* numer = o.el<QLineEdit>("seNumerKarty");
+        numer->setText(QStringLiteral("123"));
+        kliknijZakladke(o, 1);
+        QCOMPARE(fokus(), QStringLiteral("sp0"));
+        QTest::keyClicks(QApplication::focusWidget(), "1000");
+        QCOMPARE(o.el<SpinField>("sp0")->text(), QStringLiteral("1000"));
+        o.el<SpinField>("spr0")->setText(QStringLiteral("5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(fokus(), QStringLiteral("spr0"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+        QCOMPARE(o.el<SpinField>("spr0")->text(), QStringLiteral("7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(fokus(), QStringLiteral("sp1"));
+        QTest::keyClicks(QApplication::focusWidget(), "5000");
+        QCOMPARE(o.el<SpinField>("sp1")->text(), QStringLiteral("5000"));
+
+        kliknijZakladke(o, 0);
+        QCOMPARE(fokus(), QStringLiteral("seNumerKarty"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+        QCOMPARE(numer->text(), QStringLiteral("4"));
+
+        kliknijZakladke(o, 2);
+        QCOMPARE(fokus(), QStringLiteral("cbPort"));
+        QCOMPARE(o.el<QComboBox>("cbPort")->lineEdit()->selectedText(), QStringLiteral("COM 1"));
+    }
+
     void zmianaStronyKlawiatura()
     {
         OknoTestowe o;

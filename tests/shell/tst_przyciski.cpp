@@ -3,17 +3,27 @@
 #include "oknotestowe.h"
 
 #include "customer/karta/plikklienta.h"
+#include "platform/widgets/qtprompts.h"
 #include "service/karta/plikserwisowy.h"
 #include "shell/zwyklykursor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDateEdit>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -81,6 +91,53 @@ std::optional<VirtualCard> karta(const QString& rodzaj)
     if (rodzaj == "serwisowa")
         return VirtualReader::sampleServiceCard();
     return std::nullopt;
+}
+
+// The reader behind a window whose operator grows impatient: at the first command of an
+// operation the operator's input arrives (`wtrakcie`), while the reader still works. Posted
+// events wait in the queue as the window system's do while the reader blocks the window.
+class NiecierpliwyOperator : public ReaderLink
+{
+public:
+    NiecierpliwyOperator(ReaderLink& link, std::function<void()> wtrakcie)
+        : m_link(link), m_wtrakcie(std::move(wtrakcie))
+    {
+    }
+    bool SerialPortPresent(std::uint8_t port) override { return m_link.SerialPortPresent(port); }
+    KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override
+    {
+        return m_link.iInitializePort(port, baud, p1, p2);
+    }
+    void WylaczCTS() override { m_link.WylaczCTS(); }
+    void UnInitializePort() override { m_link.UnInitializePort(); }
+    KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen, std::uint8_t sendLen,
+                             std::uint8_t reply2Len, Buffer& reply, Buffer& reply2,
+                             const Buffer& send) override
+    {
+        if (auto wtrakcie = std::exchange(m_wtrakcie, nullptr))
+            wtrakcie();
+        return m_link.RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
+    }
+
+private:
+    ReaderLink& m_link;
+    std::function<void()> m_wtrakcie;
+};
+
+// A click of the left button at `p` of `w`, posted: it waits in the queue.
+void wyslijKlikniecie(QWidget* w, QPoint p)
+{
+    const QPointF globalny = w->mapToGlobal(p);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, globalny,
+                                                   Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, globalny,
+                                                   Qt::LeftButton, Qt::NoButton, {}));
+}
+
+void wyslijKlawisz(QWidget* w, Qt::Key key)
+{
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, {}, QStringLiteral(" ")));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, {}, QStringLiteral(" ")));
 }
 
 void porownajOkno(const Box& b, const QString& podpis, const QString& tekst, Icon ikona)
@@ -152,6 +209,11 @@ private slots:
         s.nacisnij("bZapisKartaPlik1");
         QCOMPARE(s.teksty(), (QStringList{tekstProcedury, "Zapis na kartę został przerwany"}));
         porownajOkno(s.okna().last(), kTytul, "Zapis na kartę został przerwany", Icon::None);
+        // A reader's error names the port and what stands for it in its second line; the card
+        // check's box and the interruption box have none.
+        QCOMPARE(s.okna().first().informative,
+                 komenda ? QStringLiteral("COM1 = czytnik demonstracyjny") : QString());
+        QCOMPARE(s.okna().last().informative, QString());
         QVERIFY(!s.odczytPoZapisie());
         QVERIFY(!QFile::exists(s.plik(strona)));
     }
@@ -202,6 +264,52 @@ private slots:
         }
     }
 
+    void zapisDatyNieDoOdczytania()
+    {
+        // A data file whose date is no date loads as the zero date; "Zapis na kartę" then stops
+        // before the reader: the box naming the date, the interruption box, no read-back, no
+        // save.
+        Stanowisko s(0, karta("klienta"));
+        const QByteArray plik = "[numery]\r\nnumer_karty=77\r\ndata_wazn=x\r\n"
+                                "[uzytkownik]\r\nnazwa=A\r\n";
+        QFile f(s.plik(0));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(plik);
+        f.close();
+        s.nacisnij("bOdczytPlik1");
+        QCOMPARE(s.teksty(), QStringList{"Odczyt danych karty klienta: OK"});
+        s.nacisnij("bZapisKartaPlik1");
+        const QString najpozniejsza =
+            QDate::currentDate().addDays(18250).toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(s.teksty(),
+                 (QStringList{QStringLiteral("DATA WAŻNOŚCI 1899-12-30 WYKRACZA POZA "
+                                             "DOPUSZCZALNY ZAKRES (OD 2000-01-01 DO %1)")
+                                  .arg(najpozniejsza),
+                              "Zapis na kartę został przerwany"}));
+        porownajOkno(s.okna().first(), "BŁĄD", s.okna().first().text, Icon::Error);
+        QVERIFY(s.o.czytnik.reader.log.empty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), plik);
+    }
+
+    void odczytDatyPozaZakresem()
+    {
+        // A card whose date the page cannot take: its number, name and NIP are shown, the box
+        // naming the date is all the operator gets (no interruption box), the focus stays.
+        VirtualCard k = *karta("klienta");
+        const QByteArray cyfry("991231");
+        std::copy(cyfry.begin(), cyfry.end(), k.customer.expiry.begin());
+        Stanowisko s(0, k);
+        auto* data = s.o.el<QDateEdit>("dtData");
+        const QDate przed = data->date();
+        s.nacisnij("bOdczytKarta1");
+        QCOMPARE(s.teksty(),
+                 QStringList{"Data ważności 99-12-31 wykracza poza dopuszczalny zakres"});
+        QCOMPARE(s.o.el<QLineEdit>("seNumerKarty")->text(), QStringLiteral("123456789012"));
+        QCOMPARE(data->date(), przed);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("bOdczytKarta1"));
+    }
+
     void plik_data()
     {
         QTest::addColumn<int>("strona");
@@ -250,6 +358,155 @@ private slots:
         porownajOkno(s.okna().last(), podpis, tekst,
                      podpis == "Błąd" ? Icon::Error : Icon::Information);
         QVERIFY(s.o.czytnik.reader.log.empty()); // files only: the reader is not touched
+    }
+
+    void wejscieWTrakcieOperacjiPominiete()
+    {
+        // During a service card read the operator clicks the customer page's tab and the
+        // write button and presses Space on "Zapis do pliku": when the read ends, none of it
+        // happens. Input given afterwards works again.
+        QTemporaryDir katalog;
+        CzytnikTestowy czytnik(VirtualReader::sampleServiceCard());
+        TfGlowna* okno = nullptr;
+        NiecierpliwyOperator operator_(czytnik.link, [&] {
+            QTabBar* pasek = okno->findChild<QTabWidget*>("TPageControl1")->tabBar();
+            wyslijKlikniecie(pasek, pasek->tabRect(0).center());
+            auto* zapis = okno->findChild<QPushButton*>("bZapisKartaPlik1");
+            wyslijKlikniecie(zapis, zapis->rect().center());
+            wyslijKlawisz(okno->findChild<QPushButton*>("BitBtn1"), Qt::Key_Space);
+        });
+        TfGlowna o(operator_, czytnik.prompts);
+        okno = &o;
+        o.show();
+        o.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&o));
+        NazwaPlikuKlienta = katalog.filePath("klient.txt");
+        NazwaPlikuSerwisowego = katalog.filePath("serwis.txt");
+        QTabBar* pasek = o.findChild<QTabWidget*>("TPageControl1")->tabBar();
+        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(1).center());
+
+        QTest::mouseClick(o.findChild<QPushButton*>("bOdczytKarta1"), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(o.findChild<QTabWidget*>("TPageControl1")->currentIndex(), 1);
+        const std::vector<int> komendy = czytnik.komendy();
+        QVERIFY(std::none_of(komendy.begin(), komendy.end(), piszaca));
+        QCOMPARE(std::count(komendy.begin(), komendy.end(), 1), 1); // one card check: the read
+        QCOMPARE(czytnik.prompts.texts(), QStringList());
+        QVERIFY(!QFile::exists(NazwaPlikuSerwisowego));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(0).center());
+        QCOMPARE(o.findChild<QTabWidget*>("TPageControl1")->currentIndex(), 0);
+        o.close();
+    }
+
+    void oknoOperacjiPrzyjmujeOdpowiedz()
+    {
+        // A box the operation shows takes the operator's click and keys, although the window
+        // beneath ignores them: the overwrite question answered "Tak" with the mouse, the
+        // result box closed with Enter.
+        QTemporaryDir katalog;
+        QtPrompts prawdziwe;
+        OknoTestowe o({1}, 1, std::nullopt, &prawdziwe);
+        QVERIFY(o.pokaz());
+        NazwaPlikuKlienta = katalog.filePath("klient.txt");
+        QFile f(NazwaPlikuKlienta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; stary\r\n");
+        f.close();
+
+        QStringList widziane;
+        // The answers' timers go with this object when the test ends: none may fire later
+        // into the locals of a test that has returned.
+        QObject odpowiadajacy;
+        std::function<void()> odpowiedz = [&] {
+            auto* okno = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!okno) {
+                if (widziane.size() < 2)
+                    QTimer::singleShot(10, &odpowiadajacy, odpowiedz);
+                return;
+            }
+            widziane << okno->text();
+            if (QAbstractButton* tak = okno->button(QMessageBox::Yes))
+                QTest::mouseClick(tak, Qt::LeftButton);
+            else
+                QTest::keyClick(okno, Qt::Key_Return);
+            QTimer::singleShot(10, &odpowiadajacy, odpowiedz);
+        };
+        QTimer::singleShot(0, &odpowiadajacy, odpowiedz);
+        QTest::mouseClick(o.el<QPushButton>("BitBtn1"), Qt::LeftButton);
+        QCOMPARE(widziane,
+                 (QStringList{" Czy nadpisać istniejący plik?", "Zapis danych karty klienta: OK"}));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("numer_karty="));
+        NazwaPlikuKlienta.clear();
+    }
+
+    void enterNaPrzycisku_data()
+    {
+        QTest::addColumn<int>("strona");
+        QTest::addColumn<QByteArray>("przycisk");
+        QTest::addColumn<int>("klawisz");
+        QTest::addColumn<QStringList>("teksty");
+        QTest::addColumn<bool>("czytnik"); // the reader was reached
+        const QStringList brakKarty{"BRAK KARTY W CZYTNIKU"};
+        for (const int klawisz : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+            const QByteArray k = klawisz == Qt::Key_Return  ? "Enter"
+                                 : klawisz == Qt::Key_Enter ? "Enter numeryczny"
+                                                            : "spacja";
+            QTest::addRow("%s, odczyt z karty", k.constData())
+                << 0 << QByteArray("bOdczytKarta1") << klawisz << brakKarty << true;
+            QTest::addRow("%s, odczyt z pliku", k.constData())
+                << 0 << QByteArray("bOdczytPlik1") << klawisz
+                << QStringList{"Nie odczytano danych karty klienta z pliku"} << false;
+            QTest::addRow("%s, zapis do pliku", k.constData())
+                << 1 << QByteArray("BitBtn1") << klawisz
+                << QStringList{"Zapis danych karty serwisowej: OK"} << false;
+            QTest::addRow("%s, zapis na kartę", k.constData())
+                << 1 << QByteArray("bZapisKartaPlik1") << klawisz
+                << QStringList{"BRAK KARTY W CZYTNIKU", "Zapis na kartę został przerwany"} << true;
+        }
+    }
+    void enterNaPrzycisku()
+    {
+        // A focused bottom button is pressed from the keyboard by Enter as by Space.
+        QFETCH(int, strona);
+        QFETCH(QByteArray, przycisk);
+        QFETCH(int, klawisz);
+        Stanowisko s(strona, std::nullopt);
+        auto* b = s.o.el<QPushButton>(przycisk.constData());
+        b->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), b);
+        QTest::keyClick(b, Qt::Key(klawisz));
+        QTEST(s.teksty(), "teksty");
+        QTEST(!s.o.czytnik.reader.log.empty(), "czytnik");
+    }
+
+    void sciezkaEnterKonczySieOdczytem()
+    {
+        // The customer page's Enter path ends on "Odczyt z karty": Enter in cbNadpisywanie
+        // moves there (its release lands on the button and presses nothing), the next Enter
+        // reads the card, once.
+        Stanowisko s(0, karta("klienta"));
+        s.o.el("cbNadpisywanie")->setFocus(Qt::TabFocusReason);
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("bOdczytKarta1"));
+        QVERIFY(s.o.czytnik.reader.log.empty());
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        const std::vector<int> komendy = s.o.czytnik.komendy();
+        QCOMPARE(std::count(komendy.begin(), komendy.end(), 2), 1);
+        QCOMPARE(s.o.el<QLineEdit>("seNumerKarty")->text(), QStringLiteral("123456789012"));
+        QVERIFY(s.teksty().isEmpty());
+    }
+
+    void przyciskiBezFokusu()
+    {
+        // Buttons that never take the focus keep it so; Enter cannot reach them.
+        Stanowisko s(2, std::nullopt);
+        for (const char* n : {"SpeedButton2", "sbPlikUz", "sbPlikSerw"})
+            QCOMPARE(s.o.el<QPushButton>(n)->focusPolicy(), Qt::NoFocus);
     }
 
     void kursorPodczasOkien()

@@ -36,6 +36,7 @@ QString failure(const WynikKartyKlienta& outcome, const QString& what)
             .arg(what, outcome.wRekordach ? QStringLiteral(" na rekordach punktów") : QString(),
                  OpisBledu(outcome.kod));
     case WynikKartyKlienta::Rodzaj::ZlaData:
+    case WynikKartyKlienta::Rodzaj::DataNieDoZapisu:
         return QStringLiteral("%1: %2").arg(what, outcome.komunikat);
     }
     return {};
@@ -90,8 +91,9 @@ int read(const Session& s)
         return kExitError;
     }
     const bool placed =
-        placeDataFile(s, s.options.file, !s.options.noOverwrite,
-                      [&page](const QString& path) { return zapiszPlikKlienta(path, page, true); });
+        placeDataFile(s, s.options.file, !s.options.noOverwrite, [&page](const QString& path) {
+            return zapiszPlikKlienta(path, page, true).ok();
+        });
     if (!placed)
         return kExitError;
     s.info(QStringLiteral("Odczytano kartę klienta nr %1 do pliku %2.")

@@ -60,8 +60,9 @@ int read(const Session& s)
         return kExitError;
     }
     const bool placed =
-        placeDataFile(s, s.options.file, !s.options.noOverwrite,
-                      [&image](const QString& path) { return ZapiszPlikSerwisowy(path, image); });
+        placeDataFile(s, s.options.file, !s.options.noOverwrite, [&image](const QString& path) {
+            return ZapiszPlikSerwisowy(path, image).ok();
+        });
     if (!placed)
         return kExitError;
     s.info(QStringLiteral("Odczytano kartę serwisową do pliku %1.").arg(s.options.file));

@@ -63,16 +63,18 @@ struct WynikKartyKlienta
 {
     enum class Rodzaj : std::uint8_t
     {
-        Gotowe,       // every step done
-        OdmowaKarty,  // the card check refused the card; nothing was sent
-        BladCzytnika, // a reader command failed
-        ZlaData,      // read: the card's expiry date cannot go into the page
+        Gotowe,          // every step done
+        OdmowaKarty,     // the card check refused the card; nothing was sent
+        BladCzytnika,    // a reader command failed
+        ZlaData,         // read: the card's expiry date cannot go into the page
+        DataNieDoZapisu, // write: a read could not give the page's date back; nothing sent
     };
     Rodzaj rodzaj = Rodzaj::Gotowe;
     KodBledu kod = 0;        // BladCzytnika: the failing command's code
     bool wRekordach = false; // BladCzytnika of a write: it failed on a points record
     // OdmowaKarty: the text of the check's box ("BŁĄD"), empty when the check shows none;
-    // ZlaData: the text of the box "Błąd" naming the date.
+    // ZlaData: the text of the box "Błąd" naming the date; DataNieDoZapisu: the text of the
+    // box "BŁĄD" naming the date.
     QString komunikat;
 
     [[nodiscard]] bool gotowe() const { return rodzaj == Rodzaj::Gotowe; }
@@ -89,21 +91,35 @@ struct WynikKartyKlienta
     {
         return {Rodzaj::ZlaData, 0, false, komunikat};
     }
+    [[nodiscard]] static WynikKartyKlienta dataNieDoZapisu(const QString& komunikat)
+    {
+        return {Rodzaj::DataNieDoZapisu, 0, false, komunikat};
+    }
 };
+
+// Whether an expiry date can go onto the card: the card keeps the year's last two digits, which
+// a read takes as a year of the current century, and a read puts no date after
+// zakres.najpozniejsza into the page. Empty when a read would give `data` back; otherwise the
+// text of the box that refuses it, naming the date and the dates a card can take.
+[[nodiscard]] QString dataPozaKarta(const QDate& data, const ZakresDaty& zakres);
 
 // The whole read: the card check, every field, then the card into `strona` (name, NIP,
 // number, date (its time of day kept), the eight records, cbNadpisywanie unchecked). Nothing
-// reaches `strona` unless everything was read and the date lies within `zakres`. A failing
-// command closes the port. `odczyt`, when given, gets the card's fields as soon as every
-// command has succeeded, also when the date cannot go into the page.
+// reaches `strona` unless every command succeeded; a failing command closes the port. A date
+// that is none, or lies outside `zakres`, ends the read after the name, the NIP and the number
+// (outcome ZlaData): the date, the records and cbNadpisywanie keep what they held, and the port
+// stays open. `odczyt`, when given, gets the card's fields as soon as every command has
+// succeeded, also when the date cannot go into the page.
 [[nodiscard]] WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link,
                                                      ZawartoscStronyKlienta& strona,
                                                      const ZakresDaty& zakres,
                                                      OdczytKlienta* odczyt = nullptr);
 
-// The whole write: the card check, then number, date, name, NIP and, with cbNadpisywanie
-// checked, the eight records, each as postacZapisu gives it. Past the check `strona` gets "0"
-// for a number that is no number; a write that got past the NIP unchecks cbNadpisywanie. The
-// port stays open.
-[[nodiscard]] WynikKartyKlienta zapiszKarteKlienta(ReaderLink& link,
-                                                   ZawartoscStronyKlienta& strona);
+// The whole write: first the date (dataPozaKarta with `zakres`: a date that a read could not
+// give back is refused before any reader command, outcome DataNieDoZapisu), then the card
+// check, then number, date, name, NIP and, with cbNadpisywanie checked, the eight records, each
+// as postacZapisu gives it. Past the check `strona` gets "0" for a number that is no number; a
+// write that got past the NIP unchecks cbNadpisywanie. The port stays open.
+[[nodiscard]] WynikKartyKlienta
+zapiszKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
+                   const ZakresDaty& zakres = zakresDatyWaznosci(QDate::currentDate()));

@@ -89,17 +89,17 @@ WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta&
     if (odczyt)
         *odczyt = {dane, tekstDaty};
 
-    // A date the page cannot hold must not leave the page half filled: it is checked before
-    // anything goes in, and the read counts as interrupted (the port stays open).
+    strona.eNazwaUz = dane.NazwaKlienta;
+    strona.eNIP = dane.NIP;
+    strona.seNumerKarty = QString::number(dane.NumerKarty);
+
+    // A date the page cannot hold ends the read here: the operator sees which card it is,
+    // the date, the records and the overwrite switch keep what they held (the port stays open).
     if (!dane.DataWaznosci.isValid())
         return WynikKartyKlienta::zlaData(invalidDateMessage(tekstDaty));
     if (!zakres.obejmuje(dane.DataWaznosci))
         return WynikKartyKlienta::zlaData(
             QStringLiteral("Data ważności %1 wykracza poza dopuszczalny zakres").arg(tekstDaty));
-
-    strona.eNazwaUz = dane.NazwaKlienta;
-    strona.eNIP = dane.NIP;
-    strona.seNumerKarty = QString::number(dane.NumerKarty);
     // The time of day the page held stays (midnight when it held none).
     const QTime czas = strona.dtData.time();
     strona.dtData = QDateTime(dane.DataWaznosci, czas.isValid() ? czas : QTime(0, 0));

@@ -9,6 +9,8 @@
 #include "platform/core/numbers.h"
 #include "reader/karta.h"
 
+#include <algorithm>
+
 KodBledu ZapiszNumerKarty(ReaderLink& link, std::int64_t numer)
 {
     return commands::run(link, commands::kWriteCardNumber, numerNaBajty(numer));
@@ -53,8 +55,28 @@ ZapisKlienta postacZapisu(const ZawartoscStronyKlienta& strona)
     return zapis;
 }
 
-WynikKartyKlienta zapiszKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona)
+QString dataPozaKarta(const QDate& data, const ZakresDaty& zakres)
 {
+    // The date as a read would make it of the six digits the card gets.
+    resetDateConventions();
+    const std::optional<QDate> odczytana = StrToDate(cyfryNaTekstDaty(dataNaCyfry(data)));
+    if (odczytana == data && zakres.obejmuje(data))
+        return {};
+    const QDate poczatekStulecia = StrToDate(QStringLiteral("00-01-01")).value_or(QDate());
+    const QDate od = std::max(poczatekStulecia, zakres.najwczesniejsza);
+    const QDate doDnia = std::min(poczatekStulecia.addYears(100).addDays(-1), zakres.najpozniejsza);
+    const auto iso = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+    return QStringLiteral("DATA WAŻNOŚCI %1 WYKRACZA POZA DOPUSZCZALNY ZAKRES (OD %2 DO %3)")
+        .arg(iso(data), iso(od), iso(doDnia));
+}
+
+WynikKartyKlienta zapiszKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
+                                     const ZakresDaty& zakres)
+{
+    // A date that would come back as another date, or not at all, never reaches the card.
+    if (const QString komunikat = dataPozaKarta(strona.dtData.date(), zakres); !komunikat.isEmpty())
+        return WynikKartyKlienta::dataNieDoZapisu(komunikat);
+
     const WynikSprawdzenia sprawdzenie = SprawdzKarte(link, rkKlienta);
     if (!sprawdzenie.ok)
         return WynikKartyKlienta::odmowa(sprawdzenie.komunikat);

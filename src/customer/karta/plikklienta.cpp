@@ -21,10 +21,11 @@ QString kluczRekordu(int k)
 
 } // namespace
 
-bool zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona, bool zPunktami)
+FileResult zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona,
+                             bool zPunktami)
 {
-    if (!ProfileFile::fileExists(plik) && !ProfileFile::createEmpty(plik))
-        return false;
+    if (plik.isEmpty())
+        return {FileProblem(FileProblem::Kind::NoName), {}};
 
     ProfileFile ini(plik);
     ini.writeString(kSekcjaKarty, QString(), QString());
@@ -40,16 +41,20 @@ bool zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona
     return ini.save();
 }
 
-bool wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& strona,
-                        const ZakresDaty& zakres)
+FileResult wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& strona,
+                              const ZakresDaty& zakres)
 {
-    if (!ProfileFile::fileExists(plik))
-        return false;
+    if (plik.isEmpty())
+        return {FileProblem(FileProblem::Kind::NoName), {}};
     const ProfileFile ini(plik);
+    if (!ini.readProblem().ok())
+        return {ini.readProblem(), {}};
     // Both sections are checked first, so that a file that cannot be loaded leaves the page
     // as it was.
-    if (!ini.sectionExists(kSekcjaNumery) || !ini.sectionExists(kSekcjaUzytkownik))
-        return false;
+    for (const QString& sekcja : {kSekcjaNumery, kSekcjaUzytkownik}) {
+        if (!ini.sectionExists(sekcja))
+            return {FileProblem(FileProblem::Kind::MissingSection, sekcja), {}};
+    }
 
     const std::optional<QDateTime> data =
         StrToDateTime(ini.readString(kSekcjaNumery, QStringLiteral("data_wazn"), QString()));
@@ -61,7 +66,7 @@ bool wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& strona,
         std::clamp(wartosc.date(), zakres.najwczesniejsza, zakres.najpozniejsza), wartosc.time());
     strona.eNazwaUz = ini.readString(kSekcjaUzytkownik, QStringLiteral("nazwa"), QString());
     strona.eNIP = ini.readString(kSekcjaUzytkownik, QStringLiteral("NIP"), QString());
-    return true;
+    return {};
 }
 
 bool wczytajPunktyKlienta(const QString& plik, ZawartoscStronyKlienta& strona)

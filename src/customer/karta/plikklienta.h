@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/fileproblem.h"
 #include "zawartoscstrony.h"
 
 #include <QString>
@@ -11,19 +12,24 @@ extern QString NazwaPlikuKlienta;
 // "dane karty klienta", "numery" and "uzytkownik"; every other section and entry of the file
 // stays as it was. The question whether an existing file may be overwritten is the caller's.
 
-// Saves into `plik`, creating it empty first when it does not exist. False when the file
-// could not be created or written (the old file then stays whole). `zPunktami` adds the
-// section "punkty" with the eight points texts under "rekord0" .. "rekord7", which makes the
-// file a whole copy of the card (the card tool's files); the page's save never writes it and,
-// like any other section, keeps it.
-[[nodiscard]] bool zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona,
-                                     bool zPunktami = false);
+// Saves into `plik` (a new file appears with its whole content, never empty). Not ok, with
+// the reason, when there is no name or the file could not be written; the old file then stays
+// whole and nothing new remains. A save that wrote but could not keep the replaced file's
+// owner, group or mode says so in the result's note. `zPunktami` adds the section "punkty" with
+// the eight points texts under "rekord0" .. "rekord7", which makes the file a whole copy of the
+// card (the card tool's files); the page's save never writes it and, like any other section,
+// keeps it.
+[[nodiscard]] FileResult zapiszPlikKlienta(const QString& plik,
+                                           const ZawartoscStronyKlienta& strona,
+                                           bool zPunktami = false);
 
-// Loads `plik` into the number, date, name and NIP of `strona`. False, with `strona`
-// untouched, when the file does not exist or lacks "numery" or "uzytkownik". A date that is
-// missing or no date is the zero date; one outside `zakres` is brought to its nearer end.
-[[nodiscard]] bool wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& strona,
-                                      const ZakresDaty& zakres);
+// Loads `plik` into the number, date, name and NIP of `strona`. Not ok, with the reason and
+// `strona` untouched, when there is no name, the file does not exist, cannot be read (no
+// regular file, larger than 1 MiB, no permission) or lacks "numery" or "uzytkownik". A date
+// that is missing or no date is the zero date; one outside `zakres` is brought to its nearer
+// end.
+[[nodiscard]] FileResult wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& strona,
+                                            const ZakresDaty& zakres);
 
 // Loads the section "punkty" into the points texts of `strona` ("0" for a missing key). False,
 // with `strona` untouched, when the file has no such section. The page's load never reads it.

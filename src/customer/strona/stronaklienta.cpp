@@ -5,6 +5,8 @@
 #include "customer/karta/bajtyklienta.h"
 #include "link/commands.h"
 #include "ogranicznikdlugosci.h"
+#include "platform/widgets/autoselect.h"
+#include "platform/widgets/gridlines.h"
 #include "reader/limity.h"
 #include "ui_stronaklienta.h"
 
@@ -58,6 +60,8 @@ void StronaKlienta::przygotujKontrolki()
     ui->seRekPkt->setMaxLength(9);
     ui->seRekPkt->setSingleStep(1);
     ui->seRekPkt->setText(QStringLiteral("0"));
+    // The points editor selects its whole text however the focus arrives, by the mouse too.
+    selectAllOnMouseEntry(*ui->seRekPkt);
 
     ui->cbNadpisywanie->setChecked(false);
 }
@@ -79,6 +83,7 @@ void StronaKlienta::przygotujListe()
     for (QPalette::ColorRole rola : {QPalette::Highlight, QPalette::HighlightedText})
         paleta.setColor(QPalette::Inactive, rola, paleta.color(QPalette::Active, rola));
     lista->setPalette(paleta);
+    showGridLines(*lista);
 
     // Room for the two columns and all eight rows, without scrolling.
     const int ramka = 2 * lista->frameWidth();
@@ -103,6 +108,20 @@ void StronaKlienta::przygotujDate(const QDate& dzis)
     ui->dtData->setDate(poczatkowaDataWaznosci(dzis));
 }
 
+// dtData holds a date and a time of day; it shows and edits the date only, and carries the time.
+// The picker keeps its value in its own time spec (UTC for a QDateEdit); the page's content
+// holds the same clock reading as local time, as the file and card routines read it.
+void StronaKlienta::ustawDate(const QDateTime& data)
+{
+    ui->dtData->setDateTime(QDateTime(data.date(), data.time(), ui->dtData->timeSpec()));
+}
+
+QDateTime StronaKlienta::data() const
+{
+    const QDateTime d = ui->dtData->dateTime();
+    return QDateTime(d.date(), d.time());
+}
+
 ZakresDaty StronaKlienta::zakresDaty() const
 {
     return {ui->dtData->minimumDate(), ui->dtData->maximumDate()};
@@ -112,7 +131,7 @@ ZawartoscStronyKlienta StronaKlienta::zawartosc() const
 {
     ZawartoscStronyKlienta z;
     z.seNumerKarty = ui->seNumerKarty->text();
-    z.dtData = ui->dtData->dateTime();
+    z.dtData = data();
     z.eNazwaUz = ui->eNazwaUz->text();
     z.eNIP = ui->eNIP->text();
     for (int k = 0; k < commands::kPointsRecords; ++k)
@@ -128,7 +147,7 @@ void StronaKlienta::pokaz(const ZawartoscStronyKlienta& z)
     ui->eNazwaUz->setText(z.eNazwaUz);
     ui->eNIP->setText(z.eNIP);
     ui->seNumerKarty->setText(z.seNumerKarty);
-    ui->dtData->setDate(z.dtData.date());
+    ustawDate(z.dtData);
     for (int k = 0; k < commands::kPointsRecords; ++k)
         ui->lvRekordyPunktowe->topLevelItem(k)->setText(1, z.lvRekordyPunktowe[k]);
     ui->cbNadpisywanie->setChecked(z.cbNadpisywanie);

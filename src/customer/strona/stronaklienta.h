@@ -6,6 +6,7 @@
 #include "reader/roznice.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -43,11 +44,25 @@ public:
     [[nodiscard]] ZawartoscStronyKlienta zawartosc() const;
     void pokaz(const ZawartoscStronyKlienta& z);
 
+    // How a card read ended, for the bottom button.
+    enum class Odczyt
+    {
+        Gotowy,    // the card is on the page, or the check refused it (its box said why)
+        Przerwany, // a reader command failed: the read counts as interrupted
+        Zatrzymany // the card's date cannot go into the page: its box said so, nothing follows
+    };
+    Q_ENUM(Odczyt)
+
     // Card and file routines; results as the bottom buttons expect them.
-    [[nodiscard]] bool OdczytKartyKlienta(); // true: interrupted by a reader command
-    [[nodiscard]] bool ZapisKartyKlienta();  // true: interrupted (check refused or command failed)
-    [[nodiscard]] int ZapisPlikuKlienta();   // 0 written, -1 not
-    [[nodiscard]] int OdczytPlikuKlienta();  // 1 loaded, -1 not
+    [[nodiscard]] Odczyt OdczytKartyKlienta();
+    // True: interrupted (the date refused, the check refused the card, or a command failed).
+    [[nodiscard]] bool ZapisKartyKlienta();
+    [[nodiscard]] int ZapisPlikuKlienta();  // 0 written, -1 not
+    [[nodiscard]] int OdczytPlikuKlienta(); // 1 loaded, -1 not
+    // The second line for the box that reports the last file routine: the file and why it
+    // was not saved or loaded, or what of the replaced file a save could not keep; empty when
+    // there is nothing to add (also when the operator declined to overwrite).
+    [[nodiscard]] const QString& opisPliku() const { return m_opisPliku; }
 
     // After a card write that was done and the read-back that followed it: the fields in which
     // the card differs from what the write sent (none when the read-back did not get every
@@ -68,6 +83,9 @@ private:
     void przygotujKontrolki();
     void przygotujListe();
     [[nodiscard]] ZakresDaty zakresDaty() const;
+    // dtData's date and time of day (shown: the date only).
+    void ustawDate(const QDateTime& data);
+    [[nodiscard]] QDateTime data() const;
 
     // Card routines' boxes (stronaklienta_karta.cpp).
     void pokazBladKarty(const WynikKartyKlienta& wynik);
@@ -95,6 +113,7 @@ private:
     // Enter went down in the list itself: its release opens the record. A release that
     // follows an Enter pressed in dtData (which moved the focus here) does not.
     bool m_enterNaLiscie = false;
+    QString m_opisPliku;
     // What the last card write that was done sent, and what the last card read got of the
     // card; each forgotten when the next one starts.
     std::optional<ZapisKlienta> m_zapisano;

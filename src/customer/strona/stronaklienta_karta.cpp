@@ -18,27 +18,40 @@ void StronaKlienta::pokazBladKarty(const WynikKartyKlienta& wynik)
         pokazOdmowe(m_prompts, wynik.komunikat);
         break;
     case WynikKartyKlienta::Rodzaj::BladCzytnika:
-        m_prompts.message(programTitle(), OpisBledu(wynik.kod), Prompts::Icon::None);
+        m_prompts.message(programTitle(), OpisBledu(wynik.kod), Prompts::Icon::None,
+                          Prompts::Buttons::Ok, opisPortu(m_czytnik, NumerPortu));
         break;
     case WynikKartyKlienta::Rodzaj::ZlaData:
         m_prompts.message(QStringLiteral("Błąd"), wynik.komunikat, Prompts::Icon::None);
         break;
+    case WynikKartyKlienta::Rodzaj::DataNieDoZapisu:
+        m_prompts.message(QStringLiteral("BŁĄD"), wynik.komunikat, Prompts::Icon::Error);
+        break;
     }
 }
 
-bool StronaKlienta::OdczytKartyKlienta()
+StronaKlienta::Odczyt StronaKlienta::OdczytKartyKlienta()
 {
     ZawartoscStronyKlienta z = zawartosc();
     OdczytKlienta odczyt;
     m_odczytano.reset();
     const WynikKartyKlienta wynik = odczytajKarteKlienta(m_czytnik, z, zakresDaty(), &odczyt);
-    if (wynik.gotowe() || wynik.rodzaj == WynikKartyKlienta::Rodzaj::ZlaData)
+    // A read stopped by the card's date has got every field and put the number, the name and
+    // the NIP in.
+    if (wynik.gotowe() || wynik.rodzaj == WynikKartyKlienta::Rodzaj::ZlaData) {
         m_odczytano = odczyt;
-    if (wynik.gotowe())
         pokaz(z);
+    }
     pokazBladKarty(wynik);
-    // A refused card is no interrupted read: the check has said why.
-    return wynik.rodzaj != WynikKartyKlienta::Rodzaj::OdmowaKarty && !wynik.gotowe();
+    switch (wynik.rodzaj) {
+    case WynikKartyKlienta::Rodzaj::BladCzytnika:
+        return Odczyt::Przerwany;
+    case WynikKartyKlienta::Rodzaj::ZlaData:
+        return Odczyt::Zatrzymany;
+    default:
+        // A refused card is no interrupted read: the check has said why.
+        return Odczyt::Gotowy;
+    }
 }
 
 bool StronaKlienta::ZapisKartyKlienta()
@@ -46,7 +59,7 @@ bool StronaKlienta::ZapisKartyKlienta()
     ZawartoscStronyKlienta z = zawartosc();
     m_zapisano.reset();
     const ZapisKlienta zapis = postacZapisu(z);
-    const WynikKartyKlienta wynik = zapiszKarteKlienta(m_czytnik, z);
+    const WynikKartyKlienta wynik = zapiszKarteKlienta(m_czytnik, z, zakresDaty());
     // The write changes no more of the page than the number that was no number and the
     // overwrite switch.
     if (z.seNumerKarty != ui->seNumerKarty->text())

@@ -9,21 +9,27 @@
 int StronaKlienta::ZapisPlikuKlienta()
 {
     const QString plik = NazwaPlikuKlienta;
-    if (plik.isEmpty())
-        return -1;
-    if (ProfileFile::fileExists(plik) && !confirmOverwrite(m_prompts))
-        return -1;
-    return zapiszPlikKlienta(plik, zawartosc()) ? 0 : -1;
+    m_opisPliku.clear();
+    if (!plik.isEmpty() && ProfileFile::fileExists(plik) && !confirmOverwrite(m_prompts, plik))
+        return -1; // the operator's own answer: nothing more to say
+    const FileResult wynik = zapiszPlikKlienta(plik, zawartosc());
+    if (!wynik.ok())
+        m_opisPliku = fileLine(plik, wynik.problem.reason());
+    else if (!wynik.note.isEmpty())
+        m_opisPliku = fileLine(plik, wynik.note);
+    return wynik.ok() ? 0 : -1;
 }
 
 int StronaKlienta::OdczytPlikuKlienta()
 {
     ZawartoscStronyKlienta z = zawartosc();
-    if (!wczytajPlikKlienta(NazwaPlikuKlienta, z, zakresDaty()))
+    const FileResult wynik = wczytajPlikKlienta(NazwaPlikuKlienta, z, zakresDaty());
+    m_opisPliku = wynik.ok() ? QString() : fileLine(NazwaPlikuKlienta, wynik.problem.reason());
+    if (!wynik)
         return -1;
     // The file holds the number, the date, the name and the NIP; nothing else is touched.
     ui->seNumerKarty->setText(z.seNumerKarty);
-    ui->dtData->setDate(z.dtData.date());
+    ustawDate(z.dtData); // its time of day too
     ui->eNazwaUz->setText(z.eNazwaUz);
     ui->eNIP->setText(z.eNIP);
     return 1;

@@ -1,5 +1,6 @@
 #include "profilefile.h"
 
+#include "platform/core/atomicsave.h"
 #include "platform/core/cp1250.h"
 #include "platform/core/dates.h"
 #include "platform/core/numbers.h"
@@ -8,14 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -117,6 +114,33 @@ std::optional<int> profileInteger(QByteArrayView s)
     return static_cast<int>(static_cast<quint32>(v));
 }
 
+// Reads the file into `lines`. Only a regular file is read (a device such as /dev/zero would
+// never end), and only up to kMaxFileSize: the size is checked before anything is read, and
+// the read stops past the limit should the file have grown meanwhile.
+FileProblem readFile(const QString& path, ProfileLines& lines)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return FileProblem(FileProblem::Kind::Missing);
+    if (!fi.isFile())
+        return FileProblem(FileProblem::Kind::NotRegularFile);
+    if (fi.size() > ProfileFile::kMaxFileSize)
+        return FileProblem(FileProblem::Kind::TooLarge);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return f.error() == QFileDevice::PermissionsError
+                   ? FileProblem(FileProblem::Kind::ReadDenied)
+                   : FileProblem(FileProblem::Kind::Other, f.errorString());
+    }
+    const QByteArray bytes = f.read(ProfileFile::kMaxFileSize + 1);
+    if (bytes.size() > ProfileFile::kMaxFileSize)
+        return FileProblem(FileProblem::Kind::TooLarge);
+    if (f.error() != QFileDevice::NoError)
+        return FileProblem(FileProblem::Kind::Other, f.errorString());
+    lines = ProfileLines(bytes);
+    return {};
+}
+
 } // namespace
 
 // The file's lines and an index over them: the folded name of a section gives the block of its
@@ -129,7 +153,9 @@ struct ProfileFile::Impl
     ProfileLines lines;
     QHash<IndexName, int> index;
     bool changed = false;
-    bool unreadable = false; // the file exists but could not be read: never overwrite it
+    // Missing, or why the file was not read; a file that exists but was not read is never
+    // overwritten.
+    FileProblem readProblem;
 
     void indexLines();
     // Names met again later are left alone: the first occurrence wins.
@@ -214,13 +240,7 @@ void ProfileFile::Impl::write(QStringView section, QStringView key, const QByteA
 ProfileFile::ProfileFile(const QString& path) : d(std::make_unique<Impl>())
 {
     d->path = path;
-    // Only a regular file is read: a device such as /dev/zero would never end.
-    const QFileInfo fi(path);
-    QFile f(path);
-    if (fi.isFile() && f.open(QIODevice::ReadOnly))
-        d->lines = ProfileLines(f.readAll());
-    else
-        d->unreadable = fi.exists();
+    d->readProblem = readFile(path, d->lines);
     d->indexLines();
 }
 
@@ -297,40 +317,24 @@ void ProfileFile::writeDateTime(const QString& section, const QString& key, cons
     d->write(section, key, fileBytes(DateTimeToStr(value)));
 }
 
-bool ProfileFile::save()
+const FileProblem& ProfileFile::readProblem() const
+{
+    return d->readProblem;
+}
+
+QString ProfileFile::tempPath(const QString& path)
+{
+    return atomicSaveTempPath(path);
+}
+
+FileResult ProfileFile::save()
 {
     if (!d->changed)
-        return true;
-    if (d->unreadable)
-        return false; // writing would replace contents that were never read
-    // A file or folder that nobody may write counts as write-protected, also for root, who
-    // would otherwise pass every permission check.
-    const auto protectedPath = [](const QFileInfo& fi) {
-        return fi.exists() &&
-               !(fi.permissions() &
-                 (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
-    };
-    const QFileInfo target(d->path);
-    if (protectedPath(target) || protectedPath(QFileInfo(target.absolutePath())))
-        return false;
-
-    QSaveFile file(d->path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = d->lines.bytes();
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return false;
-    // Make the rename itself durable.
-    const QByteArray folder = QFile::encodeName(QFileInfo(file.fileName()).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    d->changed = false;
-    return true;
+        return {};
+    if (!d->readProblem.ok() && d->readProblem.kind() != FileProblem::Kind::Missing)
+        return {d->readProblem, {}}; // writing would replace contents that were never read
+    FileResult result = saveAtomically(d->path, d->lines.bytes());
+    if (result.ok())
+        d->changed = false;
+    return result;
 }

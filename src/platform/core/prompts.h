@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/fileproblem.h"
+
 #include <QString>
 
 // Modal message boxes and the open-file chooser, behind an interface so that tests can
@@ -40,10 +42,12 @@ public:
 };
 
 // The question both data file saves ask before they replace an existing file ("Uwaga", Yes and
-// No, the question icon); true when the operator answered Yes.
-[[nodiscard]] inline bool confirmOverwrite(Prompts& prompts)
+// No, the question icon, the file named in the second line); true when the operator answered
+// Yes.
+[[nodiscard]] inline bool confirmOverwrite(Prompts& prompts, const QString& path)
 {
-    return prompts.message(
-               QStringLiteral("Uwaga"), QStringLiteral(" Czy nadpisać istniejący plik?"),
-               Prompts::Icon::Question, Prompts::Buttons::YesNo) == Prompts::Answer::Yes;
+    return prompts.message(QStringLiteral("Uwaga"),
+                           QStringLiteral(" Czy nadpisać istniejący plik?"),
+                           Prompts::Icon::Question, Prompts::Buttons::YesNo,
+                           fileLine(path, {})) == Prompts::Answer::Yes;
 }

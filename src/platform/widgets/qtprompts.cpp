@@ -39,5 +39,16 @@ Prompts::Answer QtPrompts::message(const QString& caption, const QString& text, 
 
 QString QtPrompts::openFile(const QString& title, const QString& filter, const QString& startFolder)
 {
-    return QFileDialog::getOpenFileName(m_parent, title, startFolder, filter);
+    // An open dialog without the must-exist option: a name typed for a file that does not
+    // exist yet is accepted as well (the data file saves create it).
+    QFileDialog dialog(m_parent, title, startFolder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The desktop's own dialogs may insist on an existing file in open mode; Qt's keeps to
+    // the mode set here.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
 }

@@ -28,12 +28,10 @@ QString klucz(const char* przedrostek, int numer)
 
 } // namespace
 
-bool ZapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwisowej& obraz)
+FileResult ZapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwisowej& obraz)
 {
     if (nazwa.isEmpty())
-        return false;
-    if (!ProfileFile::fileExists(nazwa) && !ProfileFile::createEmpty(nazwa))
-        return false;
+        return {FileProblem(FileProblem::Kind::NoName), {}};
 
     // Key by key into the file's image; sections and keys we do not write stay as they are.
     ProfileFile plik(nazwa);
@@ -57,14 +55,15 @@ bool ZapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwisowej& 
 
 namespace {
 
-bool maWszystkieSekcje(const ProfileFile& plik)
+// The first of the five sections a load needs that the file lacks; empty when it holds them all.
+QString brakujacaSekcja(const ProfileFile& plik)
 {
     for (const QString& sekcja :
          {kSekcjaPrzelicznik, kSekcjaRabaty, kSekcjaPrezenty, kSekcjaKonfig, kSekcjaRozkaz}) {
         if (!plik.sectionExists(sekcja))
-            return false;
+            return sekcja;
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -72,17 +71,19 @@ bool maWszystkieSekcje(const ProfileFile& plik)
 bool JestPlikiemSerwisowym(const QString& nazwa)
 {
     return !nazwa.isEmpty() && ProfileFile::fileExists(nazwa) &&
-           maWszystkieSekcje(ProfileFile(nazwa));
+           brakujacaSekcja(ProfileFile(nazwa)).isEmpty();
 }
 
-bool WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz)
+FileResult WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz)
 {
-    if (nazwa.isEmpty() || !ProfileFile::fileExists(nazwa))
-        return false;
+    if (nazwa.isEmpty())
+        return {FileProblem(FileProblem::Kind::NoName), {}};
     const ProfileFile plik(nazwa);
+    if (!plik.readProblem().ok())
+        return {plik.readProblem(), {}};
     // An incomplete file is refused before anything changes.
-    if (!maWszystkieSekcje(plik))
-        return false;
+    if (const QString sekcja = brakujacaSekcja(plik); !sekcja.isEmpty())
+        return {FileProblem(FileProblem::Kind::MissingSection, sekcja), {}};
 
     obraz.przelicznik.ustawWartosc(plik.readInteger(kSekcjaPrzelicznik, kKluczPunkt, 0));
 
@@ -103,5 +104,5 @@ bool WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz
     obraz.rekord.ustawWartosc(plik.readInteger(kSekcjaKonfig, kKluczRekord, 0));
     for (int i = 0; i < kFlagiRozkazu; ++i)
         obraz.rozkaz[i] = plik.readBool(kSekcjaRozkaz, kKluczeRozkazu[i], true);
-    return true;
+    return {};
 }

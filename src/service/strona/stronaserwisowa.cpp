@@ -2,10 +2,12 @@
 
 #include "platform/core/prompts.h"
 #include "platform/core/title.h"
+#include "platform/widgets/autoselect.h"
 #include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
 #include "ui_stronaserwisowa.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
 
@@ -29,6 +31,8 @@ StronaSerwisowa::StronaSerwisowa(ReaderLink& czytnik, Prompts& prompts, QWidget*
     for (const auto rola : {QPalette::Highlight, QPalette::HighlightedText})
         paleta.setColor(QPalette::Inactive, rola, paleta.color(QPalette::Active, rola));
     ui->lvBaza->setPalette(paleta);
+    // The gift editor selects its whole text however the focus arrives, by the mouse too.
+    selectAllOnMouseEntry(*ui->sePunkt);
 
     podlaczZdarzenia();
 }
@@ -61,6 +65,8 @@ void StronaSerwisowa::podlaczZdarzenia()
                     if (indeks.column() == 0)
                         lvBazaSelectItem(ui->lvBaza->itemFromIndex(indeks), true);
             });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* nowy) { zmianaFokusu(nowy); });
     ui->lvBaza->installEventFilter(this);
     ui->sePunkt->installEventFilter(this);
     ui->sePrzelicz->installEventFilter(this);
@@ -73,6 +79,11 @@ bool StronaSerwisowa::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* klawisz = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && poleTabeli(watched) &&
+            klawisz->matches(QKeySequence::Undo)) {
+            cofnijTabele(); // the whole table, not the field's own text
+            return true;
+        }
         if (klawisz->isAutoRepeat() && event->type() == QEvent::KeyRelease)
             break;
         if (filtrKlawiszy(watched, klawisz->key(), event->type() == QEvent::KeyPress))
@@ -154,5 +165,5 @@ void StronaSerwisowa::pokazNiepowodzenie(const WynikKarty& wynik)
     }
     emit ukryjPasek();
     m_prompts.message(programTitle(), OpisBledu(wynik.kod), Prompts::Icon::None,
-                      Prompts::Buttons::Ok);
+                      Prompts::Buttons::Ok, opisPortu(m_czytnik, NumerPortu));
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "reader/roznice.h"
+#include "service/karta/historiatabeli.h"
 #include "service/karta/kartaserwisowa.h"
 #include "service/karta/zawartoscstrony.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -47,6 +49,10 @@ public:
     [[nodiscard]] std::uint8_t ZapisKartySerwisowej();  // 1: interrupted
     [[nodiscard]] int ZapisPlikuSerwisowego();          // 0 written, -1 not
     [[nodiscard]] int OdczytPlikuSerwisowego();         // 1 loaded, -1 not
+    // The second line for the box that reports the last file routine: the file and why it
+    // was not saved or loaded, or what of the replaced file a save could not keep; empty when
+    // there is nothing to add (also when the operator declined to overwrite).
+    [[nodiscard]] const QString& opisPliku() const { return m_opisPliku; }
 
     // After a card write that was done and the read-back that followed it: the fields in which
     // the card differs from what the write sent, as far as the read-back got.
@@ -98,6 +104,13 @@ private:
     void spKeyDown(int k, int key);
     void sprKeyDown(int k, int key);
     void przeniesFokus(QWidget* cel);
+    // Undo (Ctrl+Z in the table): the table as it was before the last completed edit of one
+    // of its fields. The focus moving into, out of and between the table's fields marks the
+    // edits; a card read, a file load and a card write clear what there was to go back to.
+    [[nodiscard]] bool poleTabeli(const QObject* w) const;
+    void zmianaFokusu(QWidget* nowy);
+    void cofnijTabele();
+    void wyczyscHistorie();
 
     // gift base and settings fields (stronaserwisowa_prezenty.cpp)
     void lvBazaSelectItem(QTreeWidgetItem* item, bool selected);
@@ -117,6 +130,9 @@ private:
     std::array<QLineEdit*, TabelaRabatow::kWiersze> m_p{};
     std::array<SpinField*, TabelaRabatow::kWiersze> m_sp{};
     std::array<SpinField*, TabelaRabatow::kWiersze> m_spr{};
+    HistoriaTabeli m_historia;
+    QPointer<QWidget> m_poleEdycji; // the table's field being edited, if any
+    QString m_opisPliku;
     // Widget that took the last Enter press: a release acts only where the press landed,
     // so an Enter that moved the focus into the list does not open the editor as well.
     QObject* m_enterWcisniety = nullptr;

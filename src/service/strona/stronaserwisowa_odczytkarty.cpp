@@ -16,6 +16,8 @@ std::uint8_t StronaSerwisowa::OdczytKartySerwisowej()
     // What the read got reaches the page also when it stopped halfway: the configuration and
     // the transfer selection are read first.
     pokaz(obraz);
+    if (wynik.koniec != WynikKarty::Koniec::Odmowa)
+        wyczyscHistorie();
     if (wynik.koniec != WynikKarty::Koniec::Gotowe) {
         pokazNiepowodzenie(wynik);
         return wynik.koniec == WynikKarty::Koniec::Blad ? 1 : 0;

@@ -11,15 +11,23 @@
 int StronaSerwisowa::ZapisPlikuSerwisowego()
 {
     const QString nazwa = NazwaPlikuSerwisowego;
-    if (ProfileFile::fileExists(nazwa) && !confirmOverwrite(m_prompts))
-        return -1;
-    return ZapiszPlikSerwisowy(nazwa, zawartosc()) ? 0 : -1;
+    m_opisPliku.clear();
+    if (ProfileFile::fileExists(nazwa) && !confirmOverwrite(m_prompts, nazwa))
+        return -1; // the operator's own answer: nothing more to say
+    const FileResult wynik = ZapiszPlikSerwisowy(nazwa, zawartosc());
+    if (!wynik.ok())
+        m_opisPliku = fileLine(nazwa, wynik.problem.reason());
+    else if (!wynik.note.isEmpty())
+        m_opisPliku = fileLine(nazwa, wynik.note);
+    return wynik.ok() ? 0 : -1;
 }
 
 int StronaSerwisowa::OdczytPlikuSerwisowego()
 {
     ZawartoscStronySerwisowej obraz = zawartosc();
-    if (!WczytajPlikSerwisowy(NazwaPlikuSerwisowego, obraz))
+    const FileResult wynik = WczytajPlikSerwisowy(NazwaPlikuSerwisowego, obraz);
+    m_opisPliku = wynik.ok() ? QString() : fileLine(NazwaPlikuSerwisowego, wynik.problem.reason());
+    if (!wynik)
         return -1;
     // The table's fields are set with the focus in them, the last one spr9: that needs the
     // page showing, and the page that was showing comes back afterwards.
@@ -27,5 +35,6 @@ int StronaSerwisowa::OdczytPlikuSerwisowego()
     pokaz(obraz);
     ui->spr9->setFocus();
     emit przywrocStrone();
+    wyczyscHistorie();
     return 1;
 }

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 TabelaRabatow StronaSerwisowa::tabela() const
 {
     TabelaRabatow::Wiersze wiersze;
@@ -49,6 +51,37 @@ void StronaSerwisowa::spZmienione(int k)
     TabelaRabatow t = tabela();
     t.p1Enter(k);
     pokazTabele(t);
+}
+
+bool StronaSerwisowa::poleTabeli(const QObject* w) const
+{
+    return std::find(m_sp.begin(), m_sp.end(), w) != m_sp.end() ||
+           std::find(m_spr.begin(), m_spr.end(), w) != m_spr.end();
+}
+
+void StronaSerwisowa::zmianaFokusu(QWidget* nowy)
+{
+    // Another window or a popup taking the focus, or the focus coming back to the field
+    // being edited, neither ends nor starts an edit.
+    if (nowy == nullptr || nowy->window() != window() || nowy == m_poleEdycji)
+        return;
+    const TabelaRabatow t = tabela();
+    if (m_poleEdycji)
+        m_historia.koniecEdycji(t);
+    m_poleEdycji = poleTabeli(nowy) ? nowy : nullptr;
+    if (m_poleEdycji)
+        m_historia.poczatekEdycji(t);
+}
+
+void StronaSerwisowa::cofnijTabele()
+{
+    if (const std::optional<TabelaRabatow> poprzednia = m_historia.cofnij(tabela()))
+        pokazTabele(*poprzednia);
+}
+
+void StronaSerwisowa::wyczyscHistorie()
+{
+    m_historia.wyczysc(tabela());
 }
 
 void StronaSerwisowa::przeniesFokus(QWidget* cel)

@@ -12,6 +12,8 @@ std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
     const WynikKarty wynik = ZapiszKarteSerwisowa(m_czytnik, obraz, postep());
     // The write changes the page only where it fixes row 1's end of 0.
     pokazTabele(obraz.tabela);
+    if (wynik.koniec != WynikKarty::Koniec::Odmowa)
+        wyczyscHistorie();
     if (wynik.koniec != WynikKarty::Koniec::Gotowe) {
         pokazNiepowodzenie(wynik);
         return 1;

@@ -4,6 +4,7 @@
 #include "przypadkiklienta.h"
 #include "testsupport.h"
 
+#include "customer/karta/bajtyklienta.h"
 #include "customer/karta/kartaklienta.h"
 #include "reader/karta.h"
 
@@ -71,6 +72,8 @@ private slots:
     void zapisPrzerwany();
     void zapisOdmowaKarty();
     void zapisIOdczytInnegoStulecia();
+    void zapisDaty_data() { wierszeDatyZapisu(); }
+    void zapisDaty();
 };
 
 void TestKartaKlienta::bezOkna()
@@ -228,14 +231,19 @@ void TestKartaKlienta::odczytZlejDaty()
     CzytnikTestowy czytnik(karta);
     ZawartoscStronyKlienta z = pustaStrona();
     z.cbNadpisywanie = true;
-    const ZawartoscStronyKlienta przed = z;
+    z.lvRekordyPunktowe[3] = QStringLiteral("555");
+    ZawartoscStronyKlienta oczekiwana = z;
 
-    // An interrupted read; nothing of the card reaches the page.
+    // The read ends at the date: the name, the NIP and the number are on the page, the date,
+    // the records and the overwrite switch keep what they held.
     const WynikKartyKlienta wynik =
         odczytajKarteKlienta(czytnik.link, z, zakresDatyWaznosci(kDzienZakresu));
     QCOMPARE(wynik.rodzaj, Rodzaj::ZlaData);
     QVERIFY2(wynik.komunikat.contains(komunikat), qPrintable(wynik.komunikat));
-    QCOMPARE(z, przed);
+    oczekiwana.eNazwaUz = QStringLiteral("ŁóDZ");
+    oczekiwana.eNIP = QStringLiteral("123-456-78-90");
+    oczekiwana.seNumerKarty = QStringLiteral("1234");
+    QCOMPARE(z, oczekiwana);
     QCOMPARE(czytnik.link.openPort(), std::uint8_t(1));
 }
 
@@ -417,14 +425,49 @@ void TestKartaKlienta::zapisIOdczytInnegoStulecia()
     QCOMPARE(odczytajKarteKlienta(czytnik.link, z, zakresOdDzis()).rodzaj, Rodzaj::Gotowe);
     QCOMPARE(z.dtData.date(), QDate(2000, 2, 29));
 
+    // The whole write refuses 1 May 1999; the step routine sends its digits as they are.
     z.dtData = QDateTime(QDate(1999, 5, 1), QTime(0, 0));
-    QCOMPARE(zapiszKarteKlienta(czytnik.link, z).rodzaj, Rodzaj::Gotowe);
+    QCOMPARE(zapiszKarteKlienta(czytnik.link, z, zakresDatyWaznosci(kDzienZakresu)).rodzaj,
+             Rodzaj::DataNieDoZapisu);
+    QCOMPARE(bajtyPola(czytnik.reader.card().customer.expiry), QByteArray("000229"));
+    QCOMPARE(ZapiszDateWaznosci(czytnik.link, dataNaCyfry(QDate(1999, 5, 1))), KodBledu(0));
     QCOMPARE(bajtyPola(czytnik.reader.card().customer.expiry), QByteArray("990501"));
     const WynikKartyKlienta wynik =
         odczytajKarteKlienta(czytnik.link, z, zakresDatyWaznosci(kDzienZakresu));
     QCOMPARE(wynik.rodzaj, Rodzaj::ZlaData);
     QCOMPARE(wynik.komunikat,
              QStringLiteral("Data ważności 99-05-01 wykracza poza dopuszczalny zakres"));
+}
+
+void TestKartaKlienta::zapisDaty()
+{
+    // A date a read could not give back is refused before any reader command, the card check
+    // included; the page's content stays as it was. The edges of the range are written.
+    QFETCH(QDate, data);
+    QFETCH(QString, komunikat);
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    ZawartoscStronyKlienta z = pustaStrona();
+    z.seNumerKarty = QStringLiteral("12a");
+    z.dtData = QDateTime(data, QTime(10, 20, 30));
+    z.cbNadpisywanie = true;
+    const ZawartoscStronyKlienta przed = z;
+
+    const WynikKartyKlienta wynik =
+        zapiszKarteKlienta(czytnik.link, z, zakresDatyWaznosci(kDzienZakresu));
+    if (komunikat.isEmpty()) {
+        QCOMPARE(wynik.rodzaj, Rodzaj::Gotowe);
+        QCOMPARE(bajtyPola(czytnik.reader.card().customer.expiry), dataNaCyfry(data));
+        QCOMPARE(odczytajKarteKlienta(czytnik.link, z, zakresDatyWaznosci(kDzienZakresu)).rodzaj,
+                 Rodzaj::Gotowe);
+        QCOMPARE(z.dtData, QDateTime(data, QTime(10, 20, 30)));
+        return;
+    }
+    QCOMPARE(wynik.rodzaj, Rodzaj::DataNieDoZapisu);
+    QCOMPARE(wynik.komunikat, komunikat);
+    QVERIFY(czytnik.reader.log.empty());
+    QVERIFY(czytnik.link.calls.empty());
+    QCOMPARE(z, przed);
+    QCOMPARE(dataPozaKarta(data, zakresDatyWaznosci(kDzienZakresu)), komunikat);
 }
 
 QTEST_GUILESS_MAIN(TestKartaKlienta)

@@ -1,10 +1,12 @@
 // The customer data file without a window: saving the page's content and loading it back.
+#include "filesizelimit.h"
 #include "przypadkiklienta.h"
 
 #include "customer/karta/plikklienta.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,6 +33,11 @@ private slots:
     void zapisNieudany_data() { wierszeNieudanegoZapisu(); }
     void zapisNieudany();
     void godzinaWPliku();
+    void nieudanyZapisNowegoPlikuNicNieZostawia();
+    void zabityZapisNowegoPliku();
+    void plikPonadMegabajtNieWczytany();
+    void powody_data();
+    void powody();
     void sekcjaPunktow();
 
     void odczyt_data() { wierszeOdczytuPliku(); }
@@ -56,6 +63,8 @@ void TestPlikKlienta::cleanup()
     QFile::setPermissions(m_katalog.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(m_plik, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (QFileInfo(m_plik).isDir())
+        QDir(m_plik).removeRecursively();
 }
 
 void TestPlikKlienta::zapisNowegoPliku()
@@ -167,6 +176,92 @@ void TestPlikKlienta::odczytNieudany()
 
     QVERIFY(!wczytajPlikKlienta(m_plik, z, kZakres));
     QCOMPARE(z, przed);
+}
+
+void TestPlikKlienta::nieudanyZapisNowegoPlikuNicNieZostawia()
+{
+    // The write into a new file fails halfway (as on a full disk): no file appears, not even
+    // an empty one, and no temporary file stays.
+    FileResult wynik;
+    {
+        const FileSizeLimit limit(20);
+        wynik = zapiszPlikKlienta(m_plik, stronaKlienta(QStringLiteral("5555"), QDate(2027, 3, 3),
+                                                        QStringLiteral("ŁUKASZ"), {}));
+    }
+    QVERIFY(!wynik);
+    QCOMPARE(
+        QDir(m_katalog.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+}
+
+void TestPlikKlienta::zabityZapisNowegoPliku()
+{
+    // The first save into a new file is killed in the middle of its write: no data file
+    // appears, not even an empty one that the next load would refuse. The next save removes
+    // what the killed one left beside it and writes the whole file.
+    const ZawartoscStronyKlienta z =
+        stronaKlienta(QStringLiteral("5555"), QDate(2027, 3, 3), QStringLiteral("ŁUKASZ"), {});
+    QVERIFY(killedWhileWriting(20, [&] { (void)zapiszPlikKlienta(m_plik, z); }));
+    QVERIFY(!QFileInfo::exists(m_plik));
+
+    QVERIFY(zapiszPlikKlienta(m_plik, z));
+    QCOMPARE(
+        QDir(m_katalog.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("klient.txt")});
+    ZawartoscStronyKlienta wczytana = stronaKlienta({}, QDate(2027, 1, 1), {}, {});
+    QVERIFY(wczytajPlikKlienta(m_plik, wczytana, kZakres));
+    QCOMPARE(wczytana, z);
+}
+
+void TestPlikKlienta::plikPonadMegabajtNieWczytany()
+{
+    // A file larger than 1 MiB is refused before it is read whole, whatever it holds.
+    zapisz(m_plik, kPlikWzorcowy + QByteArray(1024 * 1024, '\n'));
+    ZawartoscStronyKlienta z = stronaKlienta(QStringLiteral("1"), QDate(2027, 1, 1), {}, {});
+    const ZawartoscStronyKlienta przed = z;
+    const FileResult wynik = wczytajPlikKlienta(m_plik, z, kZakres);
+    QVERIFY(!wynik);
+    QCOMPARE(wynik.problem.reason(),
+             QStringLiteral("plik jest za duży (plik danych ma najwyżej 1 MiB)"));
+    QCOMPARE(z, przed);
+}
+
+void TestPlikKlienta::powody_data()
+{
+    QTest::addColumn<QString>("przypadek");
+    QTest::addColumn<QString>("powod");
+    QTest::newRow("brak pliku") << "odczyt brak"
+                                << "plik nie istnieje";
+    QTest::newRow("folder zamiast pliku") << "odczyt folder"
+                                          << "to nie jest zwykły plik";
+    QTest::newRow("bez uzytkownika") << "odczyt sekcja"
+                                     << "brak sekcji [uzytkownik]";
+    QTest::newRow("zapis do folderu tylko do odczytu") << "zapis katalog"
+                                                       << "brak uprawnień do zapisu";
+    QTest::newRow("zapis do zniklego folderu") << "zapis brak"
+                                               << "folder nie istnieje";
+    QTest::newRow("zapis na folder") << "zapis folder"
+                                     << "to nie jest zwykły plik";
+}
+
+void TestPlikKlienta::powody()
+{
+    // Why a save or a load did not happen, in the operator's words.
+    QFETCH(QString, przypadek);
+    ZawartoscStronyKlienta z = stronaKlienta(QStringLiteral("1"), QDate(2027, 1, 1), {}, {});
+    QString plik = m_plik;
+    if (przypadek.endsWith("folder"))
+        QVERIFY(QDir().mkpath(m_plik));
+    else if (przypadek == "odczyt sekcja")
+        zapisz(m_plik, "[numery]\r\nnumer_karty=1\r\n");
+    else if (przypadek == "zapis katalog")
+        QFile::setPermissions(m_katalog.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    else if (przypadek == "zapis brak")
+        plik = m_katalog.filePath(QStringLiteral("nie-ma/klient.txt"));
+    const FileResult wynik = przypadek.startsWith("zapis") ? zapiszPlikKlienta(plik, z)
+                                                           : wczytajPlikKlienta(plik, z, kZakres);
+    QVERIFY(!wynik);
+    QTEST(wynik.problem.reason(), "powod");
 }
 
 // A whole copy of the card: the points records in their own section after the page's, read

@@ -81,6 +81,8 @@ private slots:
     void bezZaznaczenia();
     void wejscieDoStrony();
     void wygladStrony();
+    void siatkaListy();
+    void klikniecieWEdytorZaznaczaCaly();
 };
 
 void TestEdycjaKlienta::filtry_data()
@@ -404,6 +406,43 @@ void TestEdycjaKlienta::wygladStrony()
     QCOMPARE(o.k.data->maximumDate(), QDate::currentDate().addDays(18250));
     QCOMPARE(o.k.data->date(), QDate::currentDate().addDays(365));
     QVERIFY(o.k.numer->font().fixedPitch() || QFontInfo(o.k.numer->font()).fixedPitch());
+}
+
+void TestEdycjaKlienta::siatkaListy()
+{
+    // The points list shows grid lines: along the bottom of every row and between the two
+    // columns, in the colour a table's grid has; a cell's inside stays clear.
+    Okno o;
+    QVERIFY(QTest::qWaitForWindowActive(&o.okno));
+    QTreeWidget* lista = o.k.lista;
+    const QImage obraz = lista->viewport()->grab().toImage();
+    QStyleOptionViewItem opcja;
+    const QColor siatka = QColor::fromRgba(static_cast<QRgb>(
+        lista->style()->styleHint(QStyle::SH_Table_GridLineColor, &opcja, lista)));
+    const auto piksel = [&](int x, int y) { return obraz.pixelColor(x, y).rgb(); };
+    for (int w = 2; w < 8; ++w) {
+        const QRect r = lista->visualItemRect(lista->topLevelItem(w));
+        for (int x : {35, 115})
+            QCOMPARE(piksel(x, r.bottom()), siatka.rgb());
+        QCOMPARE(piksel(69, r.center().y()), siatka.rgb());
+        QVERIFY(piksel(35, r.top() + 1) != siatka.rgb());
+    }
+}
+
+void TestEdycjaKlienta::klikniecieWEdytorZaznaczaCaly()
+{
+    // A mouse click into the points editor opens the selected record with the whole text
+    // selected, so that typing replaces it.
+    Okno o;
+    QVERIFY(QTest::qWaitForWindowActive(&o.okno));
+    o.k.ustawPunkty(0, QStringLiteral("25"));
+    o.k.lista->setFocus();
+    QLineEdit* pole = o.k.rekPkt->findChild<QLineEdit*>();
+    QTest::mouseClick(pole, Qt::LeftButton, {}, QPoint(2, pole->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), o.k.rekPkt);
+    QCOMPARE(pole->selectedText(), QStringLiteral("25"));
+    QTest::keyClicks(o.k.rekPkt, "7");
+    QCOMPARE(o.k.rekPkt->text(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestEdycjaKlienta)

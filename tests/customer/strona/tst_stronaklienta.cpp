@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace przypadki;
 
 namespace {
@@ -69,6 +71,7 @@ private slots:
     void zapisPrzerwany_data() { wierszeZapisuPrzerwanego(); }
     void zapisPrzerwany();
     void zapisOdmowaKarty();
+    void zapisDatyPozaKarta();
 
     void zapisNowegoPliku();
     void zapisDwaRazyJakRaz();
@@ -80,6 +83,8 @@ private slots:
     void odczytPliku();
     void odczytPlikuNieudany_data() { wierszeNieudanegoOdczytuPliku(); }
     void odczytPlikuNieudany();
+    void czasDatyNiesionyPrzezStrone_data();
+    void czasDatyNiesionyPrzezStrone();
 
 private:
     QTemporaryDir m_katalog;
@@ -140,7 +145,7 @@ void TestStronaKlienta::odczytWypelniaStrone()
     k.nadpisywanie->setChecked(true);
     k.ustawPunkty(3, QStringLiteral("555"));
 
-    QCOMPARE(strona.OdczytKartyKlienta(), false);
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
     QVERIFY(czytnik.prompts.boxes.isEmpty());
     QCOMPARE(k.numer->text(), QStringLiteral("1234"));
     QCOMPARE(k.data->date(), QDate(2026, 12, 31));
@@ -167,9 +172,11 @@ void TestStronaKlienta::odczytPrzerwany()
     k.nadpisywanie->setChecked(true);
     const ObrazStrony przed = ObrazStrony::z(k);
 
-    QCOMPARE(strona.OdczytKartyKlienta(), true);
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Przerwany);
     QCOMPARE(czytnik.prompts.boxes.size(), 1);
     porownajOkno(czytnik.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
+    QCOMPARE(czytnik.prompts.boxes.front().informative,
+             QStringLiteral("COM1 = czytnik demonstracyjny"));
     QCOMPARE(ObrazStrony::z(k), przed);
 }
 
@@ -184,16 +191,22 @@ void TestStronaKlienta::odczytZlejDaty()
     strona.przygotujDate(kDzienZakresu);
     KontrolkiKlienta k(strona);
     k.nadpisywanie->setChecked(true);
-    const ObrazStrony przed = ObrazStrony::z(k);
+    k.ustawPunkty(3, QStringLiteral("555"));
+    ObrazStrony oczekiwany = ObrazStrony::z(k);
 
-    // Reported as an interrupted read; nothing of the card reaches the page.
-    QCOMPARE(strona.OdczytKartyKlienta(), true);
+    // The read stops at the date: the box naming it, nothing more for the shell to add; the
+    // number, the name and the NIP reach the page, the date, the points and the overwrite
+    // switch keep what they showed.
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Zatrzymany);
     QCOMPARE(czytnik.prompts.boxes.size(), 1);
     const RecordingPrompts::Box& box = czytnik.prompts.boxes.front();
     QCOMPARE(box.caption, QStringLiteral("Błąd"));
     QCOMPARE(box.icon, Prompts::Icon::None);
     QVERIFY2(box.text.contains(komunikat), qPrintable(box.text));
-    QCOMPARE(ObrazStrony::z(k), przed);
+    oczekiwany.numer = QStringLiteral("1234");
+    oczekiwany.nazwa = QStringLiteral("ŁóDZ");
+    oczekiwany.nip = QStringLiteral("123-456-78-90");
+    QCOMPARE(ObrazStrony::z(k), oczekiwany);
 }
 
 void TestStronaKlienta::odczytOdmowaKarty()
@@ -203,7 +216,7 @@ void TestStronaKlienta::odczytOdmowaKarty()
     KontrolkiKlienta k(strona);
     const ObrazStrony przed = ObrazStrony::z(k);
 
-    QCOMPARE(strona.OdczytKartyKlienta(), false);
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
     QCOMPARE(czytnik.prompts.boxes.size(), 1);
     porownajOkno(czytnik.prompts.boxes.front(), QStringLiteral("BŁĄD"),
                  QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)"),
@@ -217,7 +230,7 @@ void TestStronaKlienta::odmowaBezKomunikatu()
     CzytnikTestowy czytnik(kartaWzorcowa());
     czytnik.reader.statusOverride = StatusCzytnika(0x81);
     StronaKlienta strona(czytnik.link, czytnik.prompts);
-    QCOMPARE(strona.OdczytKartyKlienta(), false);
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
     QCOMPARE(strona.ZapisKartyKlienta(), true);
     QVERIFY(czytnik.prompts.boxes.isEmpty());
 }
@@ -281,6 +294,8 @@ void TestStronaKlienta::zapisPrzerwany()
     QCOMPARE(s.strona.ZapisKartyKlienta(), true);
     QCOMPARE(czytnik.prompts.boxes.size(), 1);
     porownajOkno(czytnik.prompts.boxes.front(), kTytul, OpisBledu(kod), Prompts::Icon::None);
+    QCOMPARE(czytnik.prompts.boxes.front().informative,
+             QStringLiteral("COM1 = czytnik demonstracyjny"));
     QCOMPARE(s.k.nadpisywanie->isChecked(), nadpisywaniePo);
     QVERIFY(!s.pb.isHidden());
 }
@@ -296,6 +311,31 @@ void TestStronaKlienta::zapisOdmowaKarty()
     QCOMPARE(czytnik.prompts.boxes.front().caption, QStringLiteral("BŁĄD"));
     QCOMPARE(czytnik.prompts.boxes.front().icon, Prompts::Icon::Error);
     QVERIFY(s.k.nadpisywanie->isChecked());
+    QVERIFY(!s.pb.isHidden());
+}
+
+void TestStronaKlienta::zapisDatyPozaKarta()
+{
+    // A data file whose date is no date gives the zero date; writing that page is refused
+    // before the reader is reached, in a "BŁĄD" box that names the date.
+    zapisz(m_plik, "[numery]\r\nnumer_karty=77\r\ndata_wazn=x\r\n[uzytkownik]\r\nnazwa=A\r\n");
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    StronaZPaskiem s(czytnik);
+    s.strona.przygotujDate(kDzienZakresu);
+    QCOMPARE(s.strona.OdczytPlikuKlienta(), 1);
+    QCOMPARE(s.k.data->date(), QDate(1899, 12, 30));
+    s.k.nadpisywanie->setChecked(true);
+    const ObrazStrony przed = ObrazStrony::z(s.k);
+
+    QCOMPARE(s.strona.ZapisKartyKlienta(), true);
+    QCOMPARE(czytnik.prompts.boxes.size(), 1);
+    porownajOkno(czytnik.prompts.boxes.front(), QStringLiteral("BŁĄD"),
+                 QStringLiteral("DATA WAŻNOŚCI 1899-12-30 WYKRACZA POZA DOPUSZCZALNY ZAKRES "
+                                "(OD 2000-01-01 DO %1)")
+                     .arg(kDzienZakresu.addDays(18250).toString(Qt::ISODate)),
+                 Prompts::Icon::Error);
+    QVERIFY(czytnik.reader.log.empty());
+    QCOMPARE(ObrazStrony::z(s.k), przed);
     QVERIFY(!s.pb.isHidden());
 }
 
@@ -422,6 +462,76 @@ void TestStronaKlienta::odczytPlikuNieudany()
     QCOMPARE(strona.OdczytPlikuKlienta(), -1);
     QCOMPARE(ObrazStrony::z(k), przed);
     QVERIFY(czytnik.prompts.boxes.isEmpty());
+}
+
+namespace {
+
+// The process's time zone for one test, put back afterwards.
+class StrefaCzasowa
+{
+public:
+    explicit StrefaCzasowa(const QByteArray& strefa) : m_poprzednia(qgetenv("TZ"))
+    {
+        m_byla = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", strefa);
+        tzset();
+    }
+    ~StrefaCzasowa()
+    {
+        if (m_byla)
+            qputenv("TZ", m_poprzednia);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    StrefaCzasowa(const StrefaCzasowa&) = delete;
+    StrefaCzasowa& operator=(const StrefaCzasowa&) = delete;
+
+private:
+    QByteArray m_poprzednia;
+    bool m_byla = false;
+};
+
+} // namespace
+
+void TestStronaKlienta::czasDatyNiesionyPrzezStrone_data()
+{
+    QTest::addColumn<QByteArray>("strefa");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("czas letni") << QByteArray("Europe/Warsaw");
+}
+
+void TestStronaKlienta::czasDatyNiesionyPrzezStrone()
+{
+    // The expiry date's time of day goes from the file into dtData, which shows the date only,
+    // back into the file on a save, and stays through a card read; the card gets the date.
+    QFETCH(QByteArray, strefa);
+    const StrefaCzasowa s(strefa);
+    zapisz(m_plik, "[numery]\r\nnumer_karty=1\r\ndata_wazn=26-05-14 10:20:30\r\n"
+                   "[uzytkownik]\r\nnazwa=A\r\n");
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
+    strona.przygotujDate(kDzienZakresu);
+    KontrolkiKlienta k(strona);
+
+    QCOMPARE(strona.OdczytPlikuKlienta(), 1);
+    QCOMPARE(k.data->date(), QDate(2026, 5, 14));
+    QCOMPARE(strona.zawartosc().dtData, QDateTime(QDate(2026, 5, 14), QTime(10, 20, 30)));
+    czytnik.prompts.yesNoAnswers = {Prompts::Answer::Yes};
+    QCOMPARE(strona.ZapisPlikuKlienta(), 0);
+    QVERIFY2(zawartosc(m_plik).contains("\r\ndata_wazn=26-05-14 10:20:30\r\n"),
+             zawartosc(m_plik).constData());
+
+    QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
+    QCOMPARE(k.data->date(), QDate(2026, 12, 31));
+    QCOMPARE(strona.zawartosc().dtData, QDateTime(QDate(2026, 12, 31), QTime(10, 20, 30)));
+
+    k.data->setDate(QDate(2027, 1, 5)); // the operator picks another day: the time stays
+    QCOMPARE(strona.ZapisKartyKlienta(), false);
+    QCOMPARE(bajtyPola(czytnik.reader.card().customer.expiry), QByteArray("270105"));
+    QCOMPARE(strona.ZapisPlikuKlienta(), 0);
+    QVERIFY2(zawartosc(m_plik).contains("\r\ndata_wazn=27-01-05 10:20:30\r\n"),
+             zawartosc(m_plik).constData());
 }
 
 QTEST_MAIN(TestStronaKlienta)

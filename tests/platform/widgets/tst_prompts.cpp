@@ -5,9 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +23,8 @@ class TestPrompts : public QObject
 private slots:
     void recordingPromptsRecordAndAnswerFromScript();
     void realBoxSpeaksPolish();
+    void realChooser_data();
+    void realChooser();
 };
 
 void TestPrompts::recordingPromptsRecordAndAnswerFromScript()
@@ -105,6 +112,82 @@ void TestPrompts::realBoxSpeaksPolish()
     QVERIFY(yesIsDefault);
     buttons.sort();
     QCOMPARE(buttons, (QStringList{"Nie", "Tak"}));
+}
+
+void TestPrompts::realChooser_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: the operator cancels
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("new name") << "nowy.txt" << false;
+    QTest::newRow("existing file") << "klient.txt" << true;
+    QTest::newRow("cancel") << "" << true;
+}
+
+void TestPrompts::realChooser()
+{
+    // The real chooser, as the settings page's "Zmień" shows it: its title, filter and start
+    // folder; a typed name is accepted by Enter whether or not the file exists; Cancel gives
+    // nothing.
+    QFETCH(QString, typed);
+    QFETCH(bool, exists);
+    QTemporaryDir folder;
+    QFile existing(folder.filePath("klient.txt"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    QString title, directory;
+    QStringList filters;
+    bool stillOpen = false;
+    int tries = 0;
+    // The answers' timers go with this object when the test ends: none may fire later into
+    // the locals of a test that has returned.
+    QObject answering;
+    std::function<void()> answer = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (++tries < 200)
+                QTimer::singleShot(10, &answering, answer);
+            return;
+        }
+        title = dialog->windowTitle();
+        directory = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        if (typed.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, typed);
+        // A dialog that refuses the name says so in a box of its own and stays open: close
+        // both, so that the test fails below instead of waiting for ever.
+        QTimer::singleShot(100, &answering, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                stillOpen = true;
+                box->reject();
+            }
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            stillOpen = true;
+            dialog->reject();
+        }
+    };
+    QTimer::singleShot(0, &answering, answer);
+    QtPrompts prompts;
+    const QString chosen = prompts.openFile(
+        QStringLiteral("Dane karty rabatowej"),
+        QStringLiteral("Plik danych karty użytkownika (*.txt);;Wszystkie pliki (*.*)"),
+        folder.path());
+
+    QVERIFY(!stillOpen);
+    QCOMPARE(title, QStringLiteral("Dane karty rabatowej"));
+    QCOMPARE(directory, QDir(folder.path()).absolutePath());
+    QCOMPARE(filters,
+             (QStringList{"Plik danych karty użytkownika (*.txt)", "Wszystkie pliki (*.*)"}));
+    QCOMPARE(chosen, typed.isEmpty() ? QString() : folder.filePath(typed));
+    QCOMPARE(QFile::exists(chosen), exists && !typed.isEmpty());
 }
 
 QTEST_MAIN(TestPrompts)

@@ -1,6 +1,7 @@
 // Saving the service page's image to its data file and loading it back, with no widget.
 
 #include "../przypadki.h"
+#include "filesizelimit.h"
 #include "platform/core/profilefile.h"
 #include "service/karta/plikserwisowy.h"
 
@@ -54,6 +55,9 @@ private slots:
     void brakujacePrezenty();
     void odczytNiepelny_data();
     void odczytNiepelny();
+    void nieudanyZapisNowegoPlikuNicNieZostawia();
+    void zabityZapisNowegoPliku();
+    void plikPonadMegabajtNieWczytany();
 };
 
 void TestPlikSerwisowy::zapisNowegoPliku()
@@ -294,6 +298,59 @@ void TestPlikSerwisowy::odczytNiepelny()
 
     QVERIFY(!WczytajPlikSerwisowy(s.sciezka(), s.obraz));
     QVERIFY(s.obraz == przed);
+}
+
+void TestPlikSerwisowy::nieudanyZapisNowegoPlikuNicNieZostawia()
+{
+    // The write into a new file fails halfway (as on a full disk): no file appears, not even
+    // an empty one, and no temporary file stays.
+    Stanowisko s;
+    FileResult wynik;
+    {
+        const FileSizeLimit limit(100);
+        wynik = ZapiszPlikSerwisowy(s.sciezka(), s.obraz);
+    }
+    QVERIFY(!wynik);
+    QCOMPARE(
+        QDir(s.katalog.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+}
+
+void TestPlikSerwisowy::zabityZapisNowegoPliku()
+{
+    // The first save into a new file is killed in the middle of its write: no data file
+    // appears, not even an empty one. The next save removes what the killed one left beside it
+    // and writes the whole file.
+    Stanowisko s;
+    s.obraz.przelicznik.ustawWartosc(250);
+    QVERIFY(killedWhileWriting(100, [&] { (void)ZapiszPlikSerwisowy(s.sciezka(), s.obraz); }));
+    QVERIFY(!QFileInfo::exists(s.sciezka()));
+
+    QVERIFY(ZapiszPlikSerwisowy(s.sciezka(), s.obraz));
+    QCOMPARE(
+        QDir(s.katalog.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("serwis.txt")});
+    Stanowisko wczytany;
+    QVERIFY(WczytajPlikSerwisowy(s.sciezka(), wczytany.obraz));
+    QCOMPARE(wczytany.obraz.przelicznik.tekst, QStringLiteral("250"));
+}
+
+void TestPlikSerwisowy::plikPonadMegabajtNieWczytany()
+{
+    // A complete file padded past 1 MiB is refused before it is read whole; the reason says so,
+    // and so does a file that lacks a section.
+    Stanowisko s;
+    s.zapiszTekst(plikSerwisowy() + QByteArray(1024 * 1024, '\n'));
+    const ZawartoscStronySerwisowej przed = s.obraz;
+    FileResult wynik = WczytajPlikSerwisowy(s.sciezka(), s.obraz);
+    QVERIFY(!wynik);
+    QCOMPARE(wynik.problem.reason(),
+             QStringLiteral("plik jest za duży (plik danych ma najwyżej 1 MiB)"));
+    QVERIFY(s.obraz == przed);
+
+    s.zapiszTekst(plikSerwisowy({"rozkaz"}));
+    wynik = WczytajPlikSerwisowy(s.sciezka(), s.obraz);
+    QCOMPARE(wynik.problem.reason(), QStringLiteral("brak sekcji [rozkaz]"));
 }
 
 QTEST_GUILESS_MAIN(TestPlikSerwisowy)

@@ -115,14 +115,13 @@ private slots:
         k.Przelicznik = 11;
         k.Prezenty[299] = 1;
         k.Rabaty[9].Procent = 1;
-        QTest::newRow("kolejnosc") << w << odczyt(k)
-                                   << QStringList{"Rabat 10: zapisano 0, na karcie 1",
-                                                  "Prezent 300: zapisano 0, na karcie 1",
-                                                  "Przelicznik: zapisano 10, na karcie 11",
-                                                  "Konfiguracja (aktywny rekord): zapisano 2, na "
-                                                  "karcie 0",
-                                                  "Rozkaz (Konfiguracja): zapisano tak, na karcie "
-                                                  "nie"};
+        const QString konfiguracja = "Konfiguracja (aktywny rekord): zapisano 2, na karcie 0";
+        const QString rozkaz = "Rozkaz (Konfiguracja): zapisano tak, na karcie nie";
+        QTest::newRow("kolejnosc")
+            << w << odczyt(k)
+            << QStringList{"Rabat 10: zapisano 0, na karcie 1",
+                           "Prezent 300: zapisano 0, na karcie 1",
+                           "Przelicznik: zapisano 10, na karcie 11", konfiguracja, rozkaz};
     }
     void porownanie()
     {

@@ -19,6 +19,7 @@ private slots:
     void bezZaznaczeniaOtwieraOstatniPokazany();
     void powrotDoOknaZachowujeWpisanaCene();
     void enterWUstawieniach();
+    void klikniecieZaznaczaCaly();
 };
 
 namespace {
@@ -246,6 +247,22 @@ void TestBazaPrezentow::enterWUstawieniach()
     QTest::keyClick(rekord, Qt::Key_Up);
     QCOMPARE(rekord->text(), QStringLiteral("1"));
     QCOMPARE(s.fokus(), rekord);
+}
+
+void TestBazaPrezentow::klikniecieZaznaczaCaly()
+{
+    // A mouse click into the editor opens the selected gift with the whole price selected,
+    // so that typing replaces it.
+    StronaTestowa s;
+    QVERIFY(s.pokaz());
+    wiersz(s, 1)->setText(1, QStringLiteral("250"));
+    s.lista()->setFocus();
+    QLineEdit* pole = edytor(s)->findChild<QLineEdit*>();
+    QTest::mouseClick(pole, Qt::LeftButton, {}, QPoint(2, pole->height() / 2));
+    QCOMPARE(s.fokus(), edytor(s));
+    QCOMPARE(pole->selectedText(), QStringLiteral("250"));
+    QTest::keyClicks(edytor(s), "7");
+    QCOMPARE(edytor(s)->text(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestBazaPrezentow)

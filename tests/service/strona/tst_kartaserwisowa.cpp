@@ -209,6 +209,7 @@ void TestKartaSerwisowa::odczytPrzerwany()
     QCOMPARE(s.zdarzenia, pasek(krokow, {"ukryj", "okno"}));
     QCOMPARE(s.okna.boxes.size(), 1);
     porownajOkno(s.okna.boxes.first(), kTytul, OpisBledu(1), Prompts::Icon::None);
+    QCOMPARE(s.okna.boxes.first().informative, QStringLiteral("COM1 = czytnik demonstracyjny"));
 
     // Configuration and transfer flags go in as soon as they are read.
     const bool konfigZKarty = rozkaz != 13;
@@ -320,6 +321,7 @@ void TestKartaSerwisowa::zapisPrzerwany()
     QCOMPARE(s.zdarzenia, pasek(krokow, {"ukryj", "okno"}));
     QCOMPARE(s.okna.boxes.size(), 1);
     porownajOkno(s.okna.boxes.first(), kTytul, OpisBledu(24), Prompts::Icon::None);
+    QCOMPARE(s.okna.boxes.first().informative, QStringLiteral("COM1 = czytnik demonstracyjny"));
 }
 
 QTEST_MAIN(TestKartaSerwisowa)

@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(tool.run({"czytaj", file}, reader.link), cardtool::kExitOk);
 
         StronaKlienta fromCard(reader.link, reader.prompts);
-        QVERIFY(!fromCard.OdczytKartyKlienta());
+        QCOMPARE(fromCard.OdczytKartyKlienta(), StronaKlienta::Odczyt::Gotowy);
         StronaKlienta fromFile(reader.link, reader.prompts);
         NazwaPlikuKlienta = file;
         QCOMPARE(fromFile.OdczytPlikuKlienta(), 1);

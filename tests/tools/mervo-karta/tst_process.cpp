@@ -1,5 +1,6 @@
 // mervo-karta as a program: exit codes and messages of bad input, the demo reader, the trace,
 // and the whole serial path against mervo-sim on a pseudo-terminal, a batch included.
+#include "customer/karta/kartaklienta.h"
 #include "link/pty.h"
 
 #include <QElapsedTimer>
@@ -131,6 +132,13 @@ private slots:
         QTest::newRow("plik innego rodzaju")
             << QStringList{"zapisz", "--demo", "--karta", "serwisowa", "@/klient.txt"} << 2
             << "mervo-karta: zapis karty klienta: NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)\n";
+        // A date a read could not give back (a file without one: the zero date) is refused
+        // before the reader is asked anything, the card check included.
+        QTest::newRow("data, której karta nie odda")
+            << QStringList{"zapisz", "--demo", "--karta", "serwisowa", "@/bez-daty.txt"} << 2
+            << "mervo-karta: zapis karty klienta: " +
+                   dataPozaKarta(QDate(1899, 12, 30), zakresDatyWaznosci(QDate::currentDate())) +
+                   "\n";
         QTest::newRow("lista: numer nie liczbą, NIP za długi")
             << QStringList{"seria", "--sprawdz-tylko", "@/zla.csv"} << 1
             << "mervo-karta: wiersz 1, numer: „12a” nie jest liczbą całkowitą bez znaku\n"
@@ -150,6 +158,8 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir folder;
         put(folder.filePath("klient.txt"),
+            "[numery]\r\nnumer_karty=1\r\ndata_wazn=26-05-14\r\n[uzytkownik]\r\nnazwa=A\r\n");
+        put(folder.filePath("bez-daty.txt"),
             "[numery]\r\nnumer_karty=1\r\n[uzytkownik]\r\nnazwa=A\r\n");
         put(folder.filePath("zla.csv"), "numer;nazwa;nip;data_wazn\n12a;A;;2027-01-01\n"
                                         "5;B;12345678901234;2027-01-01\n");

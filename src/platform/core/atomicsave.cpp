@@ -1,0 +1,236 @@
+#include "atomicsave.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FileProblem lastError()
+{
+    return FileProblem::fromErrno(errno, true);
+}
+
+// The temporary file of one save: made fresh and locked for the length of the save (so that a
+// concurrent save does not take it for a leftover), removed on every way out but the rename.
+class TempFile
+{
+public:
+    TempFile() = default;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile()
+    {
+        if (m_fd < 0)
+            return;
+        if (!m_renamed)
+            ::unlink(m_path.constData());
+        ::close(m_fd);
+    }
+
+    [[nodiscard]] FileProblem create(const QByteArray& path)
+    {
+        m_path = path;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            // Owner only until the content is whole; O_NOFOLLOW and O_EXCL: never through a
+            // link or into a file someone else put there.
+            const int fd =
+                ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd >= 0) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                    ::unlink(path.constData());
+                    ::close(fd);
+                    return FileProblem(FileProblem::Kind::Busy);
+                }
+                m_fd = fd;
+                return {};
+            }
+            if (errno != EEXIST || attempt > 0)
+                return lastError();
+            if (FileProblem stale = removeLeftover(path); !stale.ok())
+                return stale;
+        }
+        return FileProblem(FileProblem::Kind::Busy);
+    }
+
+    [[nodiscard]] int fd() const { return m_fd; }
+    void renamed() { m_renamed = true; }
+
+private:
+    // A file of our temporary name: left by a save that died, unless a running save holds its
+    // lock.
+    static FileProblem removeLeftover(const QByteArray& path)
+    {
+        const int old = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (old < 0) {
+            if (errno == ENOENT)
+                return {};
+            if (errno != ELOOP)
+                return lastError();
+            // A symbolic link of our name: removed, never followed.
+        } else if (::flock(old, LOCK_EX | LOCK_NB) != 0) {
+            ::close(old);
+            return FileProblem(FileProblem::Kind::Busy);
+        }
+        const int removed = ::unlink(path.constData());
+        const int error = errno;
+        if (old >= 0)
+            ::close(old);
+        return removed == 0 || error == ENOENT ? FileProblem()
+                                               : FileProblem::fromErrno(error, true);
+    }
+
+    QByteArray m_path;
+    int m_fd = -1;
+    bool m_renamed = false;
+};
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+QString userName(uid_t uid)
+{
+    const passwd* pw = ::getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+QString groupName(gid_t gid)
+{
+    const group* gr = ::getgrgid(gid);
+    return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(gid);
+}
+
+// A file or folder that nobody may write counts as write-protected, also for root, who would
+// otherwise pass every permission check.
+bool writeProtected(const QFileInfo& fi)
+{
+    return fi.exists() && !(fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup |
+                                                QFileDevice::WriteOther));
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+QString atomicSaveTempPath(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".mervo-tmp");
+}
+
+FileResult saveAtomically(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return {FileProblem(FileProblem::Kind::NoName), {}};
+    QString target = path;
+    if (const QFileInfo link(path); link.isSymLink()) {
+        if (const QString pointed = link.canonicalFilePath(); !pointed.isEmpty())
+            target = pointed;
+    }
+    const QFileInfo file(target);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return {FileProblem(FileProblem::Kind::FolderMissing), {}};
+    if (file.exists() && !file.isFile())
+        return {FileProblem(FileProblem::Kind::NotRegularFile), {}};
+    if (writeProtected(file) || writeProtected(folder))
+        return {FileProblem(FileProblem::Kind::WriteDenied), {}};
+
+    const QByteArray targetName = QFile::encodeName(file.absoluteFilePath());
+    struct stat old = {};
+    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    // Only a file the process may write itself is replaced: a folder it may write would
+    // otherwise let the rename get past the file's own permissions.
+    if (replacing && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
+        return {lastError(), {}};
+
+    const QByteArray tempName = QFile::encodeName(atomicSaveTempPath(target));
+    TempFile temp;
+    if (FileProblem p = temp.create(tempName); !p.ok())
+        return {p, {}};
+    const int fd = temp.fd();
+
+    // Owner and group first (a process that may not give the file its owner may still be able
+    // to give it its group); changing them clears the set-user and set-group bits, which the
+    // mode below puts back, as it does after the write, which clears them too.
+    if (replacing)
+        (void)(::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+               ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
+    if (!writeAll(fd, bytes))
+        return {lastError(), {}};
+    struct stat now = {};
+    if (::fstat(fd, &now) != 0)
+        return {lastError(), {}};
+    mode_t mode = newFileMode();
+    if (replacing) {
+        // The set-user and set-group bits stay only with the owner and the group they stand
+        // for: a file that now belongs to the saving user must not run as that user.
+        mode = old.st_mode & 07777;
+        if (now.st_uid != old.st_uid)
+            mode &= ~mode_t(S_ISUID);
+        if (now.st_gid != old.st_gid)
+            mode &= ~mode_t(S_ISGID);
+    }
+    (void)::fchmod(fd, mode);
+    if (::fsync(fd) != 0 || ::fstat(fd, &now) != 0)
+        return {lastError(), {}};
+
+    QStringList lost;
+    if (replacing) {
+        if (now.st_uid != old.st_uid)
+            lost << QStringLiteral("właściciela (%1)").arg(userName(old.st_uid));
+        if (now.st_gid != old.st_gid)
+            lost << QStringLiteral("grupy (%1)").arg(groupName(old.st_gid));
+        if ((now.st_mode & 07777) != (old.st_mode & 07777))
+            lost << QStringLiteral("uprawnień (%1)")
+                        .arg(uint(old.st_mode & 07777), 4, 8, QLatin1Char('0'));
+    }
+
+    if (::rename(tempName.constData(), targetName.constData()) != 0)
+        return {lastError(), {}};
+    temp.renamed();
+    // Make the rename itself durable.
+    const int dir = ::open(QFile::encodeName(folder.absoluteFilePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    if (lost.isEmpty())
+        return {};
+    // "właściciela (root), grupy (root) ani uprawnień (6755)"
+    const QString last = lost.takeLast();
+    const QString what =
+        lost.isEmpty() ? last : lost.join(QStringLiteral(", ")) + QStringLiteral(" ani ") + last;
+    return {{}, QStringLiteral("zapisano, lecz nie można było zachować %1").arg(what)};
+}

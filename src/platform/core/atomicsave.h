@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/core/fileproblem.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces the file at `path` with `bytes` so that the file is at every moment the old one or
+// the new one, whole; a new file appears only with its whole content. The bytes go into a
+// temporary file beside it (atomicSaveTempPath), which is flushed to disk, given the replaced
+// file's owner, group and mode (a new file gets the mode the umask leaves), and renamed over
+// the file; the folder is flushed after the rename. A symbolic link stays and the file it
+// points to is replaced.
+//
+// - A temporary file of that name left by a save that died is removed first; one that a
+//   running save holds (locked) makes this save fail as Busy.
+// - Only a file the process may write is replaced. A file or folder without any write
+//   permission counts as write-protected, also for root.
+// - Owner and group are kept where the process may set them; where it may not, the file is
+//   saved all the same and the result's note says what was not kept. The set-user and
+//   set-group bits stay only with the owner and the group they belong to.
+// - On every failure the old file stays as it was and no temporary file is left.
+[[nodiscard]] FileResult saveAtomically(const QString& path, const QByteArray& bytes);
+
+// ".<name>.mervo-tmp" in the folder of the file that `path` names.
+[[nodiscard]] QString atomicSaveTempPath(const QString& path);

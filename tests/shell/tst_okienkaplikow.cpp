@@ -1,0 +1,144 @@
+// The second, smaller line of the shell's file boxes: the file and why it could not be read or
+// written; the overwrite question naming the file. The boxes' own texts stay as they were.
+#include "oknotestowe.h"
+
+#include "customer/karta/plikklienta.h"
+#include "service/karta/plikserwisowy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+using Box = RecordingPrompts::Box;
+
+// The window on the page given, its data files in a fresh folder, no card in the reader.
+struct Stanowisko
+{
+    explicit Stanowisko(int strona) : o({1}, 1, std::nullopt)
+    {
+        if (!o.pokaz())
+            qFatal("window not active");
+        QTabBar* pasek = o.el<QTabWidget>("TPageControl1")->tabBar();
+        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(strona).center());
+        NazwaPlikuKlienta = katalog.filePath("klient.txt");
+        NazwaPlikuSerwisowego = katalog.filePath("serwis.txt");
+    }
+    void nacisnij(const char* przycisk)
+    {
+        o.czytnik.prompts.clear();
+        QTest::mouseClick(o.el<QPushButton>(przycisk), Qt::LeftButton);
+    }
+    [[nodiscard]] const QList<Box>& okna() const { return o.czytnik.prompts.boxes; }
+    [[nodiscard]] QStringList teksty() const { return o.czytnik.prompts.texts(); }
+    [[nodiscard]] QString plik(int strona) const
+    {
+        return strona == 0 ? NazwaPlikuKlienta : NazwaPlikuSerwisowego;
+    }
+
+    QTemporaryDir katalog;
+    OknoTestowe o;
+};
+
+} // namespace
+
+class TestOkienkaPlikow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drugaLiniaOkienPlikow_data()
+    {
+        QTest::addColumn<int>("strona");
+        QTest::addColumn<QByteArray>("przycisk");
+        QTest::addColumn<QString>("przypadek");
+        QTest::addColumn<QString>("tekst");
+        QTest::addColumn<QString>("powod"); // empty: no second line
+        QTest::newRow("odczyt klienta, brak pliku") << 0 << QByteArray("bOdczytPlik1") << "brak"
+                                                    << "Nie odczytano danych karty klienta z pliku"
+                                                    << "plik nie istnieje";
+        QTest::newRow("odczyt serwisowego, folder")
+            << 1 << QByteArray("bOdczytPlik1") << "folder"
+            << "Nie odczytano danych karty serwisowej z pliku"
+            << "to nie jest zwykły plik";
+        QTest::newRow("odczyt klienta, ponad 1 MiB")
+            << 0 << QByteArray("bOdczytPlik1") << "duzy"
+            << "Nie odczytano danych karty klienta z pliku"
+            << "plik jest za duży (plik danych ma najwyżej 1 MiB)";
+        QTest::newRow("odczyt klienta, bez sekcji")
+            << 0 << QByteArray("bOdczytPlik1") << "serwisowy"
+            << "Nie odczytano danych karty klienta z pliku"
+            << "brak sekcji [numery]";
+        QTest::newRow("zapis klienta, folder tylko do odczytu")
+            << 0 << QByteArray("BitBtn1") << "tylko do odczytu"
+            << "Nie zapisano danych karty klienta do pliku"
+            << "brak uprawnień do zapisu";
+        QTest::newRow("zapis serwisowego, folder")
+            << 1 << QByteArray("BitBtn1") << "folder"
+            << "Nie zapisano danych karty serwisowej do pliku"
+            << "to nie jest zwykły plik";
+        QTest::newRow("zapis klienta, OK") << 0 << QByteArray("BitBtn1") << "brak"
+                                           << "Zapis danych karty klienta: OK"
+                                           << "";
+    }
+    void drugaLiniaOkienPlikow()
+    {
+        // The shell's file boxes keep their texts; the second line names the file and why.
+        QFETCH(int, strona);
+        QFETCH(QByteArray, przycisk);
+        QFETCH(QString, przypadek);
+        QFETCH(QString, powod);
+        Stanowisko s(strona);
+        const QString plik = s.plik(strona);
+        if (przypadek == "folder")
+            QVERIFY(QDir().mkpath(plik));
+        else if (przypadek == "duzy" || przypadek == "serwisowy") {
+            QFile f(plik);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[przelicznik]\r\npunkt=1\r\n");
+            if (przypadek == "duzy")
+                f.write(QByteArray(1024 * 1024, '\n'));
+        } else if (przypadek == "tylko do odczytu")
+            QFile::setPermissions(s.katalog.path(), QFile::ReadOwner | QFile::ExeOwner);
+        s.nacisnij(przycisk.constData());
+        QFile::setPermissions(s.katalog.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(s.okna().size(), 1);
+        QTEST(s.okna().front().text, "tekst");
+        QCOMPARE(s.okna().front().caption, powod.isEmpty() ? "Informacja" : "Błąd");
+        const QString drugaLinia =
+            powod.isEmpty() ? QString() : QFileInfo(plik).absoluteFilePath() + ": " + powod;
+        QCOMPARE(s.okna().front().informative, drugaLinia);
+    }
+
+    void pytanieNadpisaniaNazywaPlik_data()
+    {
+        QTest::addColumn<int>("strona");
+        QTest::addColumn<QString>("wynik");
+        QTest::newRow("klienta") << 0 << "Zapis danych karty klienta: OK";
+        QTest::newRow("serwisowa") << 1 << "Zapis danych karty serwisowej: OK";
+    }
+    void pytanieNadpisaniaNazywaPlik()
+    {
+        // The overwrite question keeps its text and names the file in its second line.
+        QFETCH(int, strona);
+        QFETCH(QString, wynik);
+        Stanowisko s(strona);
+        QFile f(s.plik(strona));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        s.nacisnij("BitBtn1");
+        QCOMPARE(s.teksty(), (QStringList{" Czy nadpisać istniejący plik?", wynik}));
+        QCOMPARE(s.okna().front().caption, QStringLiteral("Uwaga"));
+        QCOMPARE(s.okna().front().informative, QFileInfo(s.plik(strona)).absoluteFilePath());
+        QCOMPARE(s.okna().back().informative, QString());
+    }
+};
+
+QTEST_MAIN(TestOkienkaPlikow)
+#include "tst_okienkaplikow.moc"
