@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian's packages, when it is missing; packages given as
 # arguments are installed too (scripts/tidy.sh asks for clang-tidy this way).
-# g++ brings the sanitizer runtimes (libasan8, libubsan1, through libgcc-12-dev).
+# g++ brings the sanitizer runtimes (libasan8, libubsan1, through libgcc-12-dev). The install
+# tests need desktop-file-utils, man-db, dpkg-dev (dpkg-shlibdeps for the package's
+# dependencies) and lintian.
 set -euo pipefail
 packages=(cmake make g++ clang-format qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
-          qt6-translations-l10n libgl-dev fonts-dejavu-core fonts-dejavu-extra "$@")
+          qt6-translations-l10n libgl-dev fonts-dejavu-core fonts-dejavu-extra
+          desktop-file-utils man-db dpkg-dev lintian "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

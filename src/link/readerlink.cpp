@@ -13,3 +13,8 @@ KodBledu placeAnswer(const QByteArray& data, std::uint8_t replyLen, std::uint8_t
     std::copy(data.begin(), data.end(), target.begin());
     return 0;
 }
+
+PortFailure ReaderLink::portFailure(std::uint8_t /*port*/) const
+{
+    return {};
+}

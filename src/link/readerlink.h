@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portproblem.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,6 +40,9 @@ public:
     virtual void WylaczCTS() = 0;
     // Closes the open port; harmless when none is open.
     virtual void UnInitializePort() = 0;
+    // Why COM<port> was found absent or failed to open the last time it was tested or opened;
+    // PortProblem::None once it opened, or when the link cannot tell (the default).
+    [[nodiscard]] virtual PortFailure portFailure(std::uint8_t port) const;
     // Runs command `command` with the reader on the open port.
     // Plain read: replyLen > 0, sendLen = reply2Len = 0; the answer lands in `reply`.
     // Exchange: replyLen = 0; the first sendLen bytes of `send` go out, the answer lands in

@@ -9,12 +9,7 @@
 #include <QSerialPort>
 
 #include <algorithm>
-#include <cerrno>
-
-#include <fcntl.h>
-#include <linux/serial.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include <map>
 
 namespace {
 
@@ -57,31 +52,6 @@ bool sendCommandAgain(Outcome outcome)
     return outcome != Outcome::Garbled && outcome != Outcome::Partial;
 }
 
-// A device that opens as a terminal. A terminal someone holds exclusively still exists.
-bool opensAsTty(const QString& path)
-{
-    const int fd =
-        ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EBUSY;
-    const bool tty = ::isatty(fd) == 1;
-    ::close(fd);
-    return tty;
-}
-
-// /dev/ttyS* nodes exist whether or not a UART stands behind them; the driver knows.
-bool uartPresent(const QString& path)
-{
-    const int fd =
-        ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EBUSY;
-    serial_struct info{};
-    const bool present = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
-    ::close(fd);
-    return present;
-}
-
 constexpr int kTimeout = -1;
 constexpr int kGone = -2;
 
@@ -93,6 +63,8 @@ struct SerialLink::Impl
     Timing timing;
     QSerialPort port;
     std::uint8_t openCom = 0;
+    // The last failure of each port tested or opened; a port that opens has none.
+    std::map<std::uint8_t, PortFailure> failures;
     // Counts on across port openings, from a random start: a leftover answer of an earlier
     // exchange, or of another program's, carries another number.
     std::uint8_t seq = std::uint8_t(QRandomGenerator::global()->bounded(64));
@@ -337,10 +309,19 @@ bool SerialLink::SerialPortPresent(std::uint8_t port)
     // Our own open port is held exclusively; it exists.
     if (port == d->openCom && d->port.isOpen())
         return true;
+    // A device that opens as a terminal exists; one someone holds exclusively too. /dev/ttyS*
+    // nodes exist whether or not a UART stands behind them; the driver knows.
     const QString device = d->ports.device(port);
-    if (!d->ports.isBound(port) && device.startsWith(QLatin1String("/dev/ttyS")))
-        return uartPresent(device);
-    return opensAsTty(device);
+    const bool needUart = !d->ports.isBound(port) && device.startsWith(QLatin1String("/dev/ttyS"));
+    const PortFailure probe = probeSerialDevice(device, needUart);
+    d->failures[port] = probe;
+    return probe.problem == PortProblem::None || probe.problem == PortProblem::Busy;
+}
+
+PortFailure SerialLink::portFailure(std::uint8_t port) const
+{
+    const auto it = d->failures.find(port);
+    return it != d->failures.end() ? it->second : PortFailure{};
 }
 
 KodBledu SerialLink::iInitializePort(std::uint8_t port, int baud, int /*p1*/, int /*p2*/)
@@ -355,8 +336,18 @@ KodBledu SerialLink::iInitializePort(std::uint8_t port, int baud, int /*p1*/, in
     d->port.setParity(QSerialPort::NoParity);
     d->port.setStopBits(QSerialPort::OneStop);
     d->port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!d->port.open(QIODevice::ReadWrite))
+    if (!d->port.open(QIODevice::ReadWrite)) {
+        // QSerialPort folds "in use" into its permission error; the device itself says more.
+        // A device that opens as a terminal here is held through a lock file of another
+        // program.
+        const bool locked = d->port.error() == QSerialPort::PermissionError;
+        PortFailure failure = probeSerialDevice(d->ports.device(port));
+        if (failure.problem == PortProblem::None)
+            failure.problem = locked ? PortProblem::Busy : PortProblem::Other;
+        d->failures[port] = failure;
         return kCodeNoCommunication;
+    }
+    d->failures.erase(port);
     d->port.clear();
     d->openCom = port;
     return 0;

@@ -14,7 +14,12 @@ QString SimulatedLink::portDevice(std::uint8_t /*port*/) const
 bool SimulatedLink::SerialPortPresent(std::uint8_t port)
 {
     calls.push_back("present " + std::to_string(port));
-    return m_ports.count(port) != 0;
+    const bool present = m_ports.count(port) != 0;
+    if (present)
+        m_missing.erase(port);
+    else
+        m_missing.insert(port);
+    return present;
 }
 
 KodBledu SimulatedLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p1*/, int /*p2*/)
@@ -22,10 +27,21 @@ KodBledu SimulatedLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p
     calls.push_back("open " + std::to_string(port));
     m_open = 0;
     // 0 is "no port" in openPort(), so it can never be opened.
-    if (port == 0 || m_ports.count(port) == 0)
+    if (port == 0 || m_ports.count(port) == 0) {
+        m_missing.insert(port);
         return kCodeNoCommunication;
+    }
+    m_missing.erase(port);
     m_open = port;
     return 0;
+}
+
+PortFailure SimulatedLink::portFailure(std::uint8_t port) const
+{
+    PortFailure failure;
+    if (m_missing.count(port) != 0)
+        failure.problem = PortProblem::NoDevice;
+    return failure;
 }
 
 void SimulatedLink::WylaczCTS()

@@ -18,7 +18,8 @@
 //   1/2/50/51/52  the reader's own codes (1 data out of range, 50 no card, 51 other card
 //                 kind, 52 wrong network number)
 // Injected transport faults map to: Silent -> 20, Garbage -> 23, PortGone -> 20 with the
-// port closed (the next iInitializePort opens it again).
+// port closed (the next iInitializePort opens it again). A port outside `ports` reports
+// PortProblem::NoDevice once tested or opened.
 class SimulatedLink : public ReaderLink
 {
 public:
@@ -30,6 +31,7 @@ public:
     [[nodiscard]] KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override;
     void WylaczCTS() override;
     void UnInitializePort() override;
+    [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override;
     [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
                                            Buffer& reply, Buffer& reply2,
@@ -49,4 +51,5 @@ private:
     std::set<std::uint8_t> m_ports;
     std::uint8_t m_readerPort;
     std::uint8_t m_open = 0;
+    std::set<std::uint8_t> m_missing; // ports found absent or failed to open, last time
 };

@@ -28,6 +28,11 @@ KodBledu TracingLink::iInitializePort(std::uint8_t port, int baud, int p1, int p
     return code;
 }
 
+PortFailure TracingLink::portFailure(std::uint8_t port) const
+{
+    return m_inner.portFailure(port);
+}
+
 void TracingLink::WylaczCTS()
 {
     m_inner.WylaczCTS();

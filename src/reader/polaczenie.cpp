@@ -30,6 +30,53 @@ using statusbyte::hasFormat;
 
 } // namespace
 
+QString przyczynaProblemu(const PortFailure& problem)
+{
+    switch (problem.problem) {
+    case PortProblem::None:
+        break;
+    case PortProblem::NoDevice:
+        return QStringLiteral("nie ma takiego urządzenia");
+    case PortProblem::PermissionDenied:
+        if (problem.group.isEmpty())
+            return QStringLiteral("brak uprawnień do urządzenia – dołącz do grupy, do której "
+                                  "należy urządzenie, i zaloguj się ponownie");
+        return QStringLiteral("brak uprawnień do urządzenia – dołącz do grupy %1 (sudo usermod "
+                              "-aG %1 $USER) i zaloguj się ponownie")
+            .arg(problem.group);
+    case PortProblem::Busy:
+        return QStringLiteral("urządzenie zajęte przez inny program");
+    case PortProblem::NotSerial:
+        return QStringLiteral("to nie jest port szeregowy");
+    case PortProblem::Other:
+        return QStringLiteral("nie można otworzyć urządzenia");
+    }
+    return {};
+}
+
+QString opisProblemuPortu(std::uint8_t port, const PortFailure& problem)
+{
+    const QString przyczyna = przyczynaProblemu(problem);
+    if (przyczyna.isEmpty())
+        return {};
+    QString nazwa = QStringLiteral("COM") + QString::number(port);
+    if (!problem.device.isEmpty())
+        nazwa += QStringLiteral(" = ") + problem.device;
+    return nazwa + QStringLiteral(": ") + przyczyna;
+}
+
+QString przyczynaBrakuPortu(const ReaderLink& czytnik, bool automatycznie, std::uint8_t port)
+{
+    if (!automatycznie)
+        return opisProblemuPortu(port, czytnik.portFailure(port));
+    for (std::uint8_t p = 1; p <= 9; ++p) {
+        const PortFailure problem = czytnik.portFailure(p);
+        if (problem.problem != PortProblem::None && problem.problem != PortProblem::NoDevice)
+            return opisProblemuPortu(p, problem);
+    }
+    return {};
+}
+
 QStringList opisStatusu(StatusCzytnika s)
 {
     QStringList linie;
@@ -73,6 +120,11 @@ WynikPolaczenia polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie,
         } else {
             wynik.linie << QStringLiteral("NA PORCIE ") + tekstPortu +
                                QStringLiteral(" BRAK PODŁACZONEGO CZYTNIKA");
+        }
+        if (automatycznie || port != 0) {
+            if (const QString przyczyna = przyczynaBrakuPortu(czytnik, automatycznie, port);
+                !przyczyna.isEmpty())
+                wynik.linie << przyczyna;
         }
         return wynik;
     }

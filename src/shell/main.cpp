@@ -1,4 +1,4 @@
-#include "link/portmap.h"
+#include "argumenty.h"
 #include "link/seriallink.h"
 #include "link/simulatedlink.h"
 #include "link/tracinglink.h"
@@ -11,7 +11,6 @@
 #include "zwyklykursor.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QFile>
 #include <QScreen>
 
@@ -20,78 +19,60 @@
 
 namespace {
 
-struct Opcje
+void wypisz(std::FILE* strumien, const QString& tekst)
 {
-    QCommandLineParser parser;
-    QCommandLineOption demo{QStringLiteral("demo"),
-                            QStringLiteral("Czytnik demonstracyjny zamiast portu szeregowego "
-                                           "(czytnik na COM1).")};
-    QCommandLineOption port{QStringLiteral("port"),
-                            QStringLiteral("Przypisuje port COM N do urządzenia, np. "
-                                           "3=/dev/ttyUSB0 (można podać wiele razy)."),
-                            QStringLiteral("N=URZĄDZENIE")};
-    QCommandLineOption slad{QStringLiteral("slad"),
-                            QStringLiteral("Dopisuje do PLIKU każdą wymianę z czytnikiem: czas, "
-                                           "rozkaz, bajty w obie strony, kod wyniku i jego "
-                                           "opis."),
-                            QStringLiteral("PLIK")};
+    std::fputs(tekst.toUtf8().constData(), strumien);
+    std::fflush(strumien);
+}
 
-    Opcje()
-    {
-        parser.setApplicationDescription(
-            QStringLiteral("Edycja kart w systemie MERVO: karty klienta i karty serwisowe."));
-        parser.addHelpOption();
-        parser.addVersionOption();
-        parser.addOption(demo);
-        parser.addOption(port);
-        parser.addOption(slad);
-    }
-};
-
-void nazwijProgram()
+void blad(const QString& tekst)
 {
-    QCoreApplication::setApplicationName(QStringLiteral("mervo-edytor"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.32"));
+    wypisz(stderr, QStringLiteral("mervo-edytor: ") + tekst + QLatin1Char('\n'));
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // --help and --version answer before any window system is reached, so that they work
-    // on a machine without a display too.
-    {
-        QCoreApplication wstepna(argc, argv);
-        nazwijProgram();
-        Opcje wstepne;
-        wstepne.parser.parse(QCoreApplication::arguments());
-        if (wstepne.parser.isSet(QStringLiteral("help")))
-            wstepne.parser.showHelp(0);
-        if (wstepne.parser.isSet(QStringLiteral("version")))
-            wstepne.parser.showVersion();
+    // The arguments are checked, and --help, --version and --porty answered, before any window
+    // system is reached: they work on a machine without a display, and a wrong argument gets
+    // its own message there too.
+    QStringList argumenty;
+    for (int i = 1; i < argc; ++i)
+        argumenty << QString::fromLocal8Bit(argv[i]);
+    const WynikArgumentow wynik = sprawdzArgumenty(argumenty);
+    for (const QString& ostrzezenie : wynik.ostrzezenia)
+        blad(ostrzezenie);
+    if (!wynik.argumenty) {
+        blad(wynik.blad);
+        wypisz(stderr, QStringLiteral("Pomoc: mervo-edytor --help\n"));
+        return 2;
+    }
+    const ArgumentyEdytora& opcje = *wynik.argumenty;
+    if (opcje.pomoc) {
+        wypisz(stdout, tekstPomocy());
+        return 0;
+    }
+    if (opcje.wersja) {
+        wypisz(stdout, tekstWersji());
+        return 0;
+    }
+    if (opcje.porty) {
+        wypisz(stdout, listaPortow(opcje.mapaPortow));
+        return 0;
+    }
+    if (const QString brak = brakEkranu(opcje.platforma); !brak.isEmpty()) {
+        blad(brak);
+        return 1;
     }
 
     QApplication app(argc, argv);
-    nazwijProgram();
+    QCoreApplication::setApplicationName(QStringLiteral("mervo-edytor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MERVO_VERSION));
     installQtTranslations(app);
 
-    Opcje opcje;
-    opcje.parser.process(app);
-
-    PortMap porty;
-    for (const QString& wpis : opcje.parser.values(opcje.port)) {
-        std::uint8_t com = 0;
-        QString urzadzenie;
-        if (!parsePortBinding(wpis, com, urzadzenie)) {
-            std::fprintf(stderr, "%s\n",
-                         qPrintable(QStringLiteral("Błędne przypisanie portu: %1 "
-                                                   "(oczekiwano N=URZĄDZENIE, N od 1 do 9)")
-                                        .arg(wpis)));
-            return 1;
-        }
-        porty.bind(com, urzadzenie);
-    }
-    const bool demo = opcje.parser.isSet(opcje.demo);
+    const PortMap& porty = opcje.mapaPortow;
+    const bool demo = opcje.demo;
 
     // The window only ever sees a ReaderLink: the demo reader or the serial link.
     VirtualReader czytnikDemo;
@@ -106,12 +87,11 @@ int main(int argc, char* argv[])
     // --slad: every exchange with the reader goes to the trace file as well.
     QFile plikSladu;
     std::unique_ptr<ReaderLink> sledzone;
-    if (opcje.parser.isSet(opcje.slad)) {
-        plikSladu.setFileName(opcje.parser.value(opcje.slad));
+    if (!opcje.slad.isEmpty()) {
+        plikSladu.setFileName(opcje.slad);
         if (!plikSladu.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            std::fprintf(stderr, "%s\n",
-                         qPrintable(QStringLiteral("Nie można otworzyć pliku śladu %1: %2")
-                                        .arg(plikSladu.fileName(), plikSladu.errorString())));
+            blad(QStringLiteral("nie można otworzyć pliku śladu %1: %2")
+                     .arg(plikSladu.fileName(), plikSladu.errorString()));
             return 1;
         }
         sledzone = std::make_unique<TracingLink>(*lacze, plikSladu,

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <map>
+
 namespace {
 
 const QString kSerwisowy = QStringLiteral("Czytnik w trybie serwisowym");
@@ -68,6 +70,11 @@ private slots:
             << 0 << 0 << QStringList{"open 2"};
         QTest::newRow("ręcznie, tylko piąty znak")
             << false << "COM 42" << true << wykryty4 << 0 << 0 << QStringList{"open 4"};
+        QTest::newRow("ręcznie COM 3, portu nie ma")
+            << false << "COM 3" << true
+            << QStringList{"NA PORCIE COM 3 BRAK PODŁACZONEGO CZYTNIKA",
+                           "COM3: nie ma takiego urządzenia"}
+            << 0 << 0 << QStringList{"open 3"};
         QTest::newRow("ręcznie, pole wyłączone")
             << false << "COM 4" << false
             << QStringList{"NA PORCIE COM 4 BRAK PODŁACZONEGO CZYTNIKA"} << 0 << 0 << QStringList{};
@@ -101,6 +108,79 @@ private slots:
                 proby << QString::fromStdString(wywolanie);
         }
         QCOMPARE(proby, otwarte);
+    }
+
+    // The reason in plain words, after the port and its device.
+    void opisProblemuPortu_data()
+    {
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("urzadzenie");
+        QTest::addColumn<QString>("grupa");
+        QTest::addColumn<QString>("linia");
+        QTest::newRow("brak") << int(PortProblem::None) << "/dev/ttyS0"
+                              << ""
+                              << "";
+        QTest::newRow("nie ma") << int(PortProblem::NoDevice) << "/dev/ttyUSB0"
+                                << ""
+                                << "COM3 = /dev/ttyUSB0: nie ma takiego urządzenia";
+        QTest::newRow("uprawnienia")
+            << int(PortProblem::PermissionDenied) << "/dev/ttyUSB0"
+            << "dialout"
+            << "COM3 = /dev/ttyUSB0: brak uprawnień do urządzenia – dołącz do grupy dialout "
+               "(sudo usermod -aG dialout $USER) i zaloguj się ponownie";
+        QTest::newRow("uprawnienia, grupa nieznana")
+            << int(PortProblem::PermissionDenied) << "/dev/ttyUSB0"
+            << ""
+            << "COM3 = /dev/ttyUSB0: brak uprawnień do urządzenia – dołącz do grupy, do której "
+               "należy urządzenie, i zaloguj się ponownie";
+        QTest::newRow("zajęty") << int(PortProblem::Busy) << "/dev/ttyACM0"
+                                << ""
+                                << "COM3 = /dev/ttyACM0: urządzenie zajęte przez inny program";
+        QTest::newRow("nie port") << int(PortProblem::NotSerial) << "/dev/null"
+                                  << ""
+                                  << "COM3 = /dev/null: to nie jest port szeregowy";
+        QTest::newRow("inny") << int(PortProblem::Other) << "/dev/ttyS2"
+                              << ""
+                              << "COM3 = /dev/ttyS2: nie można otworzyć urządzenia";
+        QTest::newRow("bez urządzenia") << int(PortProblem::Busy) << ""
+                                        << ""
+                                        << "COM3: urządzenie zajęte przez inny program";
+    }
+    void opisProblemuPortu()
+    {
+        QFETCH(int, problem);
+        QFETCH(QString, urzadzenie);
+        QFETCH(QString, grupa);
+        QTEST(::opisProblemuPortu(3, {PortProblem(problem), urzadzenie, grupa}), "linia");
+    }
+
+    // After a search the first port that exists but could not be used speaks; ports that are
+    // simply not there say nothing.
+    void przyczynaPoSzukaniu()
+    {
+        struct Lacze : SimulatedLink
+        {
+            using SimulatedLink::SimulatedLink;
+            std::map<std::uint8_t, PortFailure> problemy;
+            [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override
+            {
+                const auto it = problemy.find(port);
+                return it != problemy.end() ? it->second : SimulatedLink::portFailure(port);
+            }
+        };
+        VirtualReader czytnik;
+        Lacze lacze(czytnik, {}, 0);
+        const QStringList bezCzytnika{QStringLiteral("Przeszukano porty COM1 - COM9"),
+                                      QStringLiteral("BRAK PODŁACZONEGO CZYTNIKA")};
+        QCOMPARE(polaczZCzytnikiem(lacze, true, "COM 1", true).linie, bezCzytnika);
+
+        lacze.problemy[4] = {PortProblem::Busy, QStringLiteral("/dev/ttyS3"), {}};
+        lacze.problemy[6] = {PortProblem::PermissionDenied, QStringLiteral("/dev/ttyS5"),
+                             QStringLiteral("dialout")};
+        QCOMPARE(polaczZCzytnikiem(lacze, true, "COM 1", true).linie,
+                 bezCzytnika + QStringList{"COM4 = /dev/ttyS3: urządzenie zajęte przez inny "
+                                           "program"});
+        NumerPortu = 0;
     }
 };
 

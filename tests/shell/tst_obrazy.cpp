@@ -1,12 +1,22 @@
-// Renders the window with each page showing into PNG files for a look by eye, and checks
+// Renders the window with each page showing (a sample card read into it, the connect command's
+// lines on the settings page) and the demo panel into PNG files for a look by eye, and checks
 // that the absolutely placed controls of the settings page and of the bottom row neither
 // overlap nor clip their captions with the fonts of this system.
+//
+// The README and the operator's guide show these pictures from docs/obrazy/. Each one made here
+// must be there with the same size (the window's layout is fixed, so a size that differs means
+// the committed picture is out of date); the pixels are not compared, because text renders a
+// little differently with each font version. With MERVO_OBRAZY_ODSWIEZ=1 in the environment
+// the pictures are written into docs/obrazy/ as well (scripts/update-pictures.sh).
 #include "oknotestowe.h"
 #include "platform/widgets/translations.h"
+#include "shell/paneldemo.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
@@ -69,6 +79,24 @@ void sprawdzUklad(QWidget* rodzic, const QList<QWidget*>& kontrolki)
     }
 }
 
+// Writes the picture into the build's picture folder (and into docs/obrazy/ when asked to),
+// then checks that docs/obrazy/ holds it with the same size.
+void zapisz(const QImage& obraz, const QString& nazwa)
+{
+    QVERIFY(!obraz.isNull());
+    const QString plik = nazwa + QStringLiteral(".png");
+    QVERIFY(QDir().mkpath(QStringLiteral(MERVO_OBRAZY)));
+    QVERIFY(obraz.save(QStringLiteral(MERVO_OBRAZY "/") + plik));
+    const QString wDokumentacji = QStringLiteral(MERVO_OBRAZY_DOCS "/") + plik;
+    if (qEnvironmentVariableIntValue("MERVO_OBRAZY_ODSWIEZ") == 1)
+        QVERIFY(obraz.save(wDokumentacji));
+    const QImageReader zapisany(wDokumentacji);
+    QVERIFY2(zapisany.canRead(),
+             qPrintable(wDokumentacji + " is missing: scripts/update-pictures.sh makes it"));
+    QVERIFY2(zapisany.size() == obraz.size(),
+             qPrintable(wDokumentacji + " is out of date: scripts/update-pictures.sh"));
+}
+
 } // namespace
 
 class TestObrazy : public QObject
@@ -79,20 +107,41 @@ private slots:
     // The pictures show what the operator sees: Qt's texts and dates in Polish.
     void initTestCase() { installQtTranslations(*QCoreApplication::instance()); }
 
+    void strony_data()
+    {
+        QTest::addColumn<int>("strona");
+        QTest::addColumn<bool>("serwisowa");
+        QTest::newRow("karta-klienta") << 0 << false;
+        QTest::newRow("karta-serwisowa") << 1 << true;
+        QTest::newRow("ustawienia") << 2 << false;
+    }
     void strony()
     {
-        OknoTestowe o;
+        QFETCH(int, strona);
+        QFETCH(bool, serwisowa);
+        OknoTestowe o({1}, 1,
+                      serwisowa ? VirtualReader::sampleServiceCard()
+                                : VirtualReader::sampleCustomerCard());
         QVERIFY(o.pokaz());
-        const QString katalog = QStringLiteral(MERVO_OBRAZY);
-        QVERIFY(QDir().mkpath(katalog));
+        // The data files as in a shop, not in the folder the test runs in.
+        o.el<QLineEdit>("ePlikUz")->setText(QStringLiteral("/home/sklep/klient.txt"));
+        o.el<QLineEdit>("ePlikSerw")->setText(QStringLiteral("/home/sklep/serwis.txt"));
         QTabBar* pasek = o.el<QTabWidget>("TPageControl1")->tabBar();
-        const char* nazwy[] = {"karta-klienta", "karta-serwisowa", "ustawienia"};
-        for (int i = 0; i < 3; ++i) {
-            QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(i).center());
-            const QImage obraz = o.okno->grab().toImage();
-            QVERIFY(!obraz.isNull());
-            QVERIFY(obraz.save(katalog + "/" + nazwy[i] + ".png"));
-        }
+        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(strona).center());
+        // What the operator sees after the first step on each page.
+        QTest::mouseClick(o.el<QPushButton>(strona == 2 ? "SpeedButton2" : "bOdczytKarta1"),
+                          Qt::LeftButton);
+        zapisz(o.okno->grab().toImage(), QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    void panelDemo()
+    {
+        VirtualReader czytnik;
+        czytnik.insertCard(VirtualReader::sampleCustomerCard());
+        PanelDemo panel(czytnik);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        zapisz(panel.grab().toImage(), QStringLiteral("panel-demo"));
     }
 
     void ukladUstawien()

@@ -111,6 +111,12 @@ private slots:
         QTest::newRow("ręcznie, COM 3 bez czytnika")
             << QList<int>{1, 3} << 1 << false << "COM 3"
             << QStringList{"NA PORCIE COM 3 BRAK PODŁACZONEGO CZYTNIKA"} << 0 << "COM 3";
+        // A port typed in that the system does not have: the reason follows the lines.
+        QTest::newRow("ręcznie, COM 5 którego nie ma")
+            << QList<int>{1, 3} << 1 << false << "COM 5"
+            << QStringList{"NA PORCIE COM 5 BRAK PODŁACZONEGO CZYTNIKA",
+                           "COM5: nie ma takiego urządzenia"}
+            << 0 << "COM 5";
         QTest::newRow("ręcznie, za krótki tekst")
             << QList<int>{1} << 1 << false << "C1"
             << QStringList{"NA PORCIE C1 BRAK PODŁACZONEGO CZYTNIKA"} << 0 << "C1";

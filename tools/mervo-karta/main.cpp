@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mervo-karta"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.32"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MERVO_VERSION));
 
     struct sigaction action
     {

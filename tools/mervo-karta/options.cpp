@@ -56,7 +56,9 @@ const std::map<QString, Flag> kFlags = {
     {QStringLiteral("--bez-kontroli-nip"), Flag::NoNipCheck},
     {QStringLiteral("--help"), Flag::Help},
     {QStringLiteral("-h"), Flag::Help},
+    {QStringLiteral("--help-all"), Flag::Help},
     {QStringLiteral("--version"), Flag::Version},
+    {QStringLiteral("-v"), Flag::Version},
 };
 
 const std::map<QString, Command> kCommands = {
@@ -282,7 +284,7 @@ ParsedArguments parseArguments(const QStringList& arguments)
 
 QString versionText()
 {
-    return kProgram + QStringLiteral(" 1.32");
+    return kProgram + QStringLiteral(" " MERVO_VERSION);
 }
 
 QString helpText()
@@ -322,7 +324,9 @@ QString helpText()
         "  --slad PLIK        dopisuje do PLIKU każdą wymianę z czytnikiem: czas, rozkaz,\n"
         "                     bajty w obie strony, kod wyniku i jego opis\n"
         "  --cicho            tylko błędy i różnice, bez komunikatów o postępie\n"
-        "  --help, --version\n"
+        "  -h, --help, --help-all\n"
+        "                     wyświetla tę pomoc i kończy\n"
+        "  -v, --version      wyświetla wersję programu i kończy\n"
         "\n"
         "Opcje polecenia czytaj:\n"
         "  --bez-nadpisywania nie zastępuje istniejącego pliku\n"

@@ -64,6 +64,11 @@ void ProgressLink::UnInitializePort()
     m_inner.UnInitializePort();
 }
 
+PortFailure ProgressLink::portFailure(std::uint8_t port) const
+{
+    return m_inner.portFailure(port);
+}
+
 KodBledu ProgressLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                        std::uint8_t sendLen, std::uint8_t reply2Len, Buffer& reply,
                                        Buffer& reply2, const Buffer& send)

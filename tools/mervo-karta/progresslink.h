@@ -20,6 +20,7 @@ public:
     [[nodiscard]] KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override;
     void WylaczCTS() override;
     void UnInitializePort() override;
+    [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override;
     [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
                                            Buffer& reply, Buffer& reply2,

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "reader/polaczenie.h"
+
 namespace cardtool {
 
 void Session::info(const QString& text) const
@@ -35,6 +37,7 @@ void Session::progress(const QString& text) const
 bool Session::findReader(TRodzajKarty& kind) const
 {
     const bool searched = NumerPortu == 0;
+    const std::uint8_t port = NumerPortu;
     const KodBledu code = BadajKarte(link, kind);
     if (code == 0)
         return true;
@@ -43,8 +46,11 @@ bool Session::findReader(TRodzajKarty& kind) const
                   .arg(OpisBledu(code)));
     else
         error(QStringLiteral("czytnik na porcie COM%1 nie odpowiada: %2")
-                  .arg(NumerPortu)
+                  .arg(port)
                   .arg(OpisBledu(code)));
+    // Why a port would not open, when that is why: the device, permission, another program.
+    if (const QString reason = przyczynaBrakuPortu(link, searched, port); !reason.isEmpty())
+        error(reason);
     return false;
 }
 

@@ -54,10 +54,10 @@ bool Simulator::start(QString& error)
 {
     if (!m_options.cardFile.isEmpty() && QFile::exists(m_options.cardFile) &&
         !cardfile::load(m_options.cardFile, m_control.wallet()))
-        std::fprintf(stderr, "mervo-sim: %s is no card file; starting from the sample cards\n",
+        std::fprintf(stderr, "mervo-sim: %s to nie jest plik kart; start od kart przykładowych\n",
                      qPrintable(m_options.cardFile));
     if (!m_control.insert(m_options.insert)) {
-        error = QStringLiteral("unknown card kind: ") + m_options.insert;
+        error = QStringLiteral("nieznany rodzaj karty: ") + m_options.insert;
         return false;
     }
     m_reader.setServiceMode(m_options.serviceMode);
@@ -171,5 +171,5 @@ void Simulator::sendPaced(const QByteArray& bytes)
 void Simulator::saveCardFile()
 {
     if (!m_options.cardFile.isEmpty() && !cardfile::save(m_options.cardFile, m_control.wallet()))
-        std::fprintf(stderr, "mervo-sim: cannot save %s\n", qPrintable(m_options.cardFile));
+        std::fprintf(stderr, "mervo-sim: nie można zapisać %s\n", qPrintable(m_options.cardFile));
 }

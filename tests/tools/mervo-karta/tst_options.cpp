@@ -52,6 +52,10 @@ private slots:
         QCOMPARE(parseArguments({"porownaj", "x", "--port", "7"}).options->port, 7);
         QVERIFY(parseArguments({"--help"}).help);
         QVERIFY(parseArguments({"czytaj", "--version"}).version);
+        // The short and long forms the editor and the simulator take too.
+        QVERIFY(parseArguments({"-h"}).help);
+        QVERIFY(parseArguments({"--help-all"}).help);
+        QVERIFY(parseArguments({"-v"}).version);
     }
 
     void refused_data()

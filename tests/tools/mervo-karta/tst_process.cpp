@@ -146,7 +146,8 @@ private slots:
         QTest::newRow("brak czytnika")
             << QStringList{"czytaj", "--port", "5=@/nie-ma-portu", "@/k.txt"} << 2
             << "mervo-karta: czytnik na porcie COM5 nie odpowiada: BRAK KOMUNIKACJI Z CZYTNIKIEM "
-               "(TIMEOUT NADAWANIA)\n";
+               "(TIMEOUT NADAWANIA)\n"
+               "mervo-karta: COM5 = @/nie-ma-portu: nie ma takiego urządzenia\n";
         QTest::newRow("czytnik demonstracyjny bez karty")
             << QStringList{"czytaj", "--demo", "--demo-polecenie", "remove", "@/k.txt"} << 2
             << "mervo-karta: odczyt karty klienta: BRAK KARTY W CZYTNIKU\n";

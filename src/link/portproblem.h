@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// Why a serial port could not be opened or tested, as the system told it.
+enum class PortProblem
+{
+    None,             // it opened, or it was never tried
+    NoDevice,         // no such device (or no UART behind a /dev/ttyS node)
+    PermissionDenied, // the user may not open it (not in the group that owns it)
+    Busy,             // another program holds it
+    NotSerial,        // it opens, but it is not a terminal
+    Other,            // any other failure
+};
+
+// The last failure on one port: the problem, the device it concerns and, for a permission
+// problem, the group that owns the device (the group to join).
+struct PortFailure
+{
+    PortProblem problem = PortProblem::None;
+    QString device;
+    QString group;
+};
+
+// Opens `device` briefly (non-blocking, never as the controlling terminal) and says what
+// stands in the way of using it as a serial port. With `needUart`, a terminal whose driver
+// reports no UART behind it (a /dev/ttyS node of a port the machine lacks) counts as
+// NoDevice. A device another program holds exclusively gives Busy.
+[[nodiscard]] PortFailure probeSerialDevice(const QString& device, bool needUart = false);
+
+// The problem an errno value from open(2) stands for.
+[[nodiscard]] PortProblem problemOfErrno(int error);
+
+// The name of the group that owns `path`; empty when it cannot be told.
+[[nodiscard]] QString owningGroup(const QString& path);

@@ -1,0 +1,220 @@
+#include "argumenty.h"
+
+#include "link/portproblem.h"
+#include "link/seriallink.h"
+#include "reader/polaczenie.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The window systems that need a display to talk to; the others (offscreen, minimal, vnc,
+// linuxfb, eglfs...) start without one.
+bool potrzebujeEkranu(const QString& nazwa)
+{
+    return nazwa.isEmpty() || nazwa == QLatin1String("xcb") ||
+           nazwa.startsWith(QLatin1String("wayland"));
+}
+
+QString zmienna(const char* nazwa)
+{
+    return QString::fromLocal8Bit(std::getenv(nazwa));
+}
+
+WynikArgumentow blad(const QString& tekst)
+{
+    WynikArgumentow w;
+    w.blad = tekst;
+    return w;
+}
+
+// A --port device: refused when it exists and cannot be a serial port; a warning when it
+// cannot be told now. Empty error: taken.
+QString sprawdzUrzadzenie(std::uint8_t com, const QString& urzadzenie, QStringList& ostrzezenia)
+{
+    struct stat st
+    {
+    };
+    if (::stat(urzadzenie.toLocal8Bit().constData(), &st) != 0) {
+        if (errno == ENOENT) {
+            ostrzezenia << QStringLiteral("uwaga: urządzenie %1 (COM%2) jeszcze nie istnieje; "
+                                          "edytor użyje go, gdy się pojawi")
+                               .arg(urzadzenie)
+                               .arg(com);
+            return {};
+        }
+        return QStringLiteral("--port %1=%2: %3")
+            .arg(com)
+            .arg(urzadzenie, przyczynaProblemu({problemOfErrno(errno), urzadzenie, {}}));
+    }
+    if (!S_ISCHR(st.st_mode))
+        return QStringLiteral("--port %1=%2: to nie jest urządzenie znakowe (port szeregowy)")
+            .arg(com)
+            .arg(urzadzenie);
+    const PortFailure proba = probeSerialDevice(urzadzenie);
+    switch (proba.problem) {
+    case PortProblem::None:
+        return {};
+    case PortProblem::NotSerial:
+        return QStringLiteral("--port %1=%2: to urządzenie nie jest terminalem (portem "
+                              "szeregowym)")
+            .arg(com)
+            .arg(urzadzenie);
+    case PortProblem::NoDevice:
+    case PortProblem::PermissionDenied:
+    case PortProblem::Busy:
+    case PortProblem::Other:
+        break;
+    }
+    // It may still turn out a serial port later (permission, a busy or absent adapter).
+    ostrzezenia << QStringLiteral("uwaga: ") + opisProblemuPortu(com, proba);
+    return {};
+}
+
+} // namespace
+
+WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
+{
+    ArgumentyEdytora a;
+    WynikArgumentow wynik;
+    for (qsizetype i = 0; i < argumenty.size(); ++i) {
+        const QString& arg = argumenty.at(i);
+        QString nazwa = arg;
+        std::optional<QString> wartosc;
+        if (const qsizetype rowne = arg.indexOf(QLatin1Char('='));
+            rowne > 0 && arg.startsWith(QLatin1String("--"))) {
+            nazwa = arg.left(rowne);
+            wartosc = arg.mid(rowne + 1);
+        }
+        bool* flaga = nullptr;
+        if (nazwa == QLatin1String("--demo"))
+            flaga = &a.demo;
+        else if (nazwa == QLatin1String("--porty"))
+            flaga = &a.porty;
+        else if (nazwa == QLatin1String("-h") || nazwa == QLatin1String("--help") ||
+                 nazwa == QLatin1String("--help-all"))
+            flaga = &a.pomoc;
+        else if (nazwa == QLatin1String("-v") || nazwa == QLatin1String("--version"))
+            flaga = &a.wersja;
+        if (flaga != nullptr) {
+            if (wartosc)
+                return blad(QStringLiteral("opcja %1 nie przyjmuje wartości").arg(nazwa));
+            *flaga = true;
+            continue;
+        }
+        const bool zWartoscia =
+            nazwa == QLatin1String("--port") || nazwa == QLatin1String("--slad") ||
+            nazwa == QLatin1String("-platform") || nazwa == QLatin1String("--platform");
+        if (!zWartoscia) {
+            if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-"))
+                return blad(QStringLiteral("nieznana opcja: %1").arg(nazwa));
+            return blad(QStringLiteral("nadmiarowy argument: „%1”").arg(arg));
+        }
+        if (!wartosc) {
+            if (i + 1 >= argumenty.size())
+                return blad(QStringLiteral("opcja %1 wymaga wartości").arg(nazwa));
+            wartosc = argumenty.at(++i);
+        }
+        if (nazwa == QLatin1String("--port")) {
+            std::uint8_t com = 0;
+            QString urzadzenie;
+            if (!parsePortBinding(*wartosc, com, urzadzenie))
+                return blad(QStringLiteral("błędne przypisanie portu: „%1” (oczekiwano "
+                                           "N=URZĄDZENIE, N od 1 do 9)")
+                                .arg(*wartosc));
+            if (const QString zle = sprawdzUrzadzenie(com, urzadzenie, wynik.ostrzezenia);
+                !zle.isEmpty())
+                return blad(zle);
+            a.mapaPortow.bind(com, urzadzenie);
+        } else if (nazwa == QLatin1String("--slad")) {
+            if (wartosc->isEmpty())
+                return blad(QStringLiteral("opcja --slad wymaga nazwy pliku"));
+            a.slad = *wartosc;
+        } else {
+            a.platforma = *wartosc;
+        }
+    }
+    wynik.argumenty = a;
+    return wynik;
+}
+
+QString brakEkranu(const QString& platforma)
+{
+    const QString nazwy = platforma.isEmpty() ? zmienna("QT_QPA_PLATFORM") : platforma;
+    bool potrzebny = true;
+    for (const QString& wpis : nazwy.split(QLatin1Char(';'))) {
+        if (!potrzebujeEkranu(wpis.section(QLatin1Char(':'), 0, 0).trimmed()))
+            potrzebny = false;
+    }
+    if (!potrzebny || !zmienna("DISPLAY").isEmpty() || !zmienna("WAYLAND_DISPLAY").isEmpty())
+        return {};
+    return QStringLiteral("brak ekranu: nie ustawiono DISPLAY ani WAYLAND_DISPLAY – edytor "
+                          "potrzebuje sesji graficznej (--help, --version i --porty działają "
+                          "bez niej)");
+}
+
+QString listaPortow(const PortMap& mapaPortow)
+{
+    SerialLink lacze(mapaPortow);
+    QString tekst;
+    for (std::uint8_t com = 1; com <= 9; ++com) {
+        const bool jest = lacze.SerialPortPresent(com);
+        const PortFailure problem = lacze.portFailure(com);
+        QString linia = QStringLiteral("COM%1 = %2: ").arg(com).arg(mapaPortow.device(com));
+        if (jest)
+            linia += QStringLiteral("jest");
+        else
+            linia += QStringLiteral("brak");
+        if (problem.problem != PortProblem::None)
+            linia += QStringLiteral(" (") + przyczynaProblemu(problem) + QLatin1Char(')');
+        tekst += linia + QLatin1Char('\n');
+    }
+    return tekst;
+}
+
+QString tekstWersji()
+{
+    return QStringLiteral("mervo-edytor " MERVO_VERSION) + QLatin1Char('\n');
+}
+
+QString tekstPomocy()
+{
+    return QStringLiteral(
+        "Użycie: mervo-edytor [OPCJE]\n"
+        "\n"
+        "Edycja kart w systemie MERVO: karty klienta i karty serwisowe. Czytnik kart na\n"
+        "porcie szeregowym COM1..COM9 (na Linuksie COM N to /dev/ttyS<N-1>, o ile --port\n"
+        "nie mówi inaczej).\n"
+        "\n"
+        "Opcje:\n"
+        "  --demo                 czytnik demonstracyjny w programie zamiast portu\n"
+        "                         szeregowego (czytnik na COM1)\n"
+        "  --port N=URZĄDZENIE    port COM N (1..9) to URZĄDZENIE, np. 3=/dev/ttyUSB0\n"
+        "                         (można podać wiele razy); urządzenie musi być\n"
+        "                         terminalem; takie, którego jeszcze nie ma, jest\n"
+        "                         przyjmowane z ostrzeżeniem\n"
+        "  --porty                wypisuje porty COM1..COM9: urządzenie każdego i czy\n"
+        "                         jest, po czym kończy\n"
+        "  --slad PLIK            dopisuje do PLIKU każdą wymianę z czytnikiem: czas,\n"
+        "                         rozkaz, bajty w obie strony, kod wyniku i jego opis\n"
+        "  -platform NAZWA        platforma okienkowa Qt (np. xcb, wayland, offscreen);\n"
+        "                         domyślnie według zmiennej QT_QPA_PLATFORM\n"
+        "  -h, --help, --help-all wyświetla tę pomoc i kończy\n"
+        "  -v, --version          wyświetla wersję programu i kończy\n"
+        "\n"
+        "Edytor potrzebuje ekranu (sesji graficznej: DISPLAY albo WAYLAND_DISPLAY);\n"
+        "--help, --version i --porty działają bez niego.\n"
+        "\n"
+        "Kody wyjścia:\n"
+        "  0  zakończono normalnie\n"
+        "  1  brak ekranu albo nie można otworzyć pliku śladu\n"
+        "  2  błędne argumenty wywołania\n"
+        "\n"
+        "Przykłady:\n"
+        "  mervo-edytor --demo\n"
+        "  mervo-edytor --port 1=/dev/ttyUSB0\n"
+        "  mervo-edytor --porty\n");
+}

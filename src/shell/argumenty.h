@@ -1,0 +1,44 @@
+#pragma once
+
+#include "link/portmap.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The editor's command line, checked before any window system is reached, so that a wrong
+// argument gets its own message (exit code 2) on a machine without a display too.
+struct ArgumentyEdytora
+{
+    bool demo = false;   // --demo
+    bool porty = false;  // --porty: list COM1..COM9 and end
+    bool pomoc = false;  // -h, --help, --help-all
+    bool wersja = false; // -v, --version
+    PortMap mapaPortow;  // --port N=URZĄDZENIE, each
+    QString slad;        // --slad PLIK
+    QString platforma;   // -platform NAZWA, handed on to Qt
+};
+
+struct WynikArgumentow
+{
+    std::optional<ArgumentyEdytora> argumenty; // set when the line is good
+    QString blad;                              // what is wrong with it, in Polish
+    QStringList ostrzezenia;                   // warnings for standard error, in Polish
+};
+
+// Checks the arguments after the program's name. A --port device must be a terminal when it
+// exists (it is opened for a moment, non-blocking, to tell); one that does not exist yet is
+// taken with a warning (an adapter plugged in later).
+[[nodiscard]] WynikArgumentow sprawdzArgumenty(const QStringList& argumenty);
+
+// Empty when the window system named by `platforma` (or else QT_QPA_PLATFORM) can start here;
+// otherwise the one line that says a display is missing.
+[[nodiscard]] QString brakEkranu(const QString& platforma);
+
+// COM1..COM9, one line each: the device behind the port and whether it is there (with the
+// reason when not).
+[[nodiscard]] QString listaPortow(const PortMap& mapaPortow);
+
+[[nodiscard]] QString tekstPomocy();
+[[nodiscard]] QString tekstWersji();

@@ -1,0 +1,226 @@
+// The editor's command line through the built program: a wrong argument gets its own Polish
+// message and exit code 2 whether or not there is a display, a missing display one Polish line
+// and exit code 1, and --help, --version and --porty answer without a display.
+#include "link/pty.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Wynik
+{
+    int kod = -1;
+    QString wyjscie;
+    QString bledy;
+};
+
+// The environment without any display; with `platforma`, QT_QPA_PLATFORM set to it.
+QProcessEnvironment srodowisko(const QString& platforma)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* nazwa : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(nazwa));
+    if (!platforma.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platforma);
+    return env;
+}
+
+Wynik uruchom(const QStringList& argumenty, const QString& platforma)
+{
+    QProcess p;
+    p.setProcessEnvironment(srodowisko(platforma));
+    p.start(QStringLiteral(MERVO_EDYTOR_PATH), argumenty);
+    Wynik w;
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return w;
+    }
+    w.kod = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    w.wyjscie = QString::fromUtf8(p.readAllStandardOutput());
+    w.bledy = QString::fromUtf8(p.readAllStandardError());
+    return w;
+}
+
+const QString kBrakEkranu = QStringLiteral(
+    "mervo-edytor: brak ekranu: nie ustawiono DISPLAY ani WAYLAND_DISPLAY – edytor potrzebuje "
+    "sesji graficznej (--help, --version i --porty działają bez niej)\n");
+
+} // namespace
+
+class TestArgumenty : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_katalog;
+    PseudoTerminal m_terminal; // a device that is a terminal, as a serial port is
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_katalog.isValid());
+        QVERIFY2(m_terminal.open(), qPrintable(m_terminal.errorText()));
+    }
+
+    // Every bad line is refused before the window system starts: with no display, and on the
+    // offscreen platform (where the editor would otherwise start).
+    void bledne_data()
+    {
+        QTest::addColumn<QStringList>("argumenty");
+        QTest::addColumn<QString>("komunikat");
+        QTest::addColumn<QString>("platforma");
+        const QString folder = m_katalog.path();
+        const struct
+        {
+            const char* nazwa;
+            QStringList argumenty;
+            QString komunikat;
+        } przypadki[] = {
+            {"nieznana opcja", {"--demo", "--xyz"}, "nieznana opcja: --xyz"},
+            {"opcja Qt spoza listy", {"-reverse"}, "nieznana opcja: -reverse"},
+            {"argument pozycyjny", {"klient.txt"}, "nadmiarowy argument: „klient.txt”"},
+            {"argument po opcji", {"--slad", "s.txt", "x"}, "nadmiarowy argument: „x”"},
+            {"port 0",
+             {"--port", "0=/dev/ttyS0"},
+             "błędne przypisanie portu: „0=/dev/ttyS0” (oczekiwano N=URZĄDZENIE, N od 1 do 9)"},
+            {"port bez numeru",
+             {"--port", "/dev/ttyUSB0"},
+             "błędne przypisanie portu: „/dev/ttyUSB0” (oczekiwano N=URZĄDZENIE, N od 1 do 9)"},
+            {"port 10",
+             {"--port=10=/dev/ttyUSB0"},
+             "błędne przypisanie portu: „10=/dev/ttyUSB0” (oczekiwano N=URZĄDZENIE, N od 1 do 9)"},
+            {"port bez urządzenia",
+             {"--port", "1="},
+             "błędne przypisanie portu: „1=” (oczekiwano N=URZĄDZENIE, N od 1 do 9)"},
+            {"zwykły plik",
+             {"--port", "1=/etc/passwd"},
+             "--port 1=/etc/passwd: to nie jest urządzenie znakowe (port szeregowy)"},
+            {"folder",
+             {"--port", "2=" + folder},
+             "--port 2=" + folder + ": to nie jest urządzenie znakowe (port szeregowy)"},
+            {"urządzenie nie terminal",
+             {"--port", "3=/dev/null"},
+             "--port 3=/dev/null: to urządzenie nie jest terminalem (portem szeregowym)"},
+            {"port bez wartości", {"--port"}, "opcja --port wymaga wartości"},
+            {"slad bez wartości", {"--demo", "--slad"}, "opcja --slad wymaga wartości"},
+            {"slad pusty", {"--slad="}, "opcja --slad wymaga nazwy pliku"},
+            {"flaga z wartością", {"--demo=1"}, "opcja --demo nie przyjmuje wartości"},
+        };
+        for (const auto& p : przypadki) {
+            for (const char* platforma : {"", "offscreen"}) {
+                QTest::addRow("%s, %s", p.nazwa, *platforma ? platforma : "bez ekranu")
+                    << p.argumenty << p.komunikat << QString::fromLatin1(platforma);
+            }
+        }
+    }
+    void bledne()
+    {
+        QFETCH(QStringList, argumenty);
+        QFETCH(QString, komunikat);
+        QFETCH(QString, platforma);
+        const Wynik w = uruchom(argumenty, platforma);
+        QCOMPARE(w.kod, 2);
+        QCOMPARE(w.bledy, "mervo-edytor: " + komunikat + "\nPomoc: mervo-edytor --help\n");
+        QCOMPARE(w.wyjscie, QString());
+    }
+
+    // Lines that are good: the exit code, standard output's beginning and standard error.
+    void dobre_data()
+    {
+        QTest::addColumn<QStringList>("argumenty");
+        QTest::addColumn<int>("kod");
+        QTest::addColumn<QString>("poczatekWyjscia");
+        QTest::addColumn<QString>("bledy");
+        const QString pomoc = QStringLiteral("Użycie: mervo-edytor [OPCJE]\n");
+        const QString wersja = QStringLiteral("mervo-edytor " MERVO_VERSION "\n");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << pomoc << QString();
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << pomoc << QString();
+        QTest::newRow("--help-all") << QStringList{"--help-all"} << 0 << pomoc << QString();
+        QTest::newRow("--demo --help")
+            << QStringList{"--demo", "--help"} << 0 << pomoc << QString();
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << wersja << QString();
+        QTest::newRow("-v") << QStringList{"-v"} << 0 << wersja << QString();
+        QTest::newRow("--porty") << QStringList{"--porty"} << 0
+                                 << "COM1 = /dev/ttyS0: " << QString();
+        QTest::newRow("bez argumentów") << QStringList{} << 1 << QString() << kBrakEkranu;
+        QTest::newRow("--demo") << QStringList{"--demo"} << 1 << QString() << kBrakEkranu;
+        QTest::newRow("port na terminalu") << QStringList{"--port", "1=" + m_terminal.slavePath()}
+                                           << 1 << QString() << kBrakEkranu;
+        QTest::newRow("urządzenia jeszcze nie ma")
+            << QStringList{"--port", "4=/dev/ttyUSB-mervo-brak"} << 1 << QString()
+            << "mervo-edytor: uwaga: urządzenie /dev/ttyUSB-mervo-brak (COM4) jeszcze nie "
+               "istnieje; edytor użyje go, gdy się pojawi\n" +
+                   kBrakEkranu;
+    }
+    void dobre()
+    {
+        QFETCH(QStringList, argumenty);
+        QFETCH(int, kod);
+        QFETCH(QString, poczatekWyjscia);
+        QFETCH(QString, bledy);
+        const Wynik w = uruchom(argumenty, QString());
+        QCOMPARE(w.kod, kod);
+        QVERIFY2(w.wyjscie.startsWith(poczatekWyjscia), qPrintable(w.wyjscie));
+        QCOMPARE(w.bledy, bledy);
+    }
+
+    // The help is Polish through and through: none of Qt's own option texts.
+    void pomocPolska()
+    {
+        const Wynik w = uruchom({"--help"}, QString());
+        for (const char* angielski : {"Displays", "Usage", "Options", "help on commandline"})
+            QVERIFY2(!w.wyjscie.contains(QLatin1String(angielski)), angielski);
+        for (const char* opcja : {"--demo", "--port N=URZĄDZENIE", "--porty", "--slad PLIK",
+                                  "-h, --help, --help-all", "-v, --version"})
+            QVERIFY2(w.wyjscie.contains(QString::fromUtf8(opcja)), opcja);
+    }
+
+    // --porty: nine lines, each port with its device; a port bound to a terminal is there, one
+    // bound to a device that does not exist says so.
+    void porty()
+    {
+        const Wynik w = uruchom({"--porty", "--port", "2=" + m_terminal.slavePath(), "--port",
+                                 "5=/dev/ttyUSB-mervo-brak"},
+                                QString());
+        QCOMPARE(w.kod, 0);
+        const QStringList linie = w.wyjscie.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(linie.size(), 9);
+        for (int i = 0; i < 9; ++i)
+            QVERIFY2(linie[i].startsWith(QStringLiteral("COM%1 = ").arg(i + 1)),
+                     qPrintable(linie[i]));
+        QCOMPARE(linie[1], "COM2 = " + m_terminal.slavePath() + ": jest");
+        QCOMPARE(linie[4],
+                 QStringLiteral("COM5 = /dev/ttyUSB-mervo-brak: brak (nie ma takiego urządzenia)"));
+        QCOMPARE(linie[0].section(": ", 0, 0), QStringLiteral("COM1 = /dev/ttyS0"));
+    }
+
+    // A good line with a window system that needs no display starts the editor: chosen by
+    // QT_QPA_PLATFORM or by -platform.
+    void startuje_data()
+    {
+        QTest::addColumn<QStringList>("argumenty");
+        QTest::addColumn<QString>("platforma");
+        QTest::newRow("QT_QPA_PLATFORM") << QStringList{"--demo"} << "offscreen";
+        QTest::newRow("-platform") << QStringList{"--demo", "-platform", "offscreen"} << "";
+        QTest::newRow("lista platform")
+            << QStringList{"--port", "1=" + m_terminal.slavePath()} << "xcb;offscreen";
+    }
+    void startuje()
+    {
+        QFETCH(QStringList, argumenty);
+        QFETCH(QString, platforma);
+        QProcess p;
+        p.setProcessEnvironment(srodowisko(platforma));
+        p.start(QStringLiteral(MERVO_EDYTOR_PATH), argumenty);
+        QVERIFY(p.waitForStarted());
+        // Still running after a while: the window is up and waits for the operator.
+        QVERIFY2(!p.waitForFinished(1500), p.readAllStandardError().constData());
+        p.kill();
+        p.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArgumenty)
+#include "tst_argumenty.moc"
