@@ -1,8 +1,14 @@
 #pragma once
 
+#include "customer/karta/plikklienta.h"
 #include "czytniktestowy.h"
+#include "service/karta/plikserwisowy.h"
 #include "shell/tfglowna.h"
 
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -44,4 +50,39 @@ struct OknoTestowe
 
     CzytnikTestowy czytnik;
     std::unique_ptr<TfGlowna> okno;
+};
+
+// The window shown on the page given (0 customer, 1 service), both data files named in a fresh
+// folder, `karta` in the reader: the bench of the tests that press the bottom buttons.
+struct StanowiskoTestowe
+{
+    explicit StanowiskoTestowe(int strona, const std::optional<VirtualCard>& karta = std::nullopt)
+        : o({1}, 1, karta)
+    {
+        if (!o.pokaz())
+            qFatal("window not active");
+        QTabBar* pasek = o.el<QTabWidget>("TPageControl1")->tabBar();
+        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(strona).center());
+        NazwaPlikuKlienta = katalog.filePath("klient.txt");
+        NazwaPlikuSerwisowego = katalog.filePath("serwis.txt");
+    }
+    // Clicks the button, the reader's log and the boxes emptied first.
+    void nacisnij(const char* przycisk)
+    {
+        o.czytnik.reader.log.clear();
+        o.czytnik.prompts.clear();
+        QTest::mouseClick(o.el<QPushButton>(przycisk), Qt::LeftButton);
+    }
+    [[nodiscard]] const QList<RecordingPrompts::Box>& okna() const
+    {
+        return o.czytnik.prompts.boxes;
+    }
+    [[nodiscard]] QStringList teksty() const { return o.czytnik.prompts.texts(); }
+    [[nodiscard]] QString plik(int strona) const
+    {
+        return strona == 0 ? NazwaPlikuKlienta : NazwaPlikuSerwisowego;
+    }
+
+    QTemporaryDir katalog;
+    OknoTestowe o;
 };

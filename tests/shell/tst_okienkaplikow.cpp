@@ -17,33 +17,7 @@ namespace {
 
 using Box = RecordingPrompts::Box;
 
-// The window on the page given, its data files in a fresh folder, no card in the reader.
-struct Stanowisko
-{
-    explicit Stanowisko(int strona) : o({1}, 1, std::nullopt)
-    {
-        if (!o.pokaz())
-            qFatal("window not active");
-        QTabBar* pasek = o.el<QTabWidget>("TPageControl1")->tabBar();
-        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(strona).center());
-        NazwaPlikuKlienta = katalog.filePath("klient.txt");
-        NazwaPlikuSerwisowego = katalog.filePath("serwis.txt");
-    }
-    void nacisnij(const char* przycisk)
-    {
-        o.czytnik.prompts.clear();
-        QTest::mouseClick(o.el<QPushButton>(przycisk), Qt::LeftButton);
-    }
-    [[nodiscard]] const QList<Box>& okna() const { return o.czytnik.prompts.boxes; }
-    [[nodiscard]] QStringList teksty() const { return o.czytnik.prompts.texts(); }
-    [[nodiscard]] QString plik(int strona) const
-    {
-        return strona == 0 ? NazwaPlikuKlienta : NazwaPlikuSerwisowego;
-    }
-
-    QTemporaryDir katalog;
-    OknoTestowe o;
-};
+using Stanowisko = StanowiskoTestowe;
 
 } // namespace
 

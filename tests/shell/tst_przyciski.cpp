@@ -43,30 +43,9 @@ bool piszaca(int c)
     return (c >= 6 && c <= 9) || c == 21 || (c >= 15 && c <= 19);
 }
 
-// A window on the page given, with both data files in a fresh folder.
-struct Stanowisko
+struct Stanowisko : StanowiskoTestowe
 {
-    explicit Stanowisko(int strona, const std::optional<VirtualCard>& karta) : o({1}, 1, karta)
-    {
-        if (!o.pokaz())
-            qFatal("window not active");
-        QTabBar* pasek = o.el<QTabWidget>("TPageControl1")->tabBar();
-        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(strona).center());
-        NazwaPlikuKlienta = katalog.filePath("klient.txt");
-        NazwaPlikuSerwisowego = katalog.filePath("serwis.txt");
-    }
-    void nacisnij(const char* przycisk)
-    {
-        o.czytnik.reader.log.clear();
-        o.czytnik.prompts.clear();
-        QTest::mouseClick(o.el<QPushButton>(przycisk), Qt::LeftButton);
-    }
-    [[nodiscard]] const QList<Box>& okna() const { return o.czytnik.prompts.boxes; }
-    [[nodiscard]] QStringList teksty() const { return o.czytnik.prompts.texts(); }
-    [[nodiscard]] QString plik(int strona) const
-    {
-        return strona == 0 ? NazwaPlikuKlienta : NazwaPlikuSerwisowego;
-    }
+    using StanowiskoTestowe::StanowiskoTestowe;
     // True when a read command follows the last write command in the reader's log.
     [[nodiscard]] bool odczytPoZapisie() const
     {
@@ -79,9 +58,6 @@ struct Stanowisko
         const std::vector<int> k = o.czytnik.komendy();
         return std::any_of(k.begin(), k.end(), piszaca);
     }
-
-    QTemporaryDir katalog;
-    OknoTestowe o;
 };
 
 std::optional<VirtualCard> karta(const QString& rodzaj)

@@ -20,32 +20,14 @@ using Box = RecordingPrompts::Box;
 
 const QString kTekst = QStringLiteral("KARTA PO ZAPISIE RÓŻNI SIĘ OD DANYCH STRONY");
 
-// The window on the page given, its data files in a fresh folder.
-struct Stanowisko
+struct Stanowisko : StanowiskoTestowe
 {
-    Stanowisko(int strona, const VirtualCard& karta) : o({1}, 1, karta)
-    {
-        if (!o.pokaz())
-            qFatal("window not active");
-        QTabBar* pasek = o.el<QTabWidget>("TPageControl1")->tabBar();
-        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(strona).center());
-        NazwaPlikuKlienta = katalog.filePath("klient.txt");
-        NazwaPlikuSerwisowego = katalog.filePath("serwis.txt");
-    }
-    void nacisnij(const char* przycisk)
-    {
-        o.czytnik.prompts.clear();
-        QTest::mouseClick(o.el<QPushButton>(przycisk), Qt::LeftButton);
-    }
+    using StanowiskoTestowe::StanowiskoTestowe;
     // Every `ktore`-th call of `komenda` (0: every call) spoils the first byte it writes.
     void psuj(int komenda, int ktore)
     {
         o.czytnik.reader.injectFault({Fault::Kind::Corrupt, komenda, ktore, 0});
     }
-    [[nodiscard]] const QList<Box>& okna() const { return o.czytnik.prompts.boxes; }
-
-    QTemporaryDir katalog;
-    OknoTestowe o;
 };
 
 void porownajOknoRoznic(const Box& b, const QStringList& linie)
