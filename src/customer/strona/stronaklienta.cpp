@@ -109,7 +109,7 @@ void StronaKlienta::przygotujDate(const QDate& dzis)
 }
 
 // dtData holds a date and a time of day; it shows and edits the date only, and carries the time.
-// The picker keeps its value in its own time spec (UTC for a QDateEdit); the page's content
+// The picker keeps its value with its own Qt::TimeSpec (UTC for a QDateEdit); the page's content
 // holds the same clock reading as local time, as the file and card routines read it.
 void StronaKlienta::ustawDate(const QDateTime& data)
 {
