@@ -2,17 +2,26 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 QString opisRoznicy(const Roznica& roznica, const QString& zrodlo)
 {
     return QStringLiteral("%1: %2 %3, na karcie %4")
         .arg(roznica.pole, zrodlo, roznica.oczekiwane, roznica.naKarcie);
 }
 
-QString listaRoznic(const Roznice& roznice, const QString& zrodlo, int najwiecej)
+QStringList opisyRoznic(const Roznice& roznice, const QString& zrodlo)
 {
     QStringList linie;
-    for (qsizetype i = 0; i < roznice.size() && i < najwiecej; ++i)
-        linie << opisRoznicy(roznice.at(i), zrodlo);
+    for (const Roznica& r : roznice)
+        linie << opisRoznicy(r, zrodlo);
+    return linie;
+}
+
+QString listaRoznic(const Roznice& roznice, const QString& zrodlo, int najwiecej)
+{
+    QStringList linie =
+        opisyRoznic(roznice.first(std::min<qsizetype>(roznice.size(), najwiecej)), zrodlo);
     if (roznice.size() > najwiecej)
         linie << QStringLiteral("… i %1 innych").arg(roznice.size() - najwiecej);
     return linie.join(QLatin1Char('\n'));

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One field in which a card differs from what it should hold: after a write, from what the
 // write sent; in a comparison with a data file, from what the file holds. Both card kinds
@@ -22,6 +23,8 @@ inline const QString kWPliku = QStringLiteral("w pliku");
 
 // "Numer karty: zapisano 1234, na karcie 1235", with `zrodlo` kZapisano or kWPliku.
 [[nodiscard]] QString opisRoznicy(const Roznica& roznica, const QString& zrodlo);
+// One line per difference, every one of them.
+[[nodiscard]] QStringList opisyRoznic(const Roznice& roznice, const QString& zrodlo);
 // One line per difference; past `najwiecej` lines, one more "… i N innych" counts the rest.
 [[nodiscard]] QString listaRoznic(const Roznice& roznice, const QString& zrodlo, int najwiecej);
 

@@ -157,11 +157,8 @@ void Batch::write(const BatchRow& row, QString& outcome, QString& details)
         return;
     }
     const Roznice differences = roznicePoZapisie(written, card);
-    QStringList lines;
-    for (const Roznica& d : differences)
-        lines << opisRoznicy(d, kZapisano);
     outcome = differences.isEmpty() ? Report::kWritten : Report::kDiffers;
-    details = lines.join(QStringLiteral("; "));
+    details = opisyRoznic(differences, kZapisano).join(QStringLiteral("; "));
 }
 
 int Batch::stop(WaitEnd end, int next) const

@@ -27,14 +27,6 @@ OdczytKlienta karta(std::uint64_t numer, const QString& data, const QString& naz
     return k;
 }
 
-QStringList linie(const Roznice& roznice)
-{
-    QStringList out;
-    for (const Roznica& r : roznice)
-        out << opisRoznicy(r, kZapisano);
-    return out;
-}
-
 } // namespace
 
 class TestPorownanieKlienta : public QObject
@@ -140,7 +132,7 @@ void TestPorownanieKlienta::porownanie()
             z.lvRekordyPunktowe[k] = punkty[k];
         z.cbNadpisywanie = true;
     }
-    QTEST(linie(roznicePoZapisie(postacZapisu(z), naKarcie)), "roznice");
+    QTEST(opisyRoznic(roznicePoZapisie(postacZapisu(z), naKarcie), kZapisano), "roznice");
 }
 
 // Against a data file the same fields, the expected value named as the file's.

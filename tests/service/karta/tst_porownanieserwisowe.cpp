@@ -33,14 +33,6 @@ OdczytSerwisowy odczyt(const TDaneSerwisowe& dane, Przeczytano przeczytano = Prz
     return o;
 }
 
-QStringList linie(const Roznice& roznice)
-{
-    QStringList out;
-    for (const Roznica& r : roznice)
-        out << opisRoznicy(r, kZapisano);
-    return out;
-}
-
 } // namespace
 
 class TestPorownanieSerwisowe : public QObject
@@ -127,7 +119,7 @@ private slots:
     {
         QFETCH(TDaneSerwisowe, zapisano);
         QFETCH(OdczytSerwisowy, naKarcie);
-        QTEST(linie(roznicePoZapisie(zapisano, naKarcie)), "roznice");
+        QTEST(opisyRoznic(roznicePoZapisie(zapisano, naKarcie), kZapisano), "roznice");
     }
 
     // The written form of a page: texts as the write converts them, row 1's end fixed.
