@@ -7,6 +7,7 @@
 // File: saving and loading against writing and reading the same bytes with plain file calls,
 // the core routines alone and through the page. Goal: 2x or less.
 
+#include "link/forwardinglink.h"
 #include "link/protocol.h"
 #include "link/simulatedlink.h"
 #include "link/virtualreader.h"
@@ -42,18 +43,11 @@ constexpr double kBitsPerByte = 10.0; // 8N1
 constexpr double kBaud = 19200.0;
 
 // Passes every call on and adds up what it would cost on the line.
-class CountingLink : public ReaderLink
+class CountingLink : public ForwardingLink
 {
 public:
-    explicit CountingLink(ReaderLink& next) : m_next(next) {}
+    using ForwardingLink::ForwardingLink;
 
-    bool SerialPortPresent(std::uint8_t port) override { return m_next.SerialPortPresent(port); }
-    KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override
-    {
-        return m_next.iInitializePort(port, baud, p1, p2);
-    }
-    void WylaczCTS() override { m_next.WylaczCTS(); }
-    void UnInitializePort() override { m_next.UnInitializePort(); }
     KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen, std::uint8_t sendLen,
                              std::uint8_t reply2Len, Buffer& reply, Buffer& reply2,
                              const Buffer& send) override
@@ -62,14 +56,11 @@ public:
         // Wire bytes of one call (docs/reader-protocol.md).
         wireBytes += protocol::exchangeBytes(command, sendLen, answerLen);
         ++calls;
-        return m_next.RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
+        return inner().RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
     }
 
     long long wireBytes = 0;
     long long calls = 0;
-
-private:
-    ReaderLink& m_next;
 };
 
 // Median time of `runs` runs, in seconds.

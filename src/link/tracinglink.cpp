@@ -5,20 +5,20 @@
 #include <QIODevice>
 
 TracingLink::TracingLink(ReaderLink& inner, QIODevice& trace, Describer describe)
-    : m_inner(inner), m_trace(trace), m_describe(std::move(describe))
+    : ForwardingLink(inner), m_trace(trace), m_describe(std::move(describe))
 {
 }
 
 bool TracingLink::SerialPortPresent(std::uint8_t port)
 {
-    const bool present = m_inner.SerialPortPresent(port);
+    const bool present = inner().SerialPortPresent(port);
     write(QStringLiteral("SerialPortPresent(%1) = %2").arg(port).arg(present ? 1 : 0));
     return present;
 }
 
 KodBledu TracingLink::iInitializePort(std::uint8_t port, int baud, int p1, int p2)
 {
-    const KodBledu code = m_inner.iInitializePort(port, baud, p1, p2);
+    const KodBledu code = inner().iInitializePort(port, baud, p1, p2);
     write(QStringLiteral("iInitializePort(%1, %2, %3, %4) = %5")
               .arg(port)
               .arg(baud)
@@ -28,20 +28,15 @@ KodBledu TracingLink::iInitializePort(std::uint8_t port, int baud, int p1, int p
     return code;
 }
 
-PortFailure TracingLink::portFailure(std::uint8_t port) const
-{
-    return m_inner.portFailure(port);
-}
-
 void TracingLink::WylaczCTS()
 {
-    m_inner.WylaczCTS();
+    inner().WylaczCTS();
     write(QStringLiteral("WylaczCTS()"));
 }
 
 void TracingLink::UnInitializePort()
 {
-    m_inner.UnInitializePort();
+    inner().UnInitializePort();
     write(QStringLiteral("UnInitializePort()"));
 }
 
@@ -50,7 +45,7 @@ KodBledu TracingLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLe
                                       Buffer& reply2, const Buffer& send)
 {
     const KodBledu code =
-        m_inner.RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
+        inner().RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
     // The answer's data: what the caller takes from the buffer it made room in, and only
     // when the command succeeded (the buffers mean nothing otherwise).
     QString received = hex(nullptr, 0);

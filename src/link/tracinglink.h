@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readerlink.h"
+#include "forwardinglink.h"
 
 #include <QString>
 
@@ -19,7 +19,7 @@ class QIODevice;
 //   2025-05-14 10:31:07.160 RSSequenceMervo(6, 0, 5, 1) wysłano D2 04 00 00 00 odebrano - = 0
 //   2025-05-14 10:31:07.201 RSSequenceMervo(4, 33, 0, 0) wysłano - odebrano - = 50 BRAK KA...
 // (the last line goes on with the whole text of code 50).
-class TracingLink : public ReaderLink
+class TracingLink : public ForwardingLink
 {
 public:
     using Describer = std::function<QString(KodBledu)>;
@@ -31,16 +31,12 @@ public:
     [[nodiscard]] KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override;
     void WylaczCTS() override;
     void UnInitializePort() override;
-    [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override;
     [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
                                            Buffer& reply, Buffer& reply2,
                                            const Buffer& send) override;
-    // What stands for the port is the inner link's to say; no reader call, no trace line.
-    [[nodiscard]] QString portDevice(std::uint8_t port) const override
-    {
-        return m_inner.portDevice(port);
-    }
+    // What stands for a port and why it did not open are the inner link's to say: no reader
+    // call, no trace line (ForwardingLink hands them on).
 
     // Bytes as the trace shows them: two hex digits each, blank between, "-" for none.
     [[nodiscard]] static QString hex(const std::uint8_t* data, int count);
@@ -49,7 +45,6 @@ private:
     void write(const QString& text);
     [[nodiscard]] QString result(KodBledu code) const;
 
-    ReaderLink& m_inner;
     QIODevice& m_trace;
     Describer m_describe;
 };

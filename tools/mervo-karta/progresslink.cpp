@@ -40,33 +40,8 @@ QString dataName(commands::Data data)
 } // namespace
 
 ProgressLink::ProgressLink(ReaderLink& inner, std::function<void(const QString&)> show)
-    : m_inner(inner), m_show(std::move(show))
+    : ForwardingLink(inner), m_show(std::move(show))
 {
-}
-
-bool ProgressLink::SerialPortPresent(std::uint8_t port)
-{
-    return m_inner.SerialPortPresent(port);
-}
-
-KodBledu ProgressLink::iInitializePort(std::uint8_t port, int baud, int p1, int p2)
-{
-    return m_inner.iInitializePort(port, baud, p1, p2);
-}
-
-void ProgressLink::WylaczCTS()
-{
-    m_inner.WylaczCTS();
-}
-
-void ProgressLink::UnInitializePort()
-{
-    m_inner.UnInitializePort();
-}
-
-PortFailure ProgressLink::portFailure(std::uint8_t port) const
-{
-    return m_inner.portFailure(port);
 }
 
 KodBledu ProgressLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
@@ -76,7 +51,7 @@ KodBledu ProgressLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyL
     const QString line = describe(command, send);
     if (!line.isEmpty() && m_show)
         m_show(line);
-    return m_inner.RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
+    return inner().RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
 }
 
 QString ProgressLink::describe(std::uint8_t command, const Buffer& send)

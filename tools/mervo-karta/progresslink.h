@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/readerlink.h"
+#include "link/forwardinglink.h"
 
 #include <QString>
 
@@ -11,16 +11,11 @@ namespace cardtool {
 // A ReaderLink that hands every call on and, for each command, shows a progress line naming
 // what it carries and, where the card holds several, which one of how many ("Prezent
 // 150/300", "Rekord 3/8"). The line goes to `show`, only ever on a terminal.
-class ProgressLink : public ReaderLink
+class ProgressLink : public ForwardingLink
 {
 public:
     ProgressLink(ReaderLink& inner, std::function<void(const QString&)> show);
 
-    [[nodiscard]] bool SerialPortPresent(std::uint8_t port) override;
-    [[nodiscard]] KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override;
-    void WylaczCTS() override;
-    void UnInitializePort() override;
-    [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override;
     [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
                                            Buffer& reply, Buffer& reply2,
@@ -31,7 +26,6 @@ public:
     [[nodiscard]] static QString describe(std::uint8_t command, const Buffer& send);
 
 private:
-    ReaderLink& m_inner;
     std::function<void(const QString&)> m_show;
 };
 
