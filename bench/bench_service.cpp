@@ -133,10 +133,10 @@ void measureCard(StronaSerwisowa& page, QProgressBar& pb, VirtualReader& reader,
     int advances = 0;
     const Postep progress = [&advances] { ++advances; };
     printFigures("read, core alone", measure(counter, reader, [&] {
-                     return CzytajKarteSerwisowa(counter, image, progress) == WynikKarty{};
+                     return czytajKarteSerwisowa(counter, image, progress) == WynikKarty{};
                  }));
     printFigures("write, core alone", measure(counter, reader, [&] {
-                     return ZapiszKarteSerwisowa(counter, image, progress) == WynikKarty{};
+                     return zapiszKarteSerwisowa(counter, image, progress) == WynikKarty{};
                  }));
 
     // Through the page, with the window's progress bar painted.
@@ -183,7 +183,7 @@ void measureFile(StronaSerwisowa& page, const QTemporaryDir& tempDir)
     ZawartoscStronySerwisowej image = page.zawartosc();
     const double coreSave = median(kRuns, [&] {
         image.przelicznik.ustawWartosc(++counter % 2 == 0 ? 10 : 11);
-        (void)ZapiszPlikSerwisowy(NazwaPlikuSerwisowego, image);
+        (void)zapiszPlikSerwisowy(NazwaPlikuSerwisowego, image);
     });
     // The save replaces the file atomically and durably (file and folder flushed to disk); the
     // plain baseline does the same with the fewest calls, and once more without any flush.
@@ -209,7 +209,7 @@ void measureFile(StronaSerwisowa& page, const QTemporaryDir& tempDir)
     const double pageLoad = median(kRuns, [&] { (void)page.OdczytPlikuSerwisowego(); });
     const double coreLoad = median(kRuns, [&] {
         ZawartoscStronySerwisowej loaded;
-        (void)WczytajPlikSerwisowy(NazwaPlikuSerwisowego, loaded);
+        (void)wczytajPlikSerwisowy(NazwaPlikuSerwisowego, loaded);
     });
     const double plainLoad = median(kRuns, [&] {
         QFile f(NazwaPlikuSerwisowego);

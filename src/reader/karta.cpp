@@ -119,7 +119,7 @@ const QString kBlednaSiecNaKarcie = QStringLiteral("BŁĘDNY NUMER SIECI NA KARC
 
 } // namespace
 
-WynikSprawdzenia SprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany)
+WynikSprawdzenia sprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany)
 {
     TRodzajKarty rodzaj = rkBrakKarty;
     const KodBledu kod = BadajKarte(link, rodzaj);
@@ -162,7 +162,7 @@ namespace {
 
 bool sprawdz(ReaderLink& link, Prompts& prompts, TRodzajKarty oczekiwany)
 {
-    const WynikSprawdzenia wynik = SprawdzKarte(link, oczekiwany);
+    const WynikSprawdzenia wynik = sprawdzKarte(link, oczekiwany);
     if (!wynik.ok)
         pokazOdmowe(prompts, wynik.komunikat);
     return wynik.ok;

@@ -42,10 +42,10 @@ struct WynikSprawdzenia
     bool ok = false;
     QString komunikat;
 };
-[[nodiscard]] WynikSprawdzenia SprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany);
+[[nodiscard]] WynikSprawdzenia sprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany);
 // The box of a check that refused the card with the text given; none for an empty text.
 void pokazOdmowe(Prompts& prompts, const QString& komunikat);
 
-// The two checks at the start of every card operation: SprawdzKarte with its box shown.
+// The two checks at the start of every card operation: sprawdzKarte with its box shown.
 [[nodiscard]] bool SprawdzKarteKlienta(ReaderLink& link, Prompts& prompts);
 [[nodiscard]] bool SprawdzKarteSerwisowa(ReaderLink& link, Prompts& prompts);

@@ -7,9 +7,9 @@
 
 namespace {
 
-bool inputEvent(QEvent::Type type)
+bool zdarzenieWejscia(QEvent::Type rodzaj)
 {
-    switch (type) {
+    switch (rodzaj) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -38,27 +38,27 @@ bool inputEvent(QEvent::Type type)
 }
 
 // Whether the receiver belongs to the box the operation is showing now.
-bool inShownBox(QObject* receiver)
+bool wPokazanymOknie(QObject* odbiorca)
 {
-    const QWidget* box = QApplication::activeModalWidget();
-    if (!box)
+    const QWidget* okno = QApplication::activeModalWidget();
+    if (!okno)
         return false;
-    if (const auto* w = qobject_cast<const QWidget*>(receiver))
-        return w->window() == box;
-    if (const auto* window = qobject_cast<const QWindow*>(receiver))
-        return window == box->windowHandle();
+    if (const auto* w = qobject_cast<const QWidget*>(odbiorca))
+        return w->window() == okno;
+    if (const auto* okienko = qobject_cast<const QWindow*>(odbiorca))
+        return okienko == okno->windowHandle();
     return false;
 }
 
 // Installed on the application while an operation runs: input is dropped before the window
 // system's event reaches a window (so a click gives no focus either) and before a posted or
 // sent one reaches a widget.
-class InputBlock : public QObject
+class BlokadaWejscia : public QObject
 {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (inputEvent(event->type()) && !inShownBox(watched)) {
+        if (zdarzenieWejscia(event->type()) && !wPokazanymOknie(watched)) {
             event->accept();
             return true;
         }
@@ -66,30 +66,30 @@ public:
     }
 };
 
-int g_operations = 0;
-InputBlock* g_block = nullptr;
+int g_operacje = 0;
+BlokadaWejscia* g_blokada = nullptr;
 
 } // namespace
 
 Klepsydra::Klepsydra()
 {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    if (g_operations++ == 0) {
-        g_block = new InputBlock;
-        qApp->installEventFilter(g_block);
+    if (g_operacje++ == 0) {
+        g_blokada = new BlokadaWejscia;
+        qApp->installEventFilter(g_blokada);
     }
 }
 
 Klepsydra::~Klepsydra()
 {
-    if (g_operations == 1) {
+    if (g_operacje == 1) {
         // What the operator did while the operation ran is waiting in the queues: let it come
         // and be dropped, then listen again.
         QCoreApplication::processEvents();
-        qApp->removeEventFilter(g_block);
-        delete g_block;
-        g_block = nullptr;
+        qApp->removeEventFilter(g_blokada);
+        delete g_blokada;
+        g_blokada = nullptr;
     }
-    --g_operations;
+    --g_operacje;
     QApplication::restoreOverrideCursor();
 }

@@ -107,7 +107,7 @@ WaitEnd Batch::waitForBlank(const BatchRow& row)
             return end;
         QString refusal;
         if (kind != rkKlienta) {
-            const WynikSprawdzenia check = SprawdzKarte(s.link, rkKlienta);
+            const WynikSprawdzenia check = sprawdzKarte(s.link, rkKlienta);
             refusal = check.ok ? QString() : check.komunikat;
             if (refusal.isEmpty() && !check.ok)
                 refusal = QStringLiteral("błędny numer sieci");

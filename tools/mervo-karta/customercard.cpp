@@ -64,7 +64,7 @@ bool loadFile(const Session& s, ZawartoscStronyKlienta& page, bool points, bool&
 // The card as it stands, after the card check.
 bool readCard(const Session& s, OdczytKlienta& card, const QString& what)
 {
-    const WynikSprawdzenia check = SprawdzKarte(s.link, rkKlienta);
+    const WynikSprawdzenia check = sprawdzKarte(s.link, rkKlienta);
     if (!check.ok) {
         s.error(failure(WynikKartyKlienta::odmowa(check.komunikat), what));
         return false;

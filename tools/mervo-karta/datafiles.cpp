@@ -39,7 +39,7 @@ void syncFolder(const QString& folder)
 FileKind fileKind(const QString& path)
 {
     const bool customer = jestPlikiemKlienta(path);
-    const bool service = JestPlikiemSerwisowym(path);
+    const bool service = jestPlikiemSerwisowym(path);
     if (customer && service)
         return FileKind::Both;
     if (customer)

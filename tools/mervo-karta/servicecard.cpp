@@ -31,7 +31,7 @@ QString failure(const WynikKarty& outcome, const QString& what)
 // The page's image as the data file fills it. False, told, when the file cannot be loaded.
 bool loadFile(const Session& s, ZawartoscStronySerwisowej& image)
 {
-    if (WczytajPlikSerwisowy(s.options.file, image))
+    if (wczytajPlikSerwisowy(s.options.file, image))
         return true;
     s.error(QStringLiteral("plik %1 nie zawiera danych karty serwisowej").arg(s.options.file));
     return false;
@@ -40,7 +40,7 @@ bool loadFile(const Session& s, ZawartoscStronySerwisowej& image)
 // The whole card as it stands. False, told, when the read did not get all of it.
 bool readCard(const Session& s, OdczytSerwisowy& card, const QString& what)
 {
-    card = CzytajDaneSerwisowe(s.link, {});
+    card = czytajDaneSerwisowe(s.link, {});
     s.progress({});
     if (card.wynik.koniec == WynikKarty::Koniec::Gotowe)
         return true;
@@ -53,7 +53,7 @@ bool readCard(const Session& s, OdczytSerwisowy& card, const QString& what)
 int read(const Session& s)
 {
     ZawartoscStronySerwisowej image;
-    const WynikKarty outcome = CzytajKarteSerwisowa(s.link, image, {});
+    const WynikKarty outcome = czytajKarteSerwisowa(s.link, image, {});
     s.progress({});
     if (outcome.koniec != WynikKarty::Koniec::Gotowe) {
         s.error(failure(outcome, QStringLiteral("odczyt karty serwisowej")));
@@ -61,7 +61,7 @@ int read(const Session& s)
     }
     const bool placed =
         placeDataFile(s, s.options.file, !s.options.noOverwrite, [&image](const QString& path) {
-            return ZapiszPlikSerwisowy(path, image).ok();
+            return zapiszPlikSerwisowy(path, image).ok();
         });
     if (!placed)
         return kExitError;
@@ -74,14 +74,14 @@ int write(const Session& s)
     ZawartoscStronySerwisowej image;
     if (!loadFile(s, image))
         return kExitError;
-    const WynikKarty outcome = ZapiszKarteSerwisowa(s.link, image, {});
+    const WynikKarty outcome = zapiszKarteSerwisowa(s.link, image, {});
     s.progress({});
     if (outcome.koniec != WynikKarty::Koniec::Gotowe) {
         s.error(failure(outcome, QStringLiteral("zapis karty serwisowej")));
         return kExitError;
     }
     // What was sent: the image as the write left it, row 1's end fixed.
-    const TDaneSerwisowe written = DaneZObrazu(image);
+    const TDaneSerwisowe written = daneZObrazu(image);
     OdczytSerwisowy card;
     if (!readCard(s, card, QStringLiteral("odczyt karty po zapisie")))
         return kExitError;
@@ -94,8 +94,8 @@ int compare(const Session& s)
     if (!loadFile(s, image))
         return kExitError;
     // The file's values as a write of it would leave them on the card.
-    PoprawKoniecWiersza1(image.tabela);
-    const TDaneSerwisowe expected = postacNaKarcie(DaneZObrazu(image));
+    poprawKoniecWiersza1(image.tabela);
+    const TDaneSerwisowe expected = postacNaKarcie(daneZObrazu(image));
     OdczytSerwisowy card;
     if (!readCard(s, card, QStringLiteral("odczyt karty serwisowej")))
         return kExitError;

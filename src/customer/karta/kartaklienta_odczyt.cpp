@@ -76,7 +76,7 @@ KodBledu czytajDaneKlienta(ReaderLink& link, TDaneKlienta& dane, QString& tekstD
 WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
                                        const ZakresDaty& zakres, OdczytKlienta* odczyt)
 {
-    const WynikSprawdzenia sprawdzenie = SprawdzKarte(link, rkKlienta);
+    const WynikSprawdzenia sprawdzenie = sprawdzKarte(link, rkKlienta);
     if (!sprawdzenie.ok)
         return WynikKartyKlienta::odmowa(sprawdzenie.komunikat);
 

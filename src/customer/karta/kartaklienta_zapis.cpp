@@ -77,7 +77,7 @@ WynikKartyKlienta zapiszKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& s
     if (const QString komunikat = dataPozaKarta(strona.dtData.date(), zakres); !komunikat.isEmpty())
         return WynikKartyKlienta::dataNieDoZapisu(komunikat);
 
-    const WynikSprawdzenia sprawdzenie = SprawdzKarte(link, rkKlienta);
+    const WynikSprawdzenia sprawdzenie = sprawdzKarte(link, rkKlienta);
     if (!sprawdzenie.ok)
         return WynikKartyKlienta::odmowa(sprawdzenie.komunikat);
 

@@ -2,17 +2,17 @@
 
 #include "platform/core/numbers.h"
 
-std::uint32_t ProgZTekstu(const QString& tekst)
+std::uint32_t progZTekstu(const QString& tekst)
 {
     return static_cast<std::uint32_t>(parsePaddedDecimal64(tekst).value_or(0));
 }
 
-std::uint8_t ProcentZTekstu(const QString& tekst)
+std::uint8_t procentZTekstu(const QString& tekst)
 {
     return static_cast<std::uint8_t>(parsePaddedDecimal32(tekst).value_or(0));
 }
 
-std::uint32_t PrezentZTekstu(const QString& tekst)
+std::uint32_t prezentZTekstu(const QString& tekst)
 {
-    return ProgZTekstu(tekst);
+    return progZTekstu(tekst);
 }

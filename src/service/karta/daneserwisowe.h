@@ -45,8 +45,8 @@ inline constexpr int kMaksRekordu = kBityRekordu;
 // Page texts as the card takes them, read by the padded decimal rule (platform/core/numbers.h:
 // blanks around the number allowed). A text that is no whole number gives 0.
 // Range end: read as a 64-bit whole number, its low 32 bits.
-[[nodiscard]] std::uint32_t ProgZTekstu(const QString& tekst);
+[[nodiscard]] std::uint32_t progZTekstu(const QString& tekst);
 // Percent: read as a 32-bit whole number, its low 8 bits.
-[[nodiscard]] std::uint8_t ProcentZTekstu(const QString& tekst);
+[[nodiscard]] std::uint8_t procentZTekstu(const QString& tekst);
 // Gift price: read as a 64-bit whole number, its low 32 bits (the card keeps the low 24).
-[[nodiscard]] std::uint32_t PrezentZTekstu(const QString& tekst);
+[[nodiscard]] std::uint32_t prezentZTekstu(const QString& tekst);

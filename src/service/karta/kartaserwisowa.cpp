@@ -29,13 +29,13 @@ std::uint8_t zBitami(std::uint8_t naKarcie, std::uint8_t bity, std::uint8_t wart
 
 } // namespace
 
-OdczytSerwisowy CzytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep)
+OdczytSerwisowy czytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep)
 {
     OdczytSerwisowy odczyt;
     TDaneSerwisowe& dane = odczyt.dane;
 
     krok(postep);
-    const WynikSprawdzenia sprawdzenie = SprawdzKarte(czytnik, rkSerwisowa);
+    const WynikSprawdzenia sprawdzenie = sprawdzKarte(czytnik, rkSerwisowa);
     if (!sprawdzenie.ok) {
         odczyt.wynik = odmowa(sprawdzenie);
         return odczyt;
@@ -86,7 +86,7 @@ OdczytSerwisowy CzytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep)
     return odczyt;
 }
 
-void NaniesOdczyt(const OdczytSerwisowy& odczyt, ZawartoscStronySerwisowej& obraz)
+void naniesOdczyt(const OdczytSerwisowy& odczyt, ZawartoscStronySerwisowej& obraz)
 {
     const TDaneSerwisowe& dane = odczyt.dane;
     if (odczyt.przeczytano >= Przeczytano::Konfiguracja) {
@@ -127,32 +127,32 @@ void NaniesOdczyt(const OdczytSerwisowy& odczyt, ZawartoscStronySerwisowej& obra
     tabela.ustawPoczatek(0, QStringLiteral("0"));
 }
 
-WynikKarty CzytajKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
+WynikKarty czytajKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
                                 const Postep& postep)
 {
-    const OdczytSerwisowy odczyt = CzytajDaneSerwisowe(czytnik, postep);
-    NaniesOdczyt(odczyt, obraz);
+    const OdczytSerwisowy odczyt = czytajDaneSerwisowe(czytnik, postep);
+    naniesOdczyt(odczyt, obraz);
     return odczyt.wynik;
 }
 
-bool PoprawKoniecWiersza1(TabelaRabatow& tabela)
+bool poprawKoniecWiersza1(TabelaRabatow& tabela)
 {
-    if (ProgZTekstu(tabela.wiersz(0).koniec.tekst) != 0)
+    if (progZTekstu(tabela.wiersz(0).koniec.tekst) != 0)
         return false;
     tabela.ustawTekstKonca(0, QString::number(kMaksPunktow));
     return true;
 }
 
-TDaneSerwisowe DaneZObrazu(const ZawartoscStronySerwisowej& obraz)
+TDaneSerwisowe daneZObrazu(const ZawartoscStronySerwisowej& obraz)
 {
     TDaneSerwisowe dane;
     dane.Przelicznik = std::uint16_t(obraz.przelicznik.wartosc() & kMaksPrzelicznika);
     for (int n = 0; n < commands::kDiscountRows; ++n) {
         const TabelaRabatow::Wiersz& wiersz = obraz.tabela.wiersz(n);
-        dane.Rabaty[n] = {ProgZTekstu(wiersz.koniec.tekst), ProcentZTekstu(wiersz.procent.tekst)};
+        dane.Rabaty[n] = {progZTekstu(wiersz.koniec.tekst), procentZTekstu(wiersz.procent.tekst)};
     }
     for (int k = 0; k < commands::kGifts; ++k)
-        dane.Prezenty[k] = PrezentZTekstu(obraz.prezenty[k]);
+        dane.Prezenty[k] = prezentZTekstu(obraz.prezenty[k]);
     dane.Rabat = obraz.rabat;
     dane.AktywnyRekord = std::uint8_t(obraz.rekord.wartosc() & kBityRekordu);
     for (int i = 0; i < kFlagiRozkazu; ++i)
@@ -160,17 +160,17 @@ TDaneSerwisowe DaneZObrazu(const ZawartoscStronySerwisowej& obraz)
     return dane;
 }
 
-WynikKarty ZapiszKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
+WynikKarty zapiszKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
                                 const Postep& postep)
 {
     krok(postep);
-    const WynikSprawdzenia sprawdzenie = SprawdzKarte(czytnik, rkSerwisowa);
+    const WynikSprawdzenia sprawdzenie = sprawdzKarte(czytnik, rkSerwisowa);
     if (!sprawdzenie.ok)
         return odmowa(sprawdzenie);
 
     // The rule runs on row 1's fixed end before the later rows are taken.
-    PoprawKoniecWiersza1(obraz.tabela);
-    const TDaneSerwisowe dane = DaneZObrazu(obraz);
+    poprawKoniecWiersza1(obraz.tabela);
+    const TDaneSerwisowe dane = daneZObrazu(obraz);
 
     for (int n = 1; n <= commands::kDiscountRows; ++n) {
         const TPozycjaRabatu& wiersz = dane.Rabaty[n - 1];

@@ -51,24 +51,24 @@ struct OdczytSerwisowy
 // The whole read: card check, configuration (13), transfer selection (14), gifts 1..300 (10),
 // rows 1..10 (11), point value (12); 312 advances in full. A failure among the gifts also
 // closes the port.
-[[nodiscard]] OdczytSerwisowy CzytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep);
+[[nodiscard]] OdczytSerwisowy czytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep);
 // Puts what a read got into the image, as the page shows a card: the settings fields and flags,
 // the gift texts, the point value's text, each end set through the table's rule in turn (an
 // end left at 0 marks a free row), each percent but 0 set clamped.
-void NaniesOdczyt(const OdczytSerwisowy& odczyt, ZawartoscStronySerwisowej& obraz);
+void naniesOdczyt(const OdczytSerwisowy& odczyt, ZawartoscStronySerwisowej& obraz);
 // Both at once: the read of "Odczyt z karty".
-[[nodiscard]] WynikKarty CzytajKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
+[[nodiscard]] WynikKarty czytajKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
                                               const Postep& postep);
 
 // Row 1 never goes onto a card with an end of 0 (it stands for "open upwards"): such an end's
 // text becomes "999999999", which runs the table's rule. True when it changed the table.
-bool PoprawKoniecWiersza1(TabelaRabatow& tabela);
+bool poprawKoniecWiersza1(TabelaRabatow& tabela);
 // The image as the write takes it: texts read as the card takes them, the settings fields'
 // values cut to their bits.
-[[nodiscard]] TDaneSerwisowe DaneZObrazu(const ZawartoscStronySerwisowej& obraz);
+[[nodiscard]] TDaneSerwisowe daneZObrazu(const ZawartoscStronySerwisowej& obraz);
 // The whole write: card check, row 1's fix in the image, rows 1..10 (16), gifts 1..300 (15),
 // point value (17), configuration and transfer selection each read (13, 14) and written with
 // only the record's bits changed (18, 19); 311 advances in full. The image changes only
 // through row 1's fix.
-[[nodiscard]] WynikKarty ZapiszKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
+[[nodiscard]] WynikKarty zapiszKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
                                               const Postep& postep);

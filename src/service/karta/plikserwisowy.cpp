@@ -28,7 +28,7 @@ QString klucz(const char* przedrostek, int numer)
 
 } // namespace
 
-FileResult ZapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwisowej& obraz)
+FileResult zapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwisowej& obraz)
 {
     if (nazwa.isEmpty())
         return {FileProblem(FileProblem::Kind::NoName), {}};
@@ -68,13 +68,13 @@ QString brakujacaSekcja(const ProfileFile& plik)
 
 } // namespace
 
-bool JestPlikiemSerwisowym(const QString& nazwa)
+bool jestPlikiemSerwisowym(const QString& nazwa)
 {
     return !nazwa.isEmpty() && ProfileFile::fileExists(nazwa) &&
            brakujacaSekcja(ProfileFile(nazwa)).isEmpty();
 }
 
-FileResult WczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz)
+FileResult wczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej& obraz)
 {
     if (nazwa.isEmpty())
         return {FileProblem(FileProblem::Kind::NoName), {}};

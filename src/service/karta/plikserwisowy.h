@@ -19,7 +19,7 @@ extern QString NazwaPlikuSerwisowego;
 // then stays as it was and nothing new remains. A save that wrote but could not keep the
 // replaced file's owner, group or mode says so in the note. Whether an existing file may be
 // replaced is the caller's question.
-[[nodiscard]] FileResult ZapiszPlikSerwisowy(const QString& nazwa,
+[[nodiscard]] FileResult zapiszPlikSerwisowy(const QString& nazwa,
                                              const ZawartoscStronySerwisowej& obraz);
 
 // Loads the file `nazwa` into the image: the point value, then row by row each end and each
@@ -28,8 +28,8 @@ extern QString NazwaPlikuSerwisowego;
 // defaults (0; empty text for a gift; true for the flags). Not ok, with the reason and the
 // image unchanged, when the file cannot be read (missing, no regular file, larger than 1 MiB,
 // no permission) or any of its five sections (holding at least one key) is missing.
-[[nodiscard]] FileResult WczytajPlikSerwisowy(const QString& nazwa,
+[[nodiscard]] FileResult wczytajPlikSerwisowy(const QString& nazwa,
                                               ZawartoscStronySerwisowej& obraz);
 
 // True when the file holds the five sections a load needs.
-[[nodiscard]] bool JestPlikiemSerwisowym(const QString& nazwa);
+[[nodiscard]] bool jestPlikiemSerwisowym(const QString& nazwa);

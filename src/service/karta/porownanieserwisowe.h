@@ -10,7 +10,7 @@
 // "Konfiguracja (udzielanie rabatu)", "Konfiguracja (aktywny rekord)", "Rozkaz (Baza
 // prezentów)", "Rozkaz (Tabela rabatów)", "Rozkaz (Wartość punktu)", "Rozkaz (Konfiguracja)".
 
-// What the card holds after a write of `dane` (DaneZObrazu of the image as the write left it,
+// What the card holds after a write of `dane` (daneZObrazu of the image as the write left it,
 // row 1's fix done): each gift's low 24 bits; every other field as it stands, the
 // configuration and transfer bits being those of the record.
 [[nodiscard]] TDaneSerwisowe postacNaKarcie(const TDaneSerwisowe& dane);

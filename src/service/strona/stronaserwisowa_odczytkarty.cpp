@@ -9,8 +9,8 @@ std::uint8_t StronaSerwisowa::OdczytKartySerwisowej()
 {
     emit pokazPasek();
     ZawartoscStronySerwisowej obraz = zawartosc();
-    const OdczytSerwisowy odczyt = CzytajDaneSerwisowe(m_czytnik, postep());
-    NaniesOdczyt(odczyt, obraz);
+    const OdczytSerwisowy odczyt = czytajDaneSerwisowe(m_czytnik, postep());
+    naniesOdczyt(odczyt, obraz);
     m_odczytano = odczyt;
     const WynikKarty& wynik = odczyt.wynik;
     // What the read got reaches the page also when it stopped halfway: the configuration and

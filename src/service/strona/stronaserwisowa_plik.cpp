@@ -14,7 +14,7 @@ int StronaSerwisowa::ZapisPlikuSerwisowego()
     m_opisPliku.clear();
     if (ProfileFile::fileExists(nazwa) && !confirmOverwrite(m_prompts, nazwa))
         return -1; // the operator's own answer: nothing more to say
-    const FileResult wynik = ZapiszPlikSerwisowy(nazwa, zawartosc());
+    const FileResult wynik = zapiszPlikSerwisowy(nazwa, zawartosc());
     if (!wynik.ok())
         m_opisPliku = fileLine(nazwa, wynik.problem.reason());
     else if (!wynik.note.isEmpty())
@@ -25,7 +25,7 @@ int StronaSerwisowa::ZapisPlikuSerwisowego()
 int StronaSerwisowa::OdczytPlikuSerwisowego()
 {
     ZawartoscStronySerwisowej obraz = zawartosc();
-    const FileResult wynik = WczytajPlikSerwisowy(NazwaPlikuSerwisowego, obraz);
+    const FileResult wynik = wczytajPlikSerwisowy(NazwaPlikuSerwisowego, obraz);
     m_opisPliku = wynik.ok() ? QString() : fileLine(NazwaPlikuSerwisowego, wynik.problem.reason());
     if (!wynik)
         return -1;

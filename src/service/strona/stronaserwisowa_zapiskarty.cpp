@@ -9,7 +9,7 @@ std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
     emit pokazPasek();
     m_zapisano.reset();
     ZawartoscStronySerwisowej obraz = zawartosc();
-    const WynikKarty wynik = ZapiszKarteSerwisowa(m_czytnik, obraz, postep());
+    const WynikKarty wynik = zapiszKarteSerwisowa(m_czytnik, obraz, postep());
     // The write changes the page only where it fixes row 1's end of 0.
     pokazTabele(obraz.tabela);
     if (wynik.koniec != WynikKarty::Koniec::Odmowa)
@@ -19,7 +19,7 @@ std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
         return 1;
     }
     // What was sent: the image as the write left it, row 1's fix done.
-    m_zapisano = DaneZObrazu(obraz);
+    m_zapisano = daneZObrazu(obraz);
     emit ukryjPasek();
     return 0;
 }

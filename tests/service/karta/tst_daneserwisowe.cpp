@@ -39,9 +39,9 @@ void TestDaneSerwisowe::konwersje()
     QFETCH(QString, tekst);
     QFETCH(quint32, prog);
     QFETCH(int, procent);
-    QCOMPARE(ProgZTekstu(tekst), prog);
-    QCOMPARE(PrezentZTekstu(tekst), prog);
-    QCOMPARE(int(ProcentZTekstu(tekst)), procent);
+    QCOMPARE(progZTekstu(tekst), prog);
+    QCOMPARE(prezentZTekstu(tekst), prog);
+    QCOMPARE(int(procentZTekstu(tekst)), procent);
 }
 
 QTEST_APPLESS_MAIN(TestDaneSerwisowe)

@@ -18,8 +18,8 @@ struct Stanowisko
 {
     explicit Stanowisko(const std::optional<VirtualCard>& karta) : czytnik(karta) {}
 
-    WynikKarty odczyt() { return CzytajKarteSerwisowa(czytnik.link, obraz, postep()); }
-    WynikKarty zapis() { return ZapiszKarteSerwisowa(czytnik.link, obraz, postep()); }
+    WynikKarty odczyt() { return czytajKarteSerwisowa(czytnik.link, obraz, postep()); }
+    WynikKarty zapis() { return zapiszKarteSerwisowa(czytnik.link, obraz, postep()); }
     Postep postep()
     {
         return [this] { postepy.append(int(czytnik.reader.log.size())); };
@@ -111,9 +111,9 @@ void TestKartaSerwisowa::calaKartaBezOkna()
     QCOMPARE(s.obraz, zapisany); // the write changes no field that holds a value for row 1
 
     ZawartoscStronySerwisowej odczytany;
-    QCOMPARE(CzytajKarteSerwisowa(s.czytnik.link, odczytany, {}), WynikKarty{});
+    QCOMPARE(czytajKarteSerwisowa(s.czytnik.link, odczytany, {}), WynikKarty{});
     QCOMPARE(odczytany, zapisany);
-    QCOMPARE(DaneZObrazu(odczytany), DaneZObrazu(zapisany));
+    QCOMPARE(daneZObrazu(odczytany), daneZObrazu(zapisany));
     QVERIFY(!QCoreApplication::instance()->inherits("QGuiApplication"));
 }
 

@@ -73,7 +73,7 @@ void TestPlikSerwisowy::zapisNowegoPliku()
     s.obraz.rekord.ustawWartosc(3);
     s.obraz.rozkaz[1] = false;
 
-    QVERIFY(ZapiszPlikSerwisowy(s.sciezka(), s.obraz));
+    QVERIFY(zapiszPlikSerwisowy(s.sciezka(), s.obraz));
 
     QByteArray oczekiwany = "[dane karty serwisowej]\r\n=\r\n[przelicznik]\r\npunkt=10\r\n"
                             "[rabaty]\r\npoz0=100\r\nproc0=5\r\npoz1=999999999\r\nproc1=7\r\n";
@@ -93,7 +93,7 @@ void TestPlikSerwisowy::zapisIstniejacego()
     Stanowisko s;
     s.zapiszTekst("[inne]\r\nx=1\r\n[rabaty]\r\npoz0=5\r\n; uwaga\r\n");
 
-    QVERIFY(ZapiszPlikSerwisowy(s.sciezka(), s.obraz));
+    QVERIFY(zapiszPlikSerwisowy(s.sciezka(), s.obraz));
 
     // Foreign sections and lines stay; our keys replace theirs where they stand.
     const QByteArray nowy = s.tekstPliku();
@@ -116,7 +116,7 @@ void TestPlikSerwisowy::zapisNieudany()
     if (!z.mozliwy)
         QSKIP("this user writes files whatever their permissions say");
 
-    QVERIFY(!ZapiszPlikSerwisowy(z.nazwa, s.obraz));
+    QVERIFY(!zapiszPlikSerwisowy(z.nazwa, s.obraz));
     QCOMPARE(trescPliku(z.nazwa), z.stary);
     QVERIFY(!QFile::exists(s.katalog.filePath("brak")));
 }
@@ -126,7 +126,7 @@ void TestPlikSerwisowy::odczytPelny()
     Stanowisko s;
     s.zapiszTekst(plikSerwisowy());
 
-    QVERIFY(WczytajPlikSerwisowy(s.sciezka(), s.obraz));
+    QVERIFY(wczytajPlikSerwisowy(s.sciezka(), s.obraz));
 
     const TabelaRabatow& t = s.obraz.tabela;
     QCOMPARE(s.stan("sePrzelicz"), QStringLiteral("25"));
@@ -162,7 +162,7 @@ void TestPlikSerwisowy::odczytDomyslnych()
     s.obraz.rabat = false;
     s.obraz.prezenty[7] = "5";
 
-    QVERIFY(WczytajPlikSerwisowy(s.sciezka(), s.obraz));
+    QVERIFY(wczytajPlikSerwisowy(s.sciezka(), s.obraz));
 
     QCOMPARE(s.stan("sePrzelicz"), QStringLiteral("0"));
     QCOMPARE(s.stan("seRekord"), QStringLiteral("0"));
@@ -252,7 +252,7 @@ void TestPlikSerwisowy::odczytWartosci()
     }
     s.obraz.tabela.ustawProcent(0, 5); // a card read would leave this for a 0; the load does not
 
-    QVERIFY(WczytajPlikSerwisowy(s.sciezka(), s.obraz));
+    QVERIFY(wczytajPlikSerwisowy(s.sciezka(), s.obraz));
     QCOMPARE(s.stan(pole), widac);
 }
 
@@ -263,13 +263,13 @@ void TestPlikSerwisowy::brakujacePrezenty()
     tekst += "[prezenty]\r\nprez0=5\r\nprez7=abc\r\n";
     s.zapiszTekst(tekst);
 
-    QVERIFY(WczytajPlikSerwisowy(s.sciezka(), s.obraz));
+    QVERIFY(wczytajPlikSerwisowy(s.sciezka(), s.obraz));
     QCOMPARE(s.obraz.prezenty[0], QStringLiteral("5"));
     QCOMPARE(s.obraz.prezenty[7], QStringLiteral("abc"));
     QCOMPARE(s.obraz.prezenty[1], QString());
     QCOMPARE(s.obraz.prezenty[299], QString());
 
-    QVERIFY(ZapiszPlikSerwisowy(s.sciezka(), s.obraz));
+    QVERIFY(zapiszPlikSerwisowy(s.sciezka(), s.obraz));
     const QByteArray nowy = s.tekstPliku();
     QVERIFY(nowy.contains("[prezenty]\r\nprez0=5\r\nprez7=abc\r\nprez1=\r\nprez2=\r\n"));
     QVERIFY(nowy.contains("\r\nprez299=\r\n"));
@@ -296,7 +296,7 @@ void TestPlikSerwisowy::odczytNiepelny()
         s.zapiszTekst(tekst);
     const ZawartoscStronySerwisowej przed = s.obraz;
 
-    QVERIFY(!WczytajPlikSerwisowy(s.sciezka(), s.obraz));
+    QVERIFY(!wczytajPlikSerwisowy(s.sciezka(), s.obraz));
     QVERIFY(s.obraz == przed);
 }
 
@@ -308,7 +308,7 @@ void TestPlikSerwisowy::nieudanyZapisNowegoPlikuNicNieZostawia()
     FileResult wynik;
     {
         const FileSizeLimit limit(100);
-        wynik = ZapiszPlikSerwisowy(s.sciezka(), s.obraz);
+        wynik = zapiszPlikSerwisowy(s.sciezka(), s.obraz);
     }
     QVERIFY(!wynik);
     QCOMPARE(
@@ -323,15 +323,15 @@ void TestPlikSerwisowy::zabityZapisNowegoPliku()
     // and writes the whole file.
     Stanowisko s;
     s.obraz.przelicznik.ustawWartosc(250);
-    QVERIFY(killedWhileWriting(100, [&] { (void)ZapiszPlikSerwisowy(s.sciezka(), s.obraz); }));
+    QVERIFY(killedWhileWriting(100, [&] { (void)zapiszPlikSerwisowy(s.sciezka(), s.obraz); }));
     QVERIFY(!QFileInfo::exists(s.sciezka()));
 
-    QVERIFY(ZapiszPlikSerwisowy(s.sciezka(), s.obraz));
+    QVERIFY(zapiszPlikSerwisowy(s.sciezka(), s.obraz));
     QCOMPARE(
         QDir(s.katalog.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList{QStringLiteral("serwis.txt")});
     Stanowisko wczytany;
-    QVERIFY(WczytajPlikSerwisowy(s.sciezka(), wczytany.obraz));
+    QVERIFY(wczytajPlikSerwisowy(s.sciezka(), wczytany.obraz));
     QCOMPARE(wczytany.obraz.przelicznik.tekst, QStringLiteral("250"));
 }
 
@@ -342,14 +342,14 @@ void TestPlikSerwisowy::plikPonadMegabajtNieWczytany()
     Stanowisko s;
     s.zapiszTekst(plikSerwisowy() + QByteArray(1024 * 1024, '\n'));
     const ZawartoscStronySerwisowej przed = s.obraz;
-    FileResult wynik = WczytajPlikSerwisowy(s.sciezka(), s.obraz);
+    FileResult wynik = wczytajPlikSerwisowy(s.sciezka(), s.obraz);
     QVERIFY(!wynik);
     QCOMPARE(wynik.problem.reason(),
              QStringLiteral("plik jest za duży (plik danych ma najwyżej 1 MiB)"));
     QVERIFY(s.obraz == przed);
 
     s.zapiszTekst(plikSerwisowy({"rozkaz"}));
-    wynik = WczytajPlikSerwisowy(s.sciezka(), s.obraz);
+    wynik = wczytajPlikSerwisowy(s.sciezka(), s.obraz);
     QCOMPARE(wynik.problem.reason(), QStringLiteral("brak sekcji [rozkaz]"));
 }
 

@@ -130,8 +130,8 @@ private slots:
         obraz.prezenty[1] = QStringLiteral("16777217");
         obraz.prezenty[2] = QStringLiteral("40");
         obraz.tabela.ustawTekstKonca(0, QStringLiteral("0"));
-        QVERIFY(PoprawKoniecWiersza1(obraz.tabela));
-        const TDaneSerwisowe naKarcie = postacNaKarcie(DaneZObrazu(obraz));
+        QVERIFY(poprawKoniecWiersza1(obraz.tabela));
+        const TDaneSerwisowe naKarcie = postacNaKarcie(daneZObrazu(obraz));
         QCOMPARE(naKarcie.Prezenty[0], 0u);
         QCOMPARE(naKarcie.Prezenty[1], 1u);
         QCOMPARE(naKarcie.Prezenty[2], 40u);

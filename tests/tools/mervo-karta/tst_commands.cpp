@@ -99,9 +99,9 @@ private slots:
         QVERIFY(b.tool.out.isEmpty());
 
         ZawartoscStronySerwisowej image;
-        QCOMPARE(CzytajKarteSerwisowa(b.reader.link, image, {}), WynikKarty{});
+        QCOMPARE(czytajKarteSerwisowa(b.reader.link, image, {}), WynikKarty{});
         const QString editor = b.path("edytor.txt");
-        QVERIFY(ZapiszPlikSerwisowy(editor, image));
+        QVERIFY(zapiszPlikSerwisowy(editor, image));
         QCOMPARE(contents(file), contents(editor));
     }
 
@@ -260,7 +260,7 @@ private slots:
         if (customerFile)
             QVERIFY(zapiszPlikKlienta(file, freshPage()));
         else
-            QVERIFY(ZapiszPlikSerwisowy(file, ZawartoscStronySerwisowej()));
+            QVERIFY(zapiszPlikSerwisowy(file, ZawartoscStronySerwisowej()));
         const VirtualCard before = b.reader.reader.card();
         QCOMPARE(b.run({"zapisz", file}), kExitError);
         QCOMPARE(b.tool.err, QStringList{"mervo-karta: " + message});
@@ -273,7 +273,7 @@ private slots:
     {
         Bench b(VirtualReader::sampleServiceCard());
         const QString file = b.path("oba.txt");
-        QVERIFY(ZapiszPlikSerwisowy(file, ZawartoscStronySerwisowej()));
+        QVERIFY(zapiszPlikSerwisowy(file, ZawartoscStronySerwisowej()));
         QVERIFY(zapiszPlikKlienta(file, freshPage()));
         QCOMPARE(b.run({"zapisz", file}), kExitOk);
         QCOMPARE(b.service().gifts[149], 0u);

@@ -84,7 +84,7 @@ private slots:
         // does not).
         const ZawartoscStronySerwisowej card = fromCard->zawartosc();
         const ZawartoscStronySerwisowej loaded = fromFile->zawartosc();
-        QCOMPARE(DaneZObrazu(loaded), DaneZObrazu(card));
+        QCOMPARE(daneZObrazu(loaded), daneZObrazu(card));
         QCOMPARE(loaded.prezenty, card.prezenty);
         for (int k = 0; k < 10; ++k)
             QCOMPARE(loaded.tabela.wiersz(k).poczatek, card.tabela.wiersz(k).poczatek);
