@@ -56,8 +56,8 @@ void TfGlowna::bZapisKartaPlik1Click()
 {
     const Klepsydra klepsydra;
     const bool klient = ui->TPageControl1->currentIndex() == StronaKlientaIdx;
-    const bool przerwany = klient ? m_klient->ZapisKartyKlienta()
-                                  : m_serwis->ZapisKartySerwisowej() != 0;
+    const bool przerwany =
+        klient ? m_klient->ZapisKartyKlienta() : m_serwis->ZapisKartySerwisowej() != 0;
     if (przerwany) {
         m_prompts.message(programTitle(), QStringLiteral("Zapis na kartę został przerwany"),
                           Prompts::Icon::None);

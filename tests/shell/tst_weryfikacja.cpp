@@ -4,12 +4,10 @@
 // sends the page again.
 #include "oknotestowe.h"
 
-#include "customer/karta/plikklienta.h"
 #include "customer/strona/stronaklienta.h"
 #include "link/simulatorcontrol.h"
 #include "platform/widgets/spinfield.h"
 #include "service/karta/kartaserwisowa.h"
-#include "service/karta/plikserwisowy.h"
 #include "service/strona/stronaserwisowa.h"
 
 #include <QCheckBox>
@@ -79,10 +77,7 @@ struct Stanowisko : StanowiskoTestowe
         return f.readAll();
     }
     [[nodiscard]] StronaKlienta* klient() const { return o.okno->findChild<StronaKlienta*>(); }
-    [[nodiscard]] StronaSerwisowa* serwis() const
-    {
-        return o.okno->findChild<StronaSerwisowa*>();
-    }
+    [[nodiscard]] StronaSerwisowa* serwis() const { return o.okno->findChild<StronaSerwisowa*>(); }
 };
 
 void porownajOknoRoznic(const Box& b, const QStringList& linie)
@@ -144,29 +139,31 @@ private slots:
         QTest::addColumn<bool>("nadpisywanie");
         QTest::addColumn<bool>("plikJest");
         QTest::addColumn<QString>("linia"); // how the box's first line begins
-        QTest::addColumn<int>("linii"); // in the box: the differences, the last line
+        QTest::addColumn<int>("linii");     // in the box: the differences, the last line
 
         const QString z = QStringLiteral("123456789012");
-        QTest::newRow("numer karty") << QStringList{"fault 6 1 corrupt"} << "1234" << "1234"
-                                     << false << false
-                                     << "Numer karty: zapisano 1234, na karcie 1235" << 2;
+        QTest::newRow("numer karty")
+            << QStringList{"fault 6 1 corrupt"} << "1234"
+            << "1234" << false << false << "Numer karty: zapisano 1234, na karcie 1235" << 2;
         QTest::newRow("data ważności") << QStringList{"fault 7 1 corrupt"} << z << z << false
                                        << false << "Data ważności: zapisano " << 2;
         QTest::newRow("nazwa") << QStringList{"fault 8 1 corrupt"} << z << z << false << false
-                               << "Nazwa klienta: zapisano „JAN KOWALSKI ŁÓDŹ”, na karcie „KAN" << 2;
+                               << "Nazwa klienta: zapisano „JAN KOWALSKI ŁÓDŹ”, na karcie „KAN"
+                               << 2;
         QTest::newRow("NIP") << QStringList{"fault 21 1 corrupt"} << z << z << false << false
                              << "NIP: zapisano „123-456-78-90”, na karcie „023-456-78-90”" << 2;
         QTest::newRow("rekord punktów") << QStringList{"fault 9 4 corrupt"} << z << z << true
                                         << false << "Rekord 3: zapisano 7, na karcie 6" << 2;
-        QTest::newRow("numer bez liczby")
-            << QStringList{"fault 8 1 corrupt"} << "" << "0" << false << false << "Nazwa klienta: "
-            << 2;
-        QTest::newRow("plik już jest") << QStringList{"fault 6 1 corrupt"} << "1234" << "1234"
-                                       << false << true << "Numer karty: " << 2;
-        QTest::newRow("wszystko")
-            << QStringList{"fault 6 1 corrupt", "fault 7 1 corrupt", "fault 8 1 corrupt",
-                           "fault 21 1 corrupt", "fault 9 0 corrupt"}
-            << "1234" << "1234" << true << true << "Numer karty: " << 12; // ten, "… i 2 innych"
+        QTest::newRow("numer bez liczby") << QStringList{"fault 8 1 corrupt"} << ""
+                                          << "0" << false << false << "Nazwa klienta: " << 2;
+        QTest::newRow("plik już jest") << QStringList{"fault 6 1 corrupt"} << "1234"
+                                       << "1234" << false << true << "Numer karty: " << 2;
+        QTest::newRow("wszystko") << QStringList{"fault 6 1 corrupt", "fault 7 1 corrupt",
+                                                 "fault 8 1 corrupt", "fault 21 1 corrupt",
+                                                 "fault 9 0 corrupt"}
+                                  << "1234"
+                                  << "1234" << true << true
+                                  << "Numer karty: " << 12; // ten, "… i 2 innych"
     }
     void klientZachowujeStrone()
     {
@@ -271,9 +268,8 @@ private slots:
         QTest::addColumn<bool>("plikJest");
         QTest::addColumn<QString>("linia");
 
-        QTest::newRow("prezent 150")
-            << QStringList{"fault 15 150 corrupt"} << "" << false
-            << "Prezent 150: zapisano 16777215, na karcie 16777214";
+        QTest::newRow("prezent 150") << QStringList{"fault 15 150 corrupt"} << "" << false
+                                     << "Prezent 150: zapisano 16777215, na karcie 16777214";
         QTest::newRow("próg 1") << QStringList{"fault 16 1 corrupt"} << "" << false
                                 << "Próg 1: zapisano 100, na karcie 101";
         QTest::newRow("przelicznik") << QStringList{"fault 17 1 corrupt"} << "" << false
@@ -281,10 +277,10 @@ private slots:
         QTest::newRow("konfiguracja")
             << QStringList{"fault 18 1 corrupt"} << "" << false
             << "Konfiguracja (udzielanie rabatu): zapisano tak, na karcie nie";
-        QTest::newRow("wiersz 1 poprawiony") << QStringList{"fault 17 1 corrupt"} << "0" << false
-                                             << "Przelicznik: ";
-        QTest::newRow("plik już jest") << QStringList{"fault 15 150 corrupt"} << "" << true
-                                       << "Prezent 150: ";
+        QTest::newRow("wiersz 1 poprawiony")
+            << QStringList{"fault 17 1 corrupt"} << "0" << false << "Przelicznik: ";
+        QTest::newRow("plik już jest")
+            << QStringList{"fault 15 150 corrupt"} << "" << true << "Prezent 150: ";
         QTest::newRow("wszystko") << QStringList{"fault 16 2 corrupt", "fault 15 10 corrupt",
                                                  "fault 17 1 corrupt", "fault 18 1 corrupt"}
                                   << "" << true << "Próg 2: zapisano 500, na karcie 501";
@@ -339,8 +335,9 @@ private slots:
         s.psuj(18, 1);
         s.nacisnij("bZapisKartaPlik1");
         QCOMPARE(s.okna().size(), 1);
-        porownajOknoRoznic(s.okna().at(0),
-                           {"Konfiguracja (udzielanie rabatu): zapisano tak, na karcie nie", kUwaga});
+        porownajOknoRoznic(
+            s.okna().at(0),
+            {"Konfiguracja (udzielanie rabatu): zapisano tak, na karcie nie", kUwaga});
         // The card's own bits of the byte came through as they were.
         QCOMPARE(int(s.o.czytnik.reader.card().service.configuration[0]), 0xA0);
         QVERIFY(s.o.el<QCheckBox>("cb6")->isChecked());

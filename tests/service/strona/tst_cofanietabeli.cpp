@@ -177,8 +177,7 @@ void TestCofanieTabeli::czyszczenie()
         QCOMPARE(sp0->text(), QStringLiteral("2000"));
         strona.przywrocPoZapisie();
         QCOMPARE(sp0->text(), QStringLiteral("1000"));
-    }
-    else
+    } else
         QCOMPARE(strona.OdczytPlikuSerwisowego(), 1);
     const TabelaRabatow po = strona.tabela();
     for (QWidget* w : {static_cast<QWidget*>(sp0), static_cast<QWidget*>(sp1)}) {
