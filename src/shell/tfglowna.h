@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reader/roznice.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -62,9 +64,12 @@ private:
     void ustawFokus(const char* nazwa);
     void pokazWynikPliku(bool ok, const QString& tekstOk, const QString& tekstBledu,
                          const QString& opis);
+    // "Odczyt z karty" on the page showing, with its boxes; true when a reader command
+    // interrupted the read.
+    [[nodiscard]] bool odczytajKarte();
     // After a write and its read-back: the box listing where the card differs from what the
-    // write sent; nothing when it holds all of it.
-    void pokazRoznicePoZapisie();
+    // write sent, `uwaga` as its last line when given; nothing when the card holds all of it.
+    void pokazRoznicePoZapisie(const Roznice& roznice, const QString& uwaga = {});
 
     std::unique_ptr<Ui::TfGlowna> ui;
     Prompts& m_prompts;

@@ -19,14 +19,18 @@ constexpr int kRoznicWOknie = 10;
 
 void TfGlowna::bOdczytKarta1Click()
 {
+    static_cast<void>(odczytajKarte());
+}
+
+bool TfGlowna::odczytajKarte()
+{
     const Klepsydra klepsydra;
+    bool przerwany = false;
     switch (ui->TPageControl1->currentIndex()) {
     case StronaKlientaIdx:
         switch (m_klient->OdczytKartyKlienta()) {
         case StronaKlienta::Odczyt::Przerwany:
-            m_prompts.message(programTitle(),
-                              QStringLiteral("Odczyt danych z karty został przerwany"),
-                              Prompts::Icon::None);
+            przerwany = true;
             break;
         case StronaKlienta::Odczyt::Gotowy:
             ustawFokus("seNumerKarty");
@@ -37,45 +41,62 @@ void TfGlowna::bOdczytKarta1Click()
         break;
     case StronaSerwisowaIdx:
         // On success the service routine puts the focus where it wants it.
-        if (m_serwis->OdczytKartySerwisowej() != 0)
-            m_prompts.message(programTitle(),
-                              QStringLiteral("Odczyt danych z karty został przerwany"),
-                              Prompts::Icon::None);
+        przerwany = m_serwis->OdczytKartySerwisowej() != 0;
         break;
     default:
         break;
     }
+    if (przerwany)
+        m_prompts.message(programTitle(), QStringLiteral("Odczyt danych z karty został przerwany"),
+                          Prompts::Icon::None);
+    return przerwany;
 }
 
 void TfGlowna::bZapisKartaPlik1Click()
 {
     const Klepsydra klepsydra;
-    const bool przerwany = ui->TPageControl1->currentIndex() == StronaKlientaIdx
-                               ? m_klient->ZapisKartyKlienta()
-                               : m_serwis->ZapisKartySerwisowej() != 0;
+    const bool klient = ui->TPageControl1->currentIndex() == StronaKlientaIdx;
+    const bool przerwany =
+        klient ? m_klient->ZapisKartyKlienta() : m_serwis->ZapisKartySerwisowej() != 0;
     if (przerwany) {
         m_prompts.message(programTitle(), QStringLiteral("Zapis na kartę został przerwany"),
                           Prompts::Icon::None);
         return;
     }
-    // The card is read back into the page and the page saved, whatever the read-back gave:
-    // the file holds what the page shows afterwards. A card that does not hold what the write
-    // sent is told before the save.
-    bOdczytKarta1Click();
-    pokazRoznicePoZapisie();
-    BitBtn1Click();
+    // The card is read back into the page. When it holds what the write sent, or the read-back
+    // broke off at a reader error, the page is then saved as it shows (a read-back that broke
+    // off may still name differences in what it got). A card read back whole that does not
+    // hold what was sent has put its wrong values into the page: the page takes back what the
+    // write sent, so that a second write sends it again, and the file is left as it was.
+    const bool odczytPrzerwany = odczytajKarte();
+    const Roznice roznice = klient ? m_klient->roznicePoZapisie() : m_serwis->roznicePoZapisie();
+    if (odczytPrzerwany || roznice.isEmpty()) {
+        pokazRoznicePoZapisie(roznice);
+        BitBtn1Click();
+        return;
+    }
+    if (klient)
+        m_klient->przywrocPoZapisie();
+    else
+        m_serwis->przywrocPoZapisie();
+    QString uwaga = QStringLiteral("Strona zachowała dane wysłane na kartę; plik danych nie został "
+                                   "zapisany. Ponowny zapis na kartę wyśle dane ze strony");
+    // The write unchecked cbNadpisywanie: the records go again only when it is checked again.
+    if (klient && m_klient->zapisanoRekordy())
+        uwaga += QStringLiteral(", rekordy punktów – po zaznaczeniu „Nadpisywanie tabeli punktów”");
+    pokazRoznicePoZapisie(roznice, uwaga + QLatin1Char('.'));
 }
 
-void TfGlowna::pokazRoznicePoZapisie()
+void TfGlowna::pokazRoznicePoZapisie(const Roznice& roznice, const QString& uwaga)
 {
-    const Roznice roznice = ui->TPageControl1->currentIndex() == StronaKlientaIdx
-                                ? m_klient->roznicePoZapisie()
-                                : m_serwis->roznicePoZapisie();
     if (roznice.isEmpty())
         return;
-    m_prompts.message(
-        QStringLiteral("BŁĄD"), QStringLiteral("KARTA PO ZAPISIE RÓŻNI SIĘ OD DANYCH STRONY"),
-        Prompts::Icon::Error, Prompts::Buttons::Ok, listaRoznic(roznice, kZapisano, kRoznicWOknie));
+    QString opis = listaRoznic(roznice, kZapisano, kRoznicWOknie);
+    if (!uwaga.isEmpty())
+        opis += QLatin1Char('\n') + uwaga;
+    m_prompts.message(QStringLiteral("BŁĄD"),
+                      QStringLiteral("KARTA PO ZAPISIE RÓŻNI SIĘ OD DANYCH STRONY"),
+                      Prompts::Icon::Error, Prompts::Buttons::Ok, opis);
 }
 
 void TfGlowna::bOdczytPlik1Click()

@@ -68,6 +68,11 @@ public:
     // the card differs from what the write sent (none when the read-back did not get every
     // field).
     [[nodiscard]] Roznice roznicePoZapisie() const;
+    // The page back as the last card write that was done left it (what that write sent),
+    // whatever a read has put into it since; nothing when no write was done.
+    void przywrocPoZapisie();
+    // The last card write that was done sent the points records too (its cbNadpisywanie).
+    [[nodiscard]] bool zapisanoRekordy() const { return m_zapisano && m_zapisano->zRekordami; }
 
 signals:
     // Enter in cbNadpisywanie: the Enter path goes on to "Odczyt z karty".
@@ -118,4 +123,6 @@ private:
     // card; each forgotten when the next one starts.
     std::optional<ZapisKlienta> m_zapisano;
     std::optional<OdczytKlienta> m_odczytano;
+    // The page's content as the last card write that was done left it.
+    std::optional<ZawartoscStronyKlienta> m_stronaPoZapisie;
 };

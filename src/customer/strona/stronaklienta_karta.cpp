@@ -58,6 +58,7 @@ bool StronaKlienta::ZapisKartyKlienta()
 {
     ZawartoscStronyKlienta z = zawartosc();
     m_zapisano.reset();
+    m_stronaPoZapisie.reset();
     const ZapisKlienta zapis = postacZapisu(z);
     const WynikKartyKlienta wynik = zapiszKarteKlienta(m_czytnik, z, zakresDaty());
     // The write changes no more of the page than the number that was no number and the
@@ -69,6 +70,7 @@ bool StronaKlienta::ZapisKartyKlienta()
     if (!wynik.gotowe())
         return true;
     m_zapisano = zapis;
+    m_stronaPoZapisie = z; // what the page shows now
     emit ukryjPasekPostepu();
     return false;
 }
@@ -78,4 +80,10 @@ Roznice StronaKlienta::roznicePoZapisie() const
     if (!m_zapisano || !m_odczytano)
         return {};
     return ::roznicePoZapisie(*m_zapisano, *m_odczytano);
+}
+
+void StronaKlienta::przywrocPoZapisie()
+{
+    if (m_stronaPoZapisie)
+        pokaz(*m_stronaPoZapisie);
 }

@@ -57,6 +57,10 @@ public:
     // After a card write that was done and the read-back that followed it: the fields in which
     // the card differs from what the write sent, as far as the read-back got.
     [[nodiscard]] Roznice roznicePoZapisie() const;
+    // The page back as the last card write that was done left it (what that write sent),
+    // whatever a read has put into it since: the image shown again, so the table's rule does
+    // not run on it; nothing when no write was done. Undo in the table then starts afresh.
+    void przywrocPoZapisie();
 
     // The page's image: what its widgets hold of the card; and the image pushed back into them
     // (only what differs is written, so a field being typed into keeps its cursor).
@@ -140,4 +144,6 @@ private:
     // card; each forgotten when the next one starts.
     std::optional<TDaneSerwisowe> m_zapisano;
     std::optional<OdczytSerwisowy> m_odczytano;
+    // The page's image as the last card write that was done left it.
+    std::optional<ZawartoscStronySerwisowej> m_obrazPoZapisie;
 };

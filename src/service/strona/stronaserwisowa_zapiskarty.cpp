@@ -8,6 +8,7 @@ std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
 {
     emit pokazPasek();
     m_zapisano.reset();
+    m_obrazPoZapisie.reset();
     ZawartoscStronySerwisowej obraz = zawartosc();
     const WynikKarty wynik = zapiszKarteSerwisowa(m_czytnik, obraz, postep());
     // The write changes the page only where it fixes row 1's end of 0.
@@ -20,6 +21,7 @@ std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
     }
     // What was sent: the image as the write left it, row 1's fix done.
     m_zapisano = daneZObrazu(obraz);
+    m_obrazPoZapisie = obraz; // what the page shows now
     emit ukryjPasek();
     return 0;
 }
@@ -29,4 +31,12 @@ Roznice StronaSerwisowa::roznicePoZapisie() const
     if (!m_zapisano || !m_odczytano)
         return {};
     return ::roznicePoZapisie(*m_zapisano, *m_odczytano);
+}
+
+void StronaSerwisowa::przywrocPoZapisie()
+{
+    if (!m_obrazPoZapisie)
+        return;
+    pokaz(*m_obrazPoZapisie);
+    wyczyscHistorie();
 }

@@ -137,11 +137,13 @@ void TestCofanieTabeli::czyszczenie_data()
     QTest::newRow("odczyt karty") << "odczyt karty";
     QTest::newRow("zapis karty") << "zapis karty";
     QTest::newRow("odczyt pliku") << "odczyt pliku";
+    QTest::newRow("przywrócenie po zapisie") << "przywrócenie po zapisie";
 }
 
 void TestCofanieTabeli::czyszczenie()
 {
-    // After a card read, a card write or a file load, Ctrl+Z finds nothing to go back to.
+    // After a card read, a card write, a file load or the page put back as a write left it,
+    // Ctrl+Z finds nothing to go back to.
     QFETCH(QString, procedura);
     QTemporaryDir katalog;
     NazwaPlikuSerwisowego = katalog.filePath(QStringLiteral("serwis.txt"));
@@ -167,7 +169,15 @@ void TestCofanieTabeli::czyszczenie()
         QCOMPARE(strona.OdczytKartySerwisowej(), 0);
     else if (procedura == "zapis karty")
         QCOMPARE(strona.ZapisKartySerwisowej(), 0);
-    else
+    else if (procedura == "przywrócenie po zapisie") {
+        // Between the write and its read-back the card's row 1 changes: the read shows it.
+        QCOMPARE(strona.ZapisKartySerwisowej(), 0);
+        czytnik.reader.card().service.rowEnd[0] = 2000;
+        QCOMPARE(strona.OdczytKartySerwisowej(), 0);
+        QCOMPARE(sp0->text(), QStringLiteral("2000"));
+        strona.przywrocPoZapisie();
+        QCOMPARE(sp0->text(), QStringLiteral("1000"));
+    } else
         QCOMPARE(strona.OdczytPlikuSerwisowego(), 1);
     const TabelaRabatow po = strona.tabela();
     for (QWidget* w : {static_cast<QWidget*>(sp0), static_cast<QWidget*>(sp1)}) {

@@ -109,6 +109,8 @@ private slots:
     void zapisWiersza1();
     void zapisPrzerwany_data();
     void zapisPrzerwany();
+
+    void przywroceniePoZapisie();
 };
 
 void TestKartaSerwisowa::odczytPelny()
@@ -322,6 +324,56 @@ void TestKartaSerwisowa::zapisPrzerwany()
     QCOMPARE(s.okna.boxes.size(), 1);
     porownajOkno(s.okna.boxes.first(), kTytul, OpisBledu(24), Prompts::Icon::None);
     QCOMPARE(s.okna.boxes.first().informative, QStringLiteral("COM1 = czytnik demonstracyjny"));
+}
+
+// After a write that was done, the page comes back whole as the write left it, whatever a read
+// has put into it since: every field, and the table as it was shown (its rule not run again).
+void TestKartaSerwisowa::przywroceniePoZapisie()
+{
+    Stanowisko s(kartaSerwisowa());
+    const ZawartoscStronySerwisowej start = s.strona.zawartosc();
+    s.strona.przywrocPoZapisie(); // no write yet: nothing to go back to
+    QVERIFY(s.strona.zawartosc() == start);
+
+    s.sp(0)->setValue(1000);
+    s.sp(1)->setValue(3000);
+    s.spr(1)->setValue(12);
+    s.ustawPrezent(257, "1193046");
+    s.se("sePrzelicz")->setValue(0xBEEF);
+    s.cb(6)->setChecked(true);
+    s.se("seRekord")->setValue(6);
+    s.cb(2)->setChecked(false);
+    QCOMPARE(s.strona.ZapisKartySerwisowej(), std::uint8_t{0});
+    const ZawartoscStronySerwisowej zapisana = s.strona.zawartosc();
+
+    // The card is changed in every field before it is read back.
+    ServiceMemory& m = s.czytnik.reader.card().service;
+    m.rowEnd = {50, 60, 70, 80, 999999999};
+    m.percent = {1, 2, 3, 4, 5};
+    m.gifts[257] = 7;
+    m.pointValue = 1;
+    m.configuration = {0x00, 0x03};
+    m.transfer = {0x00, 0x02};
+    QCOMPARE(s.strona.OdczytKartySerwisowej(), std::uint8_t{0});
+    const ZawartoscStronySerwisowej odczytana = s.strona.zawartosc();
+    QVERIFY(odczytana.tabela != zapisana.tabela);
+    QVERIFY(odczytana.prezenty != zapisana.prezenty);
+    QVERIFY(odczytana.przelicznik != zapisana.przelicznik);
+    QVERIFY(odczytana.rekord != zapisana.rekord);
+    QVERIFY(odczytana.rabat != zapisana.rabat);
+    QVERIFY(odczytana.rozkaz != zapisana.rozkaz);
+
+    s.okna.clear();
+    s.zdarzenia.clear();
+    s.czytnik.reader.log.clear();
+    s.strona.przywrocPoZapisie();
+    QVERIFY(s.strona.zawartosc() == zapisana);
+    QCOMPARE(s.sp(2)->isEnabled(), true);
+    QCOMPARE(s.sp(3)->isEnabled(), false);
+    // Nothing else: no box, no bar, no reader.
+    QVERIFY(s.okna.boxes.isEmpty());
+    QVERIFY(s.zdarzenia.isEmpty());
+    QVERIFY(s.czytnik.reader.log.empty());
 }
 
 QTEST_MAIN(TestKartaSerwisowa)
