@@ -182,7 +182,7 @@ QString tekstWersji()
 
 QString tekstPomocy()
 {
-    return QStringLiteral(
+    static const QString kTekst = QStringLiteral(
         "Użycie: mervo-edytor [OPCJE]\n"
         "\n"
         "Edycja kart w systemie MERVO: karty klienta i karty serwisowe. Czytnik kart na\n"
@@ -216,6 +216,6 @@ QString tekstPomocy()
         "Przykłady:\n"
         "  mervo-edytor --demo\n"
         "  mervo-edytor --port 1=/dev/ttyUSB0\n"
-        "  mervo-edytor --porty\n")
-        .arg(kMaxCom);
+        "  mervo-edytor --porty\n");
+    return kTekst.arg(kMaxCom);
 }

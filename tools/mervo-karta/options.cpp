@@ -290,7 +290,7 @@ QString versionText()
 
 QString helpText()
 {
-    return QStringLiteral(
+    static const QString kText = QStringLiteral(
         "Użycie: mervo-karta POLECENIE PLIK [OPCJE]\n"
         "\n"
         "Karty systemu MERVO z wiersza poleceń: odczyt karty do pliku danych edytora, zapis\n"
@@ -364,8 +364,8 @@ QString helpText()
         "  mervo-karta czytaj klient.txt\n"
         "  mervo-karta zapisz --punkty --port 3=/dev/ttyUSB0 klient.txt\n"
         "  mervo-karta porownaj serwis.txt\n"
-        "  mervo-karta seria karty.csv --od 12\n")
-        .arg(kMaxCom);
+        "  mervo-karta seria karty.csv --od 12\n");
+    return kText.arg(kMaxCom);
 }
 
 } // namespace cardtool

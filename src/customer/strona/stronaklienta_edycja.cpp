@@ -27,7 +27,8 @@ bool StronaKlienta::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
-        if (watched == ui->lvRekordyPunktowe && toolkitKeyCode(e->key()) == kEnterKey && !e->isAutoRepeat())
+        if (watched == ui->lvRekordyPunktowe && toolkitKeyCode(e->key()) == kEnterKey &&
+            !e->isAutoRepeat())
             m_enterNaLiscie = true;
         if (watched == ui->cbNadpisywanie)
             cbNadpisywanieKeyDown(toolkitKeyCode(e->key()));
