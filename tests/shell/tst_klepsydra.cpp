@@ -56,18 +56,16 @@ void pisz(QWindow* okno, const char* cyfry)
         QTest::keyClick(okno, *c);
 }
 
-// Runs `krok` as soon as a box of Qt's is up, then closes the box with a click on its button.
-void gdyOknoZamknijKlikiem(std::function<void()> krok = {})
+// Closes the next box of Qt's, as soon as it is up, with a click on its button.
+void zamknijOknoKlikiem()
 {
     auto* sprawdzaj = new QTimer;
-    QObject::connect(sprawdzaj, &QTimer::timeout, sprawdzaj, [sprawdzaj, krok] {
+    QObject::connect(sprawdzaj, &QTimer::timeout, sprawdzaj, [sprawdzaj] {
         auto* pudelko = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!pudelko || !pudelko->isVisible())
             return;
         sprawdzaj->stop();
         sprawdzaj->deleteLater();
-        if (krok)
-            krok();
         kliknij(pudelko->buttons().first());
     });
     sprawdzaj->start(10);
@@ -148,7 +146,7 @@ private slots:
         Stanowisko s;
         QLineEdit* nazwa = s.nazwa();
 
-        gdyOknoZamknijKlikiem();
+        zamknijOknoKlikiem();
         kliknij(s.el<QPushButton>("BitBtn1"));
         QVERIFY(QFile::exists(NazwaPlikuKlienta));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -183,7 +181,7 @@ private slots:
             QTest::mouseClick(okno, Qt::LeftButton, {}, wOknie(nazwa));
             pisz(okno, "77");
         };
-        gdyOknoZamknijKlikiem();
+        zamknijOknoKlikiem();
         kliknij(s.el<QPushButton>("bOdczytKarta1"));
         QVERIFY(dano);
         QTest::qWait(50);
