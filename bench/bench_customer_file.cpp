@@ -120,14 +120,14 @@ int main(int argc, char** argv)
     });
     const double profileSave = measure([&](int i) {
         ProfileFile ini(NazwaPlikuKlienta);
-        ini.writeString(QStringLiteral("dane karty klienta"), QString(), QString());
-        ini.writeString(QStringLiteral("numery"), QStringLiteral("numer_karty"),
+        ini.writeString(plikklienta::kSekcjaKarty, QString(), QString());
+        ini.writeString(plikklienta::kSekcjaNumery, plikklienta::kKluczNumerKarty,
                         QString::number(100000 + i));
-        ini.writeString(QStringLiteral("numery"), QStringLiteral("data_wazn"),
+        ini.writeString(plikklienta::kSekcjaNumery, plikklienta::kKluczDataWazn,
                         QStringLiteral("26-05-14"));
-        ini.writeString(QStringLiteral("uzytkownik"), QStringLiteral("nazwa"),
+        ini.writeString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNazwa,
                         QStringLiteral("ŁUKASZ"));
-        ini.writeString(QStringLiteral("uzytkownik"), QStringLiteral("nip"),
+        ini.writeString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNip,
                         QStringLiteral("123-456-78-90"));
         (void)ini.save();
     });
@@ -166,13 +166,13 @@ int main(int argc, char** argv)
     const Pair profileLoad = measurePair(
         [&](int) {
             const ProfileFile ini(NazwaPlikuKlienta);
-            if (!ini.sectionExists(QStringLiteral("numery")) ||
-                !ini.sectionExists(QStringLiteral("uzytkownik")))
+            if (!ini.sectionExists(plikklienta::kSekcjaNumery) ||
+                !ini.sectionExists(plikklienta::kSekcjaUzytkownik))
                 std::fprintf(stderr, "load failed\n");
-            (void)ini.readString(QStringLiteral("numery"), QStringLiteral("numer_karty"), {});
-            (void)ini.readString(QStringLiteral("numery"), QStringLiteral("data_wazn"), {});
-            (void)ini.readString(QStringLiteral("uzytkownik"), QStringLiteral("nazwa"), {});
-            (void)ini.readString(QStringLiteral("uzytkownik"), QStringLiteral("NIP"), {});
+            (void)ini.readString(plikklienta::kSekcjaNumery, plikklienta::kKluczNumerKarty, {});
+            (void)ini.readString(plikklienta::kSekcjaNumery, plikklienta::kKluczDataWazn, {});
+            (void)ini.readString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNazwa, {});
+            (void)ini.readString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNip, {});
         },
         [&](int) { plainRead(NazwaPlikuKlienta); });
 

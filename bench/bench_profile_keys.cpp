@@ -1,18 +1,22 @@
 // Loading a profile file whose keys were chosen to collide, against one of random keys.
 //
 // The colliding keys are chosen against a FIXED hash: Qt's own hash of the name with the seed
-// held at 0, which is what an index keyed without the process's seed would use (Qt's hash of a
-// std::pair, for one, hashes its members unseeded). Every such key falls into the same 1 024
-// buckets of any table of up to 2^20 buckets, so an index over that hash degrades into one
-// long probe run and a load grows with the square of the number of keys. ProfileFile's index
-// hashes the names with the seed Qt draws afresh in every process: there the same keys spread
-// like random ones, and no file can be written that collides in a process not yet started.
+// held at 0, which is what every QHash uses once QT_HASH_SEED is set in the environment (and
+// what an index keyed without the seed uses in any case). Every such key falls into the same
+// 1 024 buckets of any table of up to 2^20 buckets, so a hashed index degrades into one long
+// probe run and a load grows with the square of the number of keys. ProfileFile's index is
+// ordered, not hashed: its cost is logarithmic per name whatever the names and the seed.
+//
+// The program runs the measurement twice, each time in a child process of its own: once with
+// QT_HASH_SEED removed from the environment (Qt draws its seed at random) and once with
+// QT_HASH_SEED=0 (the seed is fixed at 0, the keys collide in every QHash of the process).
 //
 // Both files hold 100 000 keys of 6 characters in one section, "key=1" lines ending in CR LF:
 // 1 000 005 bytes, under the 1 MiB a data file may have, so that they load through
 // ProfileFile's own path, size check included.
 //
-// Goal: the colliding file loads in at most twice the time of the random one. The rounds
+// Goal, in both environments: the colliding file loads in at most twice the time of the
+// random one. The rounds
 // alternate between the two files, so that a busy machine slows both alike; the ratio printed
 // is the median of the rounds' ratios.
 #include "platform/core/profilefile.h"
@@ -21,6 +25,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -176,6 +181,16 @@ void fillUnseeded(const std::vector<QByteArray>& keys)
         index.insert({keys[size_t(i)]}, i);
 }
 
+// The second control: a QHash of the names as Qt seeds it, what the index used to be; with
+// QT_HASH_SEED set it is as slow as the first.
+void fillQtSeeded(const std::vector<QByteArray>& keys)
+{
+    QHash<QByteArray, int> index;
+    index.reserve(kControlKeys);
+    for (int i = 0; i < kControlKeys; ++i)
+        index.insert(keys[size_t(i)], i);
+}
+
 // The load, and every key read once after it.
 void load(const QString& path, const std::vector<QByteArray>* lookups)
 {
@@ -192,14 +207,12 @@ void load(const QString& path, const std::vector<QByteArray>* lookups)
         std::fprintf(stderr, "only %d keys found\n", found);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The figures of this process, in the environment it was given. True when the goal is met.
+bool measure()
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     if (!folder.isValid())
-        return 1;
+        return false;
 
     std::vector<QByteArray> colliding;
     const double generation = millisecondsOf([&] { colliding = collidingKeys(); });
@@ -208,7 +221,7 @@ int main(int argc, char** argv)
     const QString randomPath = folder.filePath(QStringLiteral("random.txt"));
     const QByteArray collidingBytes = fileOf(colliding);
     if (!writeFile(collidingPath, collidingBytes) || !writeFile(randomPath, fileOf(random)))
-        return 1;
+        return false;
 
     const size_t seed = QHashSeed::globalSeed();
     const auto seeded = [seed](const QByteArray& k) { return qHash(k, seed); };
@@ -216,6 +229,8 @@ int main(int argc, char** argv)
 
     const Pair control =
         measurePair([&] { fillUnseeded(colliding); }, [&] { fillUnseeded(random); });
+    const Pair qtSeeded =
+        measurePair([&] { fillQtSeeded(colliding); }, [&] { fillQtSeeded(random); });
     const Pair loads =
         measurePair([&] { load(collidingPath, nullptr); }, [&] { load(randomPath, nullptr); });
     const Pair lookups =
@@ -239,18 +254,15 @@ int main(int argc, char** argv)
                 kKeys, kKeyLength, static_cast<long long>(collidingBytes.size()), kRounds);
     std::printf("Keys chosen to collide under a FIXED hash: Qt's qHash of the name with seed 0\n"
                 "(%.0f ms to find them). Qt's hash seed in this process: %s.\n",
-                generation,
-                qEnvironmentVariableIsSet("QT_HASH_SEED")
-                    ? "QT_HASH_SEED is set, the seed may be fixed: the figures below then do "
-                      "not show the seeded index"
-                    : "drawn at random for this process (QT_HASH_SEED not set)");
+                generation, seed == 0 ? "0, fixed" : "drawn at random");
     std::printf("Buckets of a %zu-bucket table (as the index has for this file) the keys fall "
                 "into:\n",
                 kIndexBuckets);
     std::printf("  colliding keys, fixed hash (seed 0)   %8lld\n",
                 static_cast<long long>(bucketsUsed(colliding, kIndexBuckets, fixed)));
-    std::printf("  colliding keys, Qt's seeded hash      %8lld  (they no longer collide)\n",
-                static_cast<long long>(bucketsUsed(colliding, kIndexBuckets, seeded)));
+    std::printf("  colliding keys, Qt's seeded hash      %8lld  (%s)\n",
+                static_cast<long long>(bucketsUsed(colliding, kIndexBuckets, seeded)),
+                seed == 0 ? "the seed is 0: they collide" : "they no longer collide");
     std::printf("  random keys, Qt's seeded hash         %8lld\n",
                 static_cast<long long>(bucketsUsed(random, kIndexBuckets, seeded)));
     std::printf("Control, an index over the fixed hash (QHash ignoring the seed), first %d "
@@ -258,7 +270,10 @@ int main(int argc, char** argv)
                 kControlKeys);
     std::printf("  colliding %10.1f   random %8.1f   ratio %8.1fx\n", control.colliding,
                 control.random, control.ratio);
-    std::printf("ProfileFile (seeded index):\n");
+    std::printf("Control, a QHash of the names with Qt's own seed, first %d keys:\n", kControlKeys);
+    std::printf("  colliding %10.1f   random %8.1f   ratio %8.1fx\n", qtSeeded.colliding,
+                qtSeeded.random, qtSeeded.ratio);
+    std::printf("ProfileFile (ordered index):\n");
     std::printf("  load                     colliding %8.1f   random %8.1f   ratio %5.2fx\n",
                 loads.colliding, loads.random, loads.ratio);
     std::printf("  load, every key read     colliding %8.1f   random %8.1f   ratio %5.2fx\n",
@@ -270,5 +285,42 @@ int main(int argc, char** argv)
     const double worst = std::max(loads.ratio, lookups.ratio);
     std::printf("GOAL colliding vs random load           %5.2fx  (at most 2x: %s)\n", worst,
                 worst <= 2.0 ? "met" : "NOT MET");
+    std::fflush(stdout);
+    return worst <= 2.0;
+}
+
+// Runs this program's measurement in a child process with QT_HASH_SEED as given (empty: not
+// set), its figures passed through. True when the child met the goal.
+bool measureIn(const QString& hashSeed)
+{
+    std::printf("=== %s ===\n", hashSeed.isEmpty() ? "QT_HASH_SEED not set"
+                                                   : qPrintable("QT_HASH_SEED=" + hashSeed));
+    std::fflush(stdout);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_HASH_SEED"));
+    if (!hashSeed.isEmpty())
+        env.insert(QStringLiteral("QT_HASH_SEED"), hashSeed);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one")});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
+        std::printf("the measurement did not finish\n");
+        return false;
+    }
+    return child.exitCode() == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--one")))
+        return measure() ? 0 : 1;
+    const bool random = measureIn({});
+    std::printf("\n");
+    const bool fixed = measureIn(QStringLiteral("0"));
+    std::printf("\nGOAL in both environments: %s\n", random && fixed ? "met" : "NOT MET");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "portmap.h"
 
+#include "readerlink.h"
+
 QString PortMap::device(std::uint8_t com) const
 {
     const auto it = m_bound.find(com);
@@ -12,10 +14,12 @@ QString PortMap::device(std::uint8_t com) const
 
 bool parsePortBinding(const QString& arg, std::uint8_t& com, QString& device)
 {
-    if (arg.size() < 3 || arg.at(1) != QLatin1Char('=') || arg.at(0) < QLatin1Char('1') ||
-        arg.at(0) > QLatin1Char('9'))
+    // The port number is one digit.
+    static_assert(kMaxCom <= 9);
+    if (arg.size() < 3 || arg.at(1) != QLatin1Char('=') || arg.at(0).unicode() < u'1' ||
+        arg.at(0).unicode() > u'0' + kMaxCom)
         return false;
-    com = std::uint8_t(arg.at(0).unicode() - '0');
+    com = std::uint8_t(arg.at(0).unicode() - u'0');
     device = arg.mid(2);
     return true;
 }

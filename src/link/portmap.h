@@ -18,5 +18,5 @@ private:
     std::map<std::uint8_t, QString> m_bound;
 };
 
-// Parses "N=DEVICE" (N from 1 to 9). False when the text has another form.
+// Parses "N=DEVICE" (N from 1 to kMaxCom, one digit). False when the text has another form.
 [[nodiscard]] bool parsePortBinding(const QString& arg, std::uint8_t& com, QString& device);

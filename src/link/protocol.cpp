@@ -1,5 +1,6 @@
 #include "protocol.h"
 
+#include "bytes.h"
 #include "commands.h"
 
 namespace protocol {
@@ -57,9 +58,7 @@ QByteArray encode(const Frame& frame)
         out.append(char(frame.head));
     }
     out.append(data);
-    const std::uint16_t crc = crc16(out.constData(), std::size_t(out.size()));
-    out.append(char(crc & 0xFF));
-    out.append(char(crc >> 8));
+    out.append(bytes::toLeBytes(crc16(out.constData(), std::size_t(out.size())), kCrcBytes));
     return out;
 }
 
@@ -109,8 +108,7 @@ FrameDecoder::Status FrameDecoder::finish(int size)
     if (size < 0)
         return Status::Corrupt;
     const std::size_t body = std::size_t(size - kCrcBytes);
-    const std::uint16_t got =
-        std::uint16_t(std::uint8_t(m_last.at(size - 2)) | (std::uint8_t(m_last.at(size - 1)) << 8));
+    const auto got = std::uint16_t(bytes::getLe(m_last, size - kCrcBytes, kCrcBytes));
     if (crc16(m_last.constData(), body) != got)
         return Status::Corrupt;
     const bool longForm = m_from == Sender::Host && std::uint8_t(m_last.at(1)) == kLongForm;

@@ -22,6 +22,10 @@ inline constexpr KodBledu kCodeNoCard = 50;          // the reader: no card
 inline constexpr KodBledu kCodeWrongCardKind = 51;   // the reader: the other card kind
 inline constexpr KodBledu kCodeWrongNetwork = 52;    // the reader: wrong network number
 
+// The serial ports the program knows: COM1 to COM<kMaxCom>. Searches go through them all;
+// a port number names one of them.
+inline constexpr std::uint8_t kMaxCom = 9;
+
 // The 256-byte buffers of a command sequence.
 using Buffer = std::array<std::uint8_t, 256>;
 

@@ -30,7 +30,7 @@ void SzukajCzytnika(ReaderLink& link, bool& znaleziony, StatusCzytnika& status)
 {
     link.UnInitializePort();
     znaleziony = false;
-    for (std::uint8_t port = 1; port <= 9 && !znaleziony; ++port) {
+    for (std::uint8_t port = 1; port <= kMaxCom && !znaleziony; ++port) {
         if (link.SerialPortPresent(port) && OtworzPort(link, port, status) == 0) {
             znaleziony = true;
             NumerPortu = port;
@@ -81,22 +81,22 @@ QString OpisBledu(int kod)
     switch (kod) {
     case 0:
         return {};
-    case 1:
+    case kCodeOutOfRange:
         return QStringLiteral("DANA PRZESŁANA DO CZYTNIKA POZA ZAKRESEM");
-    case 2:
-    case 21:
+    case kCodeReaderTimeout:
+    case kCodeReceiveTimeout:
         return QStringLiteral("TIMEOUT ODBIERANIA");
-    case 20:
+    case kCodeNoCommunication:
         return QStringLiteral("BRAK KOMUNIKACJI Z CZYTNIKIEM (TIMEOUT NADAWANIA)");
-    case 23:
+    case kCodeBadAnswer:
         return QStringLiteral("NIEPOPRAWNA ODPOWIEDŹ Z CZYTNIKA");
-    case 24:
+    case kCodeNak:
         return QStringLiteral("NAK NA SEKWENCJĘ STERUJĄCĄ");
-    case 50:
+    case kCodeNoCard:
         return QStringLiteral("BRAK KARTY W CZYTNIKU");
-    case 51:
+    case kCodeWrongCardKind:
         return QStringLiteral("W CZYTNIKU KARTA NIEWŁAŚCIWEGO TYPU");
-    case 52:
+    case kCodeWrongNetwork:
         return QStringLiteral("BLEDNY NUMER SIECI");
     default:
         return QStringLiteral("NIEZNANY BŁĄD");

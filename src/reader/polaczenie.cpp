@@ -69,7 +69,7 @@ QString przyczynaBrakuPortu(const ReaderLink& czytnik, bool automatycznie, std::
 {
     if (!automatycznie)
         return opisProblemuPortu(port, czytnik.portFailure(port));
-    for (std::uint8_t p = 1; p <= 9; ++p) {
+    for (std::uint8_t p = 1; p <= kMaxCom; ++p) {
         const PortFailure problem = czytnik.portFailure(p);
         if (problem.problem != PortProblem::None && problem.problem != PortProblem::NoDevice)
             return opisProblemuPortu(p, problem);
@@ -113,7 +113,7 @@ WynikPolaczenia polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie,
     WynikPolaczenia wynik;
     if (!znaleziony) {
         if (automatycznie) {
-            wynik.linie << QStringLiteral("Przeszukano porty COM1 - COM9")
+            wynik.linie << QStringLiteral("Przeszukano porty COM1 - COM%1").arg(kMaxCom)
                         << QStringLiteral("BRAK PODŁACZONEGO CZYTNIKA");
         } else if (tekstPortu.isEmpty()) {
             wynik.linie << QStringLiteral("BRAK WOLNYCH COM-ÓW W SYSTEMIE");

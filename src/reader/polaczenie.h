@@ -17,7 +17,7 @@ struct WynikPolaczenia
 };
 
 // The connect command "Połącz". It forgets the remembered port, then either searches ports 1
-// to 9 (automatycznie) or tests the port the port box names: its text reads "COM N", the
+// to kMaxCom (automatycznie) or tests the port the port box names: its text reads "COM N", the
 // fifth character is the digit, and nothing is tried while the box is disabled (wlaczony
 // false). Only the search remembers the port it finds. When no reader is found and a port
 // could not be opened, one more line says why (przyczynaBrakuPortu).

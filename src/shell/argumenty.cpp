@@ -123,8 +123,8 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
             QString urzadzenie;
             if (!parsePortBinding(*wartosc, com, urzadzenie))
                 return blad(QStringLiteral("błędne przypisanie portu: „%1” (oczekiwano "
-                                           "N=URZĄDZENIE, N od 1 do 9)")
-                                .arg(*wartosc));
+                                           "N=URZĄDZENIE, N od 1 do %2)")
+                                .arg(*wartosc, QString::number(kMaxCom)));
             if (const QString zle = sprawdzUrzadzenie(com, urzadzenie, wynik.ostrzezenia);
                 !zle.isEmpty())
                 return blad(zle);
@@ -160,7 +160,7 @@ QString listaPortow(const PortMap& mapaPortow)
 {
     SerialLink lacze(mapaPortow);
     QString tekst;
-    for (std::uint8_t com = 1; com <= 9; ++com) {
+    for (std::uint8_t com = 1; com <= kMaxCom; ++com) {
         const bool jest = lacze.SerialPortPresent(com);
         const PortFailure problem = lacze.portFailure(com);
         QString linia = QStringLiteral("COM%1 = %2: ").arg(com).arg(mapaPortow.device(com));
@@ -182,21 +182,21 @@ QString tekstWersji()
 
 QString tekstPomocy()
 {
-    return QStringLiteral(
+    static const QString kTekst = QStringLiteral(
         "Użycie: mervo-edytor [OPCJE]\n"
         "\n"
         "Edycja kart w systemie MERVO: karty klienta i karty serwisowe. Czytnik kart na\n"
-        "porcie szeregowym COM1..COM9 (na Linuksie COM N to /dev/ttyS<N-1>, o ile --port\n"
+        "porcie szeregowym COM1..COM%1 (na Linuksie COM N to /dev/ttyS<N-1>, o ile --port\n"
         "nie mówi inaczej).\n"
         "\n"
         "Opcje:\n"
         "  --demo                 czytnik demonstracyjny w programie zamiast portu\n"
         "                         szeregowego (czytnik na COM1)\n"
-        "  --port N=URZĄDZENIE    port COM N (1..9) to URZĄDZENIE, np. 3=/dev/ttyUSB0\n"
+        "  --port N=URZĄDZENIE    port COM N (1..%1) to URZĄDZENIE, np. 3=/dev/ttyUSB0\n"
         "                         (można podać wiele razy); urządzenie musi być\n"
         "                         terminalem; takie, którego jeszcze nie ma, jest\n"
         "                         przyjmowane z ostrzeżeniem\n"
-        "  --porty                wypisuje porty COM1..COM9: urządzenie każdego i czy\n"
+        "  --porty                wypisuje porty COM1..COM%1: urządzenie każdego i czy\n"
         "                         jest, po czym kończy\n"
         "  --slad PLIK            dopisuje do PLIKU każdą wymianę z czytnikiem: czas,\n"
         "                         rozkaz, bajty w obie strony, kod wyniku i jego opis\n"
@@ -217,4 +217,5 @@ QString tekstPomocy()
         "  mervo-edytor --demo\n"
         "  mervo-edytor --port 1=/dev/ttyUSB0\n"
         "  mervo-edytor --porty\n");
+    return kTekst.arg(kMaxCom);
 }

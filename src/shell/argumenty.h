@@ -12,7 +12,7 @@
 struct ArgumentyEdytora
 {
     bool demo = false;   // --demo
-    bool porty = false;  // --porty: list COM1..COM9 and end
+    bool porty = false;  // --porty: list COM1..COM<kMaxCom> and end
     bool pomoc = false;  // -h, --help, --help-all
     bool wersja = false; // -v, --version
     PortMap mapaPortow;  // --port N=URZĄDZENIE, each
@@ -36,7 +36,7 @@ struct WynikArgumentow
 // otherwise the one line that says a display is missing.
 [[nodiscard]] QString brakEkranu(const QString& platforma);
 
-// COM1..COM9, one line each: the device behind the port and whether it is there (with the
+// COM1..COM<kMaxCom>, one line each: the device behind the port and whether it is there (with the
 // reason when not).
 [[nodiscard]] QString listaPortow(const PortMap& mapaPortow);
 

@@ -74,7 +74,7 @@ void StronaUstawien::ustawPlikiDanych(const QString& plikKlienta, const QString&
 
 void StronaUstawien::wypelnijListePortow()
 {
-    for (std::uint8_t n = 1; n <= 9; ++n) {
+    for (std::uint8_t n = 1; n <= kMaxCom; ++n) {
         if (m_czytnik.SerialPortPresent(n))
             ui->cbPort->addItem(QStringLiteral("COM ") + QString::number(n));
     }

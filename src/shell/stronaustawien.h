@@ -24,7 +24,7 @@ public:
 
     // Start-up: both file name fields, then the two globals from what the fields show.
     void ustawPlikiDanych(const QString& plikKlienta, const QString& plikSerwisowy);
-    // Start-up: "COM N" for every port 1..9 that exists, or the no-port line in mStatus.
+    // Start-up: "COM N" for every port up to kMaxCom that exists, or the no-port line in mStatus.
     void wypelnijListePortow();
     // Start-up: the first port entry, or no text when the list is empty.
     void wybierzPierwszyPort();

@@ -3,6 +3,7 @@
 #include "oknotestowe.h"
 
 #include "customer/karta/plikklienta.h"
+#include "link/commands.h"
 #include "platform/widgets/qtprompts.h"
 #include "service/karta/plikserwisowy.h"
 #include "shell/zwyklykursor.h"
@@ -32,15 +33,18 @@ using Icon = Prompts::Icon;
 
 const QString kTytul = QStringLiteral("Edycja kart w systemie MERVO wer.1.32");
 
-// Commands that read a card: customer 2, 3, 4, 20, 5; service 10 to 14.
+// Commands that read a card (either kind; not the status command), as the table gives them.
 bool czytajaca(int c)
 {
-    return (c >= 2 && c <= 5) || c == 20 || (c >= 10 && c <= 14);
+    const commands::Command* k = commands::find(std::uint8_t(c));
+    return k != nullptr && k->access == commands::Access::Read &&
+           k->card != commands::CardKind::Status;
 }
 // Commands that write a card.
 bool piszaca(int c)
 {
-    return (c >= 6 && c <= 9) || c == 21 || (c >= 15 && c <= 19);
+    const commands::Command* k = commands::find(std::uint8_t(c));
+    return k != nullptr && k->access == commands::Access::Write;
 }
 
 struct Stanowisko : StanowiskoTestowe

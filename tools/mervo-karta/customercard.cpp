@@ -55,7 +55,8 @@ bool loadFile(const Session& s, ZawartoscStronyKlienta& page, bool points, bool&
     }
     hasPoints = wczytajPunktyKlienta(s.options.file, page);
     if (points && !hasPoints) {
-        s.error(QStringLiteral("plik %1 nie ma sekcji „punkty” (--punkty)").arg(s.options.file));
+        s.error(QStringLiteral("plik %1 nie ma sekcji „%2” (--punkty)")
+                    .arg(s.options.file, plikklienta::kSekcjaPunkty));
         return false;
     }
     return true;

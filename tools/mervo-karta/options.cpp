@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "link/portmap.h"
+#include "link/readerlink.h"
 
 #include <map>
 
@@ -167,7 +168,7 @@ ParsedArguments parseArguments(const QStringList& arguments)
         case Valued::Port: {
             std::uint8_t com = 0;
             QString device;
-            const std::optional<int> n = number(value, 1, 9);
+            const std::optional<int> n = number(value, 1, kMaxCom);
             if (n) {
                 o.port = std::uint8_t(*n);
                 o.device.clear();
@@ -176,8 +177,8 @@ ParsedArguments parseArguments(const QStringList& arguments)
                 o.device = device;
             } else {
                 return failure(QStringLiteral("błędna wartość --port: „%1” (oczekiwano N lub "
-                                              "N=URZĄDZENIE, N od 1 do 9)")
-                                   .arg(value));
+                                              "N=URZĄDZENIE, N od 1 do %2)")
+                                   .arg(value, QString::number(kMaxCom)));
             }
             break;
         }
@@ -289,7 +290,7 @@ QString versionText()
 
 QString helpText()
 {
-    return QStringLiteral(
+    static const QString kText = QStringLiteral(
         "Użycie: mervo-karta POLECENIE PLIK [OPCJE]\n"
         "\n"
         "Karty systemu MERVO z wiersza poleceń: odczyt karty do pliku danych edytora, zapis\n"
@@ -310,10 +311,10 @@ QString helpText()
         "  seria LISTA.csv    wydaje karty klienta po kolei, jedna karta na wiersz listy\n"
         "\n"
         "Opcje wspólne:\n"
-        "  --port N           czytnik na porcie COM N (1..9), bez szukania\n"
+        "  --port N           czytnik na porcie COM N (1..%1), bez szukania\n"
         "  --port N=URZĄDZENIE\n"
         "                     jak wyżej, COM N to URZĄDZENIE (np. 3=/dev/ttyUSB0)\n"
-        "                     Bez --port czytnik jest szukany na portach COM1..COM9\n"
+        "                     Bez --port czytnik jest szukany na portach COM1..COM%1\n"
         "                     (COM N to /dev/ttyS<N-1>).\n"
         "  --demo             czytnik demonstracyjny w programie zamiast portu szeregowego\n"
         "  --karta klienta|serwisowa\n"
@@ -364,6 +365,7 @@ QString helpText()
         "  mervo-karta zapisz --punkty --port 3=/dev/ttyUSB0 klient.txt\n"
         "  mervo-karta porownaj serwis.txt\n"
         "  mervo-karta seria karty.csv --od 12\n");
+    return kText.arg(kMaxCom);
 }
 
 } // namespace cardtool

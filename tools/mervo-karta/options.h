@@ -23,7 +23,7 @@ struct Options
     QString file; // the data file, or the batch list
 
     // Common options.
-    std::uint8_t port = 0;    // --port N: COM N, no search; 0: search COM1..COM9
+    std::uint8_t port = 0;    // --port N: COM N, no search; 0: search every port
     QString device;           // --port N=DEVICE: the device that stands for COM N
     bool demo = false;        // --demo: the in-process simulated reader
     bool serviceCard = false; // --karta serwisowa: the demo reader's card is a service card

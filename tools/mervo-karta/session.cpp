@@ -42,8 +42,8 @@ bool Session::findReader(TRodzajKarty& kind) const
     if (code == 0)
         return true;
     if (searched)
-        error(QStringLiteral("nie znaleziono czytnika na portach COM1..COM9: %1")
-                  .arg(OpisBledu(code)));
+        error(QStringLiteral("nie znaleziono czytnika na portach COM1..COM%1: %2")
+                  .arg(QString::number(kMaxCom), OpisBledu(code)));
     else
         error(QStringLiteral("czytnik na porcie COM%1 nie odpowiada: %2")
                   .arg(port)

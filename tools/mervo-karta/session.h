@@ -30,7 +30,7 @@ struct Session
     // The progress line; empty clears it.
     void progress(const QString& text) const;
 
-    // Finds the reader (the port given, or a search of COM1..COM9) and the kind of card in it.
+    // Finds the reader (the port given, or a search of every port) and the kind of card in it.
     // False, with the reason told, when no reader answers.
     [[nodiscard]] bool findReader(TRodzajKarty& kind) const;
 

@@ -7,16 +7,13 @@
 
 QString NazwaPlikuKlienta;
 
-namespace {
+using namespace plikklienta;
 
-const QString kSekcjaKarty = QStringLiteral("dane karty klienta");
-const QString kSekcjaNumery = QStringLiteral("numery");
-const QString kSekcjaUzytkownik = QStringLiteral("uzytkownik");
-const QString kSekcjaPunkty = QStringLiteral("punkty");
+namespace {
 
 QString kluczRekordu(int k)
 {
-    return QStringLiteral("rekord%1").arg(k);
+    return kPrzedrostekRekordu + QString::number(k);
 }
 
 } // namespace
@@ -29,10 +26,10 @@ FileResult zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& 
 
     ProfileFile ini(plik);
     ini.writeString(kSekcjaKarty, QString(), QString());
-    ini.writeString(kSekcjaNumery, QStringLiteral("numer_karty"), strona.seNumerKarty);
-    ini.writeString(kSekcjaNumery, QStringLiteral("data_wazn"), DateTimeToStr(strona.dtData));
-    ini.writeString(kSekcjaUzytkownik, QStringLiteral("nazwa"), strona.eNazwaUz);
-    ini.writeString(kSekcjaUzytkownik, QStringLiteral("nip"), strona.eNIP);
+    ini.writeString(kSekcjaNumery, kKluczNumerKarty, strona.seNumerKarty);
+    ini.writeString(kSekcjaNumery, kKluczDataWazn, DateTimeToStr(strona.dtData));
+    ini.writeString(kSekcjaUzytkownik, kKluczNazwa, strona.eNazwaUz);
+    ini.writeString(kSekcjaUzytkownik, kKluczNip, strona.eNIP);
     if (zPunktami) {
         for (int k = 0; k < commands::kPointsRecords; ++k)
             ini.writeString(kSekcjaPunkty, kluczRekordu(k), strona.lvRekordyPunktowe[k]);
@@ -57,15 +54,14 @@ FileResult wczytajPlikKlienta(const QString& plik, ZawartoscStronyKlienta& stron
     }
 
     const std::optional<QDateTime> data =
-        StrToDateTime(ini.readString(kSekcjaNumery, QStringLiteral("data_wazn"), QString()));
+        StrToDateTime(ini.readString(kSekcjaNumery, kKluczDataWazn, QString()));
     const QDateTime wartosc = data ? *data : zeroDateTime();
-    strona.seNumerKarty =
-        ini.readString(kSekcjaNumery, QStringLiteral("numer_karty"), QStringLiteral("0"));
+    strona.seNumerKarty = ini.readString(kSekcjaNumery, kKluczNumerKarty, QStringLiteral("0"));
     // The picker holds dates within its range: a later date is shown as its latest one.
     strona.dtData = QDateTime(
         std::clamp(wartosc.date(), zakres.najwczesniejsza, zakres.najpozniejsza), wartosc.time());
-    strona.eNazwaUz = ini.readString(kSekcjaUzytkownik, QStringLiteral("nazwa"), QString());
-    strona.eNIP = ini.readString(kSekcjaUzytkownik, QStringLiteral("NIP"), QString());
+    strona.eNazwaUz = ini.readString(kSekcjaUzytkownik, kKluczNazwa, QString());
+    strona.eNIP = ini.readString(kSekcjaUzytkownik, kKluczNip, QString());
     return {};
 }
 

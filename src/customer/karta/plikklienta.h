@@ -8,6 +8,22 @@
 // Path of the customer data file; set at start and on the settings page.
 extern QString NazwaPlikuKlienta;
 
+// The file's sections and keys, as a save writes them; a load finds them in any letter case.
+namespace plikklienta {
+
+inline const QString kSekcjaKarty = QStringLiteral("dane karty klienta"); // one empty entry
+inline const QString kSekcjaNumery = QStringLiteral("numery");
+inline const QString kKluczNumerKarty = QStringLiteral("numer_karty");
+inline const QString kKluczDataWazn = QStringLiteral("data_wazn");
+inline const QString kSekcjaUzytkownik = QStringLiteral("uzytkownik");
+inline const QString kKluczNazwa = QStringLiteral("nazwa");
+inline const QString kKluczNip = QStringLiteral("nip");
+// The card tool's section of the eight points texts, under kPrzedrostekRekordu and 0 .. 7.
+inline const QString kSekcjaPunkty = QStringLiteral("punkty");
+inline const QString kPrzedrostekRekordu = QStringLiteral("rekord");
+
+} // namespace plikklienta
+
 // The customer data file: the card number, date, name and NIP of the page, in the sections
 // "dane karty klienta", "numery" and "uzytkownik"; every other section and entry of the file
 // stays as it was. The question whether an existing file may be overwritten is the caller's.

@@ -3,6 +3,7 @@
 #include "stronaklienta.h"
 
 #include "platform/core/numbers.h"
+#include "platform/widgets/keys.h"
 #include "reader/limity.h"
 #include "ui_stronaklienta.h"
 
@@ -13,13 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kEnter = 13;
-
-[[nodiscard]] int kodKlawisza(const QKeyEvent* e)
-{
-    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) ? kEnter : e->key();
-}
 
 [[nodiscard]] bool cyfra(char16_t c)
 {
@@ -33,21 +27,22 @@ bool StronaKlienta::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
-        if (watched == ui->lvRekordyPunktowe && kodKlawisza(e) == kEnter && !e->isAutoRepeat())
+        if (watched == ui->lvRekordyPunktowe && toolkitKeyCode(e->key()) == kEnterKey &&
+            !e->isAutoRepeat())
             m_enterNaLiscie = true;
         if (watched == ui->cbNadpisywanie)
-            cbNadpisywanieKeyDown(kodKlawisza(e));
+            cbNadpisywanieKeyDown(toolkitKeyCode(e->key()));
         return filtrujZnak(watched, e);
     }
     case QEvent::KeyRelease: {
         auto* e = static_cast<QKeyEvent*>(event);
         if (e->isAutoRepeat())
             break;
-        int key = kodKlawisza(e);
+        int key = toolkitKeyCode(e->key());
         if (watched == ui->lvRekordyPunktowe) {
             const bool wcisnietyTutaj = m_enterNaLiscie;
             m_enterNaLiscie = false;
-            if (key == kEnter && !wcisnietyTutaj)
+            if (key == kEnterKey && !wcisnietyTutaj)
                 return false;
             lvRekordyPunktoweKeyUp(key);
             return key == 0;
@@ -83,7 +78,7 @@ bool StronaKlienta::filtrujZnak(QObject* watched, QKeyEvent* e)
     if (tekst.isEmpty())
         return false;
     const char16_t c = tekst.front().unicode();
-    if (c == kEnter) {
+    if (c == kEnterKey) {
         if (watched == ui->seNumerKarty)
             ui->eNazwaUz->setFocus(Qt::TabFocusReason);
         else if (watched == ui->eNazwaUz)
@@ -105,7 +100,7 @@ bool StronaKlienta::filtrujZnak(QObject* watched, QKeyEvent* e)
 
 void StronaKlienta::cbNadpisywanieKeyDown(int key)
 {
-    if (key == kEnter)
+    if (key == kEnterKey)
         emit fokusNaOdczytKarty();
 }
 
@@ -165,7 +160,7 @@ void StronaKlienta::otworzWybranyRekord()
 
 void StronaKlienta::lvRekordyPunktoweKeyUp(int& key)
 {
-    if (key != kEnter)
+    if (key != kEnterKey)
         return;
     ui->seRekPkt->setFocus(Qt::OtherFocusReason);
     key = 0;
@@ -181,7 +176,7 @@ void StronaKlienta::seRekPktEnter()
 
 void StronaKlienta::seRekPktKeyUp(int& key)
 {
-    if (key != kEnter)
+    if (key != kEnterKey)
         return;
     key = 0;
     if (ui->seRekPkt->text().isEmpty())

@@ -8,9 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -72,22 +71,17 @@ private:
 };
 
 // A name in the index: the block it belongs to (or kSections for the name of a section) and the
-// name folded to small letters.
+// name folded to small letters. Ordered by block, then by the name's bytes.
 constexpr int kSections = -1;
 struct IndexName
 {
     int block = kSections;
     QByteArray name;
-    friend bool operator==(const IndexName&, const IndexName&) = default;
+    friend bool operator<(const IndexName& a, const IndexName& b)
+    {
+        return a.block != b.block ? a.block < b.block : a.name < b.name;
+    }
 };
-
-// The process's seed reaches the name's own hash. (Qt hashes a std::pair's members without
-// the seed, so names chosen to collide would collide in every process and make the index
-// slow; through here they cannot be chosen.)
-size_t qHash(const IndexName& n, size_t seed) noexcept
-{
-    return ::qHash(n.name, seed) ^ ::qHash(n.block, seed);
-}
 
 // The profile functions' whole number: "0x" or "0X" and up to 32 bits of hexadecimal digits
 // (read as the signed number of the same bits, so 0xFFFFFFFF is -1), otherwise the decimal
@@ -145,19 +139,23 @@ FileProblem readFile(const QString& path, ProfileLines& lines)
 
 // The file's lines and an index over them: the folded name of a section gives the block of its
 // first occurrence, a block and the folded name of a key give the line of the key's first
-// occurrence in that block. Qt seeds its hash afresh in every process, so no choice of names
-// in a file can make the index slow: loading takes time linear in the file's size.
+// occurrence in that block. The index is ordered, not hashed: every lookup and insertion costs
+// at most a logarithm of the number of names in comparisons, whatever names the file holds and
+// whatever the environment does to Qt's hash seed (QT_HASH_SEED fixes it at 0, and names
+// chosen to collide under a fixed hash would turn a hashed index quadratic).
 struct ProfileFile::Impl
 {
     QString path;
     ProfileLines lines;
-    QHash<IndexName, int> index;
+    std::map<IndexName, int> index;
     bool changed = false;
     // Missing, or why the file was not read; a file that exists but was not read is never
     // overwritten.
     FileProblem readProblem;
 
     void indexLines();
+    // The line or block that `name` gives; -1 when the index lacks it.
+    [[nodiscard]] int find(const IndexName& name) const;
     // Names met again later are left alone: the first occurrence wins.
     void addFirst(int block, QByteArrayView name, int value);
     [[nodiscard]] int block(QStringView section) const;
@@ -170,10 +168,6 @@ struct ProfileFile::Impl
 void ProfileFile::Impl::indexLines()
 {
     const auto& sections = lines.sections();
-    size_t count = 0;
-    for (const auto& s : sections)
-        count += s.lines.size();
-    index.reserve(static_cast<qsizetype>(count));
     // Block 0, the text before the first section, holds no entries.
     for (int b = 1; b < static_cast<int>(sections.size()); ++b) {
         const auto& s = sections[static_cast<size_t>(b)];
@@ -191,15 +185,19 @@ void ProfileFile::Impl::addFirst(int block, QByteArrayView name, int value)
 {
     // A name that folding leaves as it is stays in the file's bytes; only a name with capitals
     // gets a folded copy.
-    IndexName key{block, folded(QByteArray::fromRawData(name.data(), name.size()))};
-    if (!index.contains(key))
-        index.insert(std::move(key), value);
+    index.try_emplace({block, folded(QByteArray::fromRawData(name.data(), name.size()))}, value);
+}
+
+int ProfileFile::Impl::find(const IndexName& name) const
+{
+    const auto it = index.find(name);
+    return it != index.end() ? it->second : -1;
 }
 
 int ProfileFile::Impl::block(QStringView section) const
 {
     const LookupName name(section);
-    return index.value({kSections, name.bytes()}, -1);
+    return find({kSections, name.bytes()});
 }
 
 std::optional<QByteArrayView> ProfileFile::Impl::value(QStringView section, QStringView key) const
@@ -208,10 +206,10 @@ std::optional<QByteArrayView> ProfileFile::Impl::value(QStringView section, QStr
     if (b < 0)
         return std::nullopt;
     const LookupName name(key);
-    const auto it = index.constFind({b, name.bytes()});
-    if (it == index.cend())
+    const int l = find({b, name.bytes()});
+    if (l < 0)
         return std::nullopt;
-    const auto& line = lines.sections()[static_cast<size_t>(b)].lines[static_cast<size_t>(*it)];
+    const auto& line = lines.sections()[static_cast<size_t>(b)].lines[static_cast<size_t>(l)];
     return ProfileLines::readableValue(ProfileLines::split(line.text).value);
 }
 
@@ -219,21 +217,22 @@ void ProfileFile::Impl::write(QStringView section, QStringView key, const QByteA
 {
     const QByteArray sectionName = fileBytes(section);
     const QByteArray keyName = fileBytes(key);
-    const IndexName sectionKey{kSections, folded(sectionName)};
-    const int b = index.value(sectionKey, -1);
+    IndexName sectionKey{kSections, folded(sectionName)};
+    const int b = find(sectionKey);
     if (b < 0) {
         const int added = lines.appendSection(sectionName, keyName, value);
-        index.insert(sectionKey, added);
-        index.insert({added, folded(keyName)}, 1);
+        index.emplace(std::move(sectionKey), added);
+        index.emplace(IndexName{added, folded(keyName)}, 1);
         changed = true;
         return;
     }
     IndexName entryKey{b, folded(keyName)};
-    if (const auto it = index.constFind(entryKey); it != index.cend()) {
-        changed = lines.setValue(b, *it, value) || changed;
+    if (const int l = find(entryKey); l >= 0) {
+        changed = lines.setValue(b, l, value) || changed;
         return;
     }
-    index.insert(std::move(entryKey), lines.insertEntry(b, keyName, value));
+    const int added = lines.insertEntry(b, keyName, value);
+    index.emplace(std::move(entryKey), added);
     changed = true;
 }
 

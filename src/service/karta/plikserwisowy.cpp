@@ -21,6 +21,11 @@ const std::array<QString, kFlagiRozkazu> kKluczeRozkazu = {
     QStringLiteral("prezenty"), QStringLiteral("rabaty"), QStringLiteral("punkt"),
     QStringLiteral("konfig")};
 
+// Keys of numbered entries: a prefix and the number from 0 (row n+1, gift k+1).
+constexpr char kPrzedrostekPozycji[] = "poz";   // "rabaty": the end of a discount row
+constexpr char kPrzedrostekProcentu[] = "proc"; // "rabaty": the percent of a discount row
+constexpr char kPrzedrostekPrezentu[] = "prez"; // "prezenty": the price of a gift
+
 QString klucz(const char* przedrostek, int numer)
 {
     return QLatin1String(przedrostek) + QString::number(numer);
@@ -39,11 +44,11 @@ FileResult zapiszPlikSerwisowy(const QString& nazwa, const ZawartoscStronySerwis
     plik.writeInteger(kSekcjaPrzelicznik, kKluczPunkt, obraz.przelicznik.wartosc());
     for (int n = 0; n < commands::kDiscountRows; ++n) {
         const TabelaRabatow::Wiersz& wiersz = obraz.tabela.wiersz(n);
-        plik.writeInteger(kSekcjaRabaty, klucz("poz", n), wiersz.koniec.wartosc());
-        plik.writeInteger(kSekcjaRabaty, klucz("proc", n), wiersz.procent.wartosc());
+        plik.writeInteger(kSekcjaRabaty, klucz(kPrzedrostekPozycji, n), wiersz.koniec.wartosc());
+        plik.writeInteger(kSekcjaRabaty, klucz(kPrzedrostekProcentu, n), wiersz.procent.wartosc());
     }
     for (int i = 0; i < commands::kGifts; ++i)
-        plik.writeString(kSekcjaPrezenty, klucz("prez", i), obraz.prezenty[i]);
+        plik.writeString(kSekcjaPrezenty, klucz(kPrzedrostekPrezentu, i), obraz.prezenty[i]);
     plik.writeBool(kSekcjaKonfig, kKluczRabat, obraz.rabat);
     plik.writeInteger(kSekcjaKonfig, kKluczRekord, obraz.rekord.wartosc());
     for (int i = 0; i < kFlagiRozkazu; ++i)
@@ -92,13 +97,14 @@ FileResult wczytajPlikSerwisowy(const QString& nazwa, ZawartoscStronySerwisowej&
     TabelaRabatow& tabela = obraz.tabela;
     for (int n = 0; n < commands::kDiscountRows; ++n) {
         tabela.wlaczKoniec(n, true);
-        tabela.ustawKoniec(n, plik.readInteger(kSekcjaRabaty, klucz("poz", n), 0));
+        tabela.ustawKoniec(n, plik.readInteger(kSekcjaRabaty, klucz(kPrzedrostekPozycji, n), 0));
         tabela.wlaczProcent(n, true);
-        tabela.ustawProcent(n, plik.readInteger(kSekcjaRabaty, klucz("proc", n), 0));
+        tabela.ustawProcent(n, plik.readInteger(kSekcjaRabaty, klucz(kPrzedrostekProcentu, n), 0));
     }
 
     for (int i = 0; i < commands::kGifts; ++i)
-        obraz.prezenty[i] = plik.readString(kSekcjaPrezenty, klucz("prez", i), QString());
+        obraz.prezenty[i] =
+            plik.readString(kSekcjaPrezenty, klucz(kPrzedrostekPrezentu, i), QString());
 
     obraz.rabat = plik.readBool(kSekcjaKonfig, kKluczRabat, true);
     obraz.rekord.ustawWartosc(plik.readInteger(kSekcjaKonfig, kKluczRekord, 0));

@@ -3,6 +3,7 @@
 #include "platform/core/prompts.h"
 #include "platform/core/title.h"
 #include "platform/widgets/autoselect.h"
+#include "platform/widgets/keys.h"
 #include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
 #include "ui_stronaserwisowa.h"
@@ -105,11 +106,11 @@ bool StronaSerwisowa::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-// Key codes as the handlers know them: Enter is 13, whichever Enter key was used.
+// Key codes as the handlers know them: Enter is kEnterKey, whichever Enter key was used.
 bool StronaSerwisowa::filtrKlawiszy(QObject* watched, int key, bool wcisniecie)
 {
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    int kod = enter ? 13 : key;
+    int kod = toolkitKeyCode(key);
+    const bool enter = kod == kEnterKey;
 
     if (wcisniecie) {
         if (enter)

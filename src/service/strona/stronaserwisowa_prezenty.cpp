@@ -1,6 +1,7 @@
 #include "service/strona/stronaserwisowa.h"
 
 #include "platform/core/numbers.h"
+#include "platform/widgets/keys.h"
 #include "platform/widgets/spinfield.h"
 #include "ui_stronaserwisowa.h"
 
@@ -52,7 +53,7 @@ void StronaSerwisowa::lvBazaSelectItem(QTreeWidgetItem* item, bool /*selected*/)
 
 void StronaSerwisowa::lvBazaKeyUp(int& key)
 {
-    if (key != 13)
+    if (key != kEnterKey)
         return;
     ui->sePunkt->setFocus(Qt::OtherFocusReason); // runs sePunktEnter, nested
     key = 0;
@@ -71,14 +72,14 @@ void StronaSerwisowa::lvBazaKeyUp(int& key)
 
 void StronaSerwisowa::sePunktEnter()
 {
-    int key = 13;
+    int key = kEnterKey;
     lvBazaKeyUp(key);
     ui->sePunkt->selectAll();
 }
 
 void StronaSerwisowa::sePunktKeyUp(int& key)
 {
-    if (key != 13)
+    if (key != kEnterKey)
         return;
     key = 0;
     SpinField* pole = ui->sePunkt;
@@ -100,12 +101,12 @@ void StronaSerwisowa::sePunktKeyUp(int& key)
 
 void StronaSerwisowa::sePrzeliczKeyDown(int key)
 {
-    if (key == 13)
+    if (key == kEnterKey)
         ui->cb6->setFocus(Qt::OtherFocusReason);
 }
 
 void StronaSerwisowa::seRekordKeyDown(int key)
 {
-    if (key == 13)
+    if (key == kEnterKey)
         ui->cb2->setFocus(Qt::OtherFocusReason);
 }

@@ -3,6 +3,7 @@
 
 #include "service/strona/stronaserwisowa.h"
 
+#include "platform/widgets/keys.h"
 #include "platform/widgets/spinfield.h"
 #include "ui_stronaserwisowa.h"
 
@@ -95,13 +96,13 @@ void StronaSerwisowa::przeniesFokus(QWidget* cel)
 
 void StronaSerwisowa::spKeyDown(int k, int key)
 {
-    if (key == 13)
+    if (key == kEnterKey)
         przeniesFokus(m_spr[k]);
 }
 
 void StronaSerwisowa::sprKeyDown(int k, int key)
 {
-    if (key == 13)
+    if (key == kEnterKey)
         przeniesFokus(k < TabelaRabatow::kWiersze - 1 ? static_cast<QWidget*>(m_sp[k + 1])
                                                       : ui->lvBaza);
 }
