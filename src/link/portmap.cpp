@@ -23,3 +23,20 @@ bool parsePortBinding(const QString& arg, std::uint8_t& com, QString& device)
     device = arg.mid(2);
     return true;
 }
+
+QString readPortOption(const QString& value, bool numberAlone, std::uint8_t& com, QString& device)
+{
+    if (parsePortBinding(value, com, device))
+        return {};
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (numberAlone && ok && n >= 1 && n <= kMaxCom) {
+        com = std::uint8_t(n);
+        device.clear();
+        return {};
+    }
+    return QStringLiteral("błędna wartość --port: „%1” (oczekiwano %2, N od 1 do %3)")
+        .arg(value,
+             numberAlone ? QStringLiteral("N lub N=URZĄDZENIE") : QStringLiteral("N=URZĄDZENIE"),
+             QString::number(kMaxCom));
+}

@@ -20,3 +20,9 @@ private:
 
 // Parses "N=DEVICE" (N from 1 to kMaxCom, one digit). False when the text has another form.
 [[nodiscard]] bool parsePortBinding(const QString& arg, std::uint8_t& com, QString& device);
+
+// A --port value as both programs take it: "N=DEVICE", and with `numberAlone` also "N" alone
+// (N from 1 to 9; `device` then empty: COM N keeps what the map makes of it). Empty when
+// taken; otherwise the Polish message naming the value and the forms expected.
+[[nodiscard]] QString readPortOption(const QString& value, bool numberAlone, std::uint8_t& com,
+                                     QString& device);

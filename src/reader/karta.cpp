@@ -158,6 +158,11 @@ void pokazOdmowe(Prompts& prompts, const QString& komunikat)
                         Prompts::Buttons::Ok);
 }
 
+QString opisOdmowy(const QString& komunikat)
+{
+    return komunikat.isEmpty() ? QStringLiteral("karta odrzucona (błędny numer sieci)") : komunikat;
+}
+
 namespace {
 
 bool sprawdz(ReaderLink& link, Prompts& prompts, TRodzajKarty oczekiwany)

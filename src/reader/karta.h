@@ -45,6 +45,9 @@ struct WynikSprawdzenia
 [[nodiscard]] WynikSprawdzenia sprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany);
 // The box of a check that refused the card with the text given; none for an empty text.
 void pokazOdmowe(Prompts& prompts, const QString& komunikat);
+// A refusal in words where there are no boxes (the card tool): the text of the check's box,
+// or for a check that shows none (kind 128) "karta odrzucona (błędny numer sieci)".
+[[nodiscard]] QString opisOdmowy(const QString& komunikat);
 
 // The two checks at the start of every card operation: sprawdzKarte with its box shown.
 [[nodiscard]] bool SprawdzKarteKlienta(ReaderLink& link, Prompts& prompts);

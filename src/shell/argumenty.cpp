@@ -1,11 +1,14 @@
 #include "argumenty.h"
 
+#include "link/portmap.h"
 #include "link/portproblem.h"
 #include "link/seriallink.h"
+#include "platform/core/commandline.h"
 #include "reader/polaczenie.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -22,13 +25,6 @@ bool potrzebujeEkranu(const QString& nazwa)
 QString zmienna(const char* nazwa)
 {
     return QString::fromLocal8Bit(std::getenv(nazwa));
-}
-
-WynikArgumentow blad(const QString& tekst)
-{
-    WynikArgumentow w;
-    w.blad = tekst;
-    return w;
 }
 
 // A --port device: refused when it exists and cannot be a serial port; a warning when it
@@ -78,65 +74,66 @@ QString sprawdzUrzadzenie(std::uint8_t com, const QString& urzadzenie, QStringLi
 
 WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
 {
+    enum Opcja : std::uint8_t
+    {
+        Demo,
+        Porty,
+        Pomoc,
+        Wersja,
+        Port,
+        Slad,
+        Platforma,
+    };
+    static const std::vector<OptionSpec> kOpcje = {
+        {{QStringLiteral("--demo")}, false},
+        {{QStringLiteral("--porty")}, false},
+        {{QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--help-all")}, false},
+        {{QStringLiteral("-v"), QStringLiteral("--version")}, false},
+        {{QStringLiteral("--port")}, true},
+        {{QStringLiteral("--slad")}, true},
+        {{QStringLiteral("-platform"), QStringLiteral("--platform")}, true},
+    };
     ArgumentyEdytora a;
     WynikArgumentow wynik;
-    for (qsizetype i = 0; i < argumenty.size(); ++i) {
-        const QString& arg = argumenty.at(i);
-        QString nazwa = arg;
-        std::optional<QString> wartosc;
-        if (const qsizetype rowne = arg.indexOf(QLatin1Char('='));
-            rowne > 0 && arg.startsWith(QLatin1String("--"))) {
-            nazwa = arg.left(rowne);
-            wartosc = arg.mid(rowne + 1);
-        }
-        bool* flaga = nullptr;
-        if (nazwa == QLatin1String("--demo"))
-            flaga = &a.demo;
-        else if (nazwa == QLatin1String("--porty"))
-            flaga = &a.porty;
-        else if (nazwa == QLatin1String("-h") || nazwa == QLatin1String("--help") ||
-                 nazwa == QLatin1String("--help-all"))
-            flaga = &a.pomoc;
-        else if (nazwa == QLatin1String("-v") || nazwa == QLatin1String("--version"))
-            flaga = &a.wersja;
-        if (flaga != nullptr) {
-            if (wartosc)
-                return blad(QStringLiteral("opcja %1 nie przyjmuje wartości").arg(nazwa));
-            *flaga = true;
-            continue;
-        }
-        const bool zWartoscia =
-            nazwa == QLatin1String("--port") || nazwa == QLatin1String("--slad") ||
-            nazwa == QLatin1String("-platform") || nazwa == QLatin1String("--platform");
-        if (!zWartoscia) {
-            if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-"))
-                return blad(QStringLiteral("nieznana opcja: %1").arg(nazwa));
-            return blad(QStringLiteral("nadmiarowy argument: „%1”").arg(arg));
-        }
-        if (!wartosc) {
-            if (i + 1 >= argumenty.size())
-                return blad(QStringLiteral("opcja %1 wymaga wartości").arg(nazwa));
-            wartosc = argumenty.at(++i);
-        }
-        if (nazwa == QLatin1String("--port")) {
+    const auto wez = [&a, &wynik](const GivenOption& opcja) -> QString {
+        const QString& wartosc = opcja.value;
+        switch (static_cast<Opcja>(opcja.index)) {
+        case Demo:
+            a.demo = true;
+            break;
+        case Porty:
+            a.porty = true;
+            break;
+        case Pomoc:
+            a.pomoc = true;
+            break;
+        case Wersja:
+            a.wersja = true;
+            break;
+        case Port: {
             std::uint8_t com = 0;
             QString urzadzenie;
-            if (!parsePortBinding(*wartosc, com, urzadzenie))
-                return blad(QStringLiteral("błędne przypisanie portu: „%1” (oczekiwano "
-                                           "N=URZĄDZENIE, N od 1 do %2)")
-                                .arg(*wartosc, QString::number(kMaxCom)));
-            if (const QString zle = sprawdzUrzadzenie(com, urzadzenie, wynik.ostrzezenia);
-                !zle.isEmpty())
-                return blad(zle);
+            if (QString zle = readPortOption(wartosc, false, com, urzadzenie); !zle.isEmpty())
+                return zle;
+            if (QString zle = sprawdzUrzadzenie(com, urzadzenie, wynik.ostrzezenia); !zle.isEmpty())
+                return zle;
             a.mapaPortow.bind(com, urzadzenie);
-        } else if (nazwa == QLatin1String("--slad")) {
-            if (wartosc->isEmpty())
-                return blad(QStringLiteral("opcja --slad wymaga nazwy pliku"));
-            a.slad = *wartosc;
-        } else {
-            a.platforma = *wartosc;
+            break;
         }
-    }
+        case Slad:
+            if (wartosc.isEmpty())
+                return QStringLiteral("opcja --slad wymaga nazwy pliku");
+            a.slad = wartosc;
+            break;
+        case Platforma:
+            a.platforma = wartosc;
+            break;
+        }
+        return {};
+    };
+    QStringList pozycyjne;
+    if (QString blad = readCommandLine(argumenty, kOpcje, 0, pozycyjne, wez); !blad.isEmpty())
+        return {std::nullopt, blad, {}};
     wynik.argumenty = a;
     return wynik;
 }

@@ -1,17 +1,12 @@
 #include "argumenty.h"
-#include "link/seriallink.h"
-#include "link/simulatedlink.h"
-#include "link/tracinglink.h"
-#include "link/virtualreader.h"
 #include "paneldemo.h"
 #include "platform/widgets/qtprompts.h"
 #include "platform/widgets/translations.h"
-#include "reader/karta.h"
+#include "reader/laczeczytnika.h"
 #include "tfglowna.h"
 #include "zwyklykursor.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QScreen>
 
 #include <cstdio>
@@ -71,33 +66,20 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(MERVO_VERSION));
     installQtTranslations(app);
 
-    const PortMap& porty = opcje.mapaPortow;
-    const bool demo = opcje.demo;
-
-    // The window only ever sees a ReaderLink: the demo reader or the serial link.
-    VirtualReader czytnikDemo;
-    std::unique_ptr<ReaderLink> lacze;
-    if (demo) {
-        czytnikDemo.insertCard(VirtualReader::sampleCustomerCard());
-        lacze = std::make_unique<SimulatedLink>(czytnikDemo, std::set<std::uint8_t>{1}, 1);
-    } else {
-        lacze = std::make_unique<SerialLink>(porty);
+    // The window only ever sees a ReaderLink: the demo reader or the serial link, behind the
+    // trace with --slad.
+    OpcjeLacza opcjeLacza;
+    if (opcje.demo)
+        opcjeLacza.demo = KartaDemo::Klienta;
+    opcjeLacza.porty = opcje.mapaPortow;
+    opcjeLacza.slad = opcje.slad;
+    QString bladLacza;
+    const std::unique_ptr<LaczeCzytnika> lacze = LaczeCzytnika::zbuduj(opcjeLacza, bladLacza);
+    if (!lacze) {
+        blad(bladLacza);
+        return 1;
     }
-
-    // --slad: every exchange with the reader goes to the trace file as well.
-    QFile plikSladu;
-    std::unique_ptr<ReaderLink> sledzone;
-    if (!opcje.slad.isEmpty()) {
-        plikSladu.setFileName(opcje.slad);
-        if (!plikSladu.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            blad(QStringLiteral("nie można otworzyć pliku śladu %1: %2")
-                     .arg(plikSladu.fileName(), plikSladu.errorString()));
-            return 1;
-        }
-        sledzone = std::make_unique<TracingLink>(*lacze, plikSladu,
-                                                 [](KodBledu kod) { return OpisBledu(kod); });
-    }
-    ReaderLink& czytnik = sledzone ? *sledzone : *lacze;
+    ReaderLink& czytnik = lacze->lacze();
 
     QtPrompts qtPrompts;
     ZwyklyKursor prompts(qtPrompts);
@@ -109,8 +91,8 @@ int main(int argc, char* argv[])
     okno.show();
 
     std::unique_ptr<PanelDemo> panel;
-    if (demo) {
-        panel = std::make_unique<PanelDemo>(czytnikDemo);
+    if (CzytnikDemonstracyjny* demo = lacze->demo()) {
+        panel = std::make_unique<PanelDemo>(*demo);
         panel->move(okno.frameGeometry().topRight() + QPoint(8, 0));
         panel->show();
         okno.activateWindow();

@@ -5,8 +5,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-PanelDemo::PanelDemo(VirtualReader& czytnik, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_sterowanie(czytnik), m_grupa(new QButtonGroup(this))
+PanelDemo::PanelDemo(CzytnikDemonstracyjny& czytnik, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_sterowanie(czytnik.sterowanie()),
+      m_grupa(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("PanelDemo"));
     setWindowTitle(QStringLiteral("Czytnik demonstracyjny"));
@@ -31,7 +32,7 @@ PanelDemo::PanelDemo(VirtualReader& czytnik, QWidget* parent)
     }
 
     // The panel starts from what the reader holds: the demo starts with the customer card.
-    m_wybor = czytnik.hasCard() ? KartaKlienta : BrakKarty;
+    m_wybor = czytnik.czytnik().hasCard() ? KartaKlienta : BrakKarty;
     m_grupa->button(m_wybor)->setChecked(true);
     connect(m_grupa, &QButtonGroup::idClicked, this,
             [this](int id) { wybierz(static_cast<Wybor>(id)); });

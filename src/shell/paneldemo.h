@@ -1,7 +1,6 @@
 #pragma once
 
-#include "link/simulatorcontrol.h"
-#include "link/virtualreader.h"
+#include "reader/laczeczytnika.h"
 
 #include <QWidget>
 
@@ -21,15 +20,16 @@ public:
         BrakKarty = 2
     };
 
-    // A card in the reader counts as the customer card, as the demo starts with it.
-    explicit PanelDemo(VirtualReader& czytnik, QWidget* parent = nullptr);
+    // A card in the reader counts as the customer card, as the demo starts with it. The card
+    // is chosen through the demo reader's own simulator commands (its wallet of cards).
+    explicit PanelDemo(CzytnikDemonstracyjny& czytnik, QWidget* parent = nullptr);
     ~PanelDemo() override;
 
     void wybierz(Wybor wybor);
     [[nodiscard]] Wybor wybor() const { return m_wybor; }
 
 private:
-    SimulatorControl m_sterowanie;
+    SimulatorControl& m_sterowanie;
     QButtonGroup* m_grupa;
     Wybor m_wybor;
 };

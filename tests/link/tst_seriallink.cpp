@@ -312,6 +312,47 @@ private slots:
         }
     }
 
+    // A --port value as both programs read it: "N=DEVICE" always, "N" alone where allowed.
+    void portOption_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("numberAlone");
+        QTest::addColumn<int>("com");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("error");
+        const QString both = QStringLiteral("(oczekiwano N lub N=URZĄDZENIE, N od 1 do 9)");
+        const QString bound = QStringLiteral("(oczekiwano N=URZĄDZENIE, N od 1 do 9)");
+        QTest::newRow("binding") << "3=/dev/ttyUSB0" << false << 3 << "/dev/ttyUSB0"
+                                 << "";
+        QTest::newRow("binding, number allowed") << "9=x" << true << 9 << "x"
+                                                 << "";
+        QTest::newRow("number") << "7" << true << 7 << ""
+                                << "";
+        QTest::newRow("number where a device is needed") << "7" << false << 0 << ""
+                                                         << "błędna wartość --port: „7” " + bound;
+        QTest::newRow("number 0") << "0" << true << 0 << ""
+                                  << "błędna wartość --port: „0” " + both;
+        QTest::newRow("number 10") << "10" << true << 0 << ""
+                                   << "błędna wartość --port: „10” " + both;
+        QTest::newRow("com 10 bound") << "10=/dev/x" << true << 0 << ""
+                                      << "błędna wartość --port: „10=/dev/x” " + both;
+        QTest::newRow("no device") << "1=" << false << 0 << ""
+                                   << "błędna wartość --port: „1=” " + bound;
+    }
+    void portOption()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, numberAlone);
+        std::uint8_t com = 0;
+        QString device = QStringLiteral("before");
+        const QString error = readPortOption(value, numberAlone, com, device);
+        QTEST(error, "error");
+        if (error.isEmpty()) {
+            QTEST(int(com), "com");
+            QTEST(device, "device");
+        }
+    }
+
     void portMap()
     {
         PortMap map;

@@ -136,9 +136,8 @@ private slots:
 
     void panelDemo()
     {
-        VirtualReader czytnik;
-        czytnik.insertCard(VirtualReader::sampleCustomerCard());
-        PanelDemo panel(czytnik);
+        CzytnikDemonstracyjny demo(KartaDemo::Klienta);
+        PanelDemo panel(demo);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         zapisz(panel.grab().toImage(), QStringLiteral("panel-demo"));

@@ -12,9 +12,9 @@ class TestPanelDemo : public QObject
 private slots:
     void wyborKarty()
     {
-        VirtualReader czytnik;
-        czytnik.insertCard(VirtualReader::sampleCustomerCard());
-        PanelDemo panel(czytnik);
+        CzytnikDemonstracyjny demo(KartaDemo::Klienta);
+        VirtualReader& czytnik = demo.czytnik();
+        PanelDemo panel(demo);
         panel.show();
         auto klik = [&](const char* nazwa) {
             auto* rb = panel.findChild<QRadioButton*>(QString::fromLatin1(nazwa));

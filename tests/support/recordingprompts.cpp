@@ -4,6 +4,8 @@ Prompts::Answer RecordingPrompts::message(const QString& caption, const QString&
                                           Buttons buttons, const QString& informative)
 {
     boxes.append({caption, text, icon, buttons, informative});
+    if (callLog != nullptr)
+        callLog->emplace_back("box");
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     return yesNoAnswers.isEmpty() ? Answer::Yes : yesNoAnswers.takeFirst();

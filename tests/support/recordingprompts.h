@@ -5,6 +5,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 // Test double: records every box and chooser, answers from a script.
 class RecordingPrompts : public Prompts
 {
@@ -36,6 +39,9 @@ public:
 
     QList<Box> boxes;
     QList<Chooser> choosers;
+    // When set, each box also adds "box" to it: a link's calls (SimulatedLink::calls), to see
+    // a box among the reader calls in the order they came.
+    std::vector<std::string>* callLog = nullptr;
 
     [[nodiscard]] QStringList texts() const;
     void clear();

@@ -33,7 +33,7 @@ enum class WaitEnd
 // points records (cbNadpisywanie checked).
 ZawartoscStronyKlienta pageOf(const BatchRow& row, bool withPoints)
 {
-    ZawartoscStronyKlienta page = customer::emptyPage(QDate::currentDate());
+    ZawartoscStronyKlienta page = pustaStronaKlienta(QDate::currentDate());
     page.seNumerKarty = QString::number(row.cardNumber);
     page.dtData = QDateTime(row.expiryDate, QTime(0, 0));
     page.eNazwaUz = row.name;
@@ -108,9 +108,8 @@ WaitEnd Batch::waitForBlank(const BatchRow& row)
         QString refusal;
         if (kind != rkKlienta) {
             const WynikSprawdzenia check = sprawdzKarte(s.link, rkKlienta);
-            refusal = check.ok ? QString() : check.komunikat;
-            if (refusal.isEmpty() && !check.ok)
-                refusal = QStringLiteral("błędny numer sieci");
+            if (!check.ok)
+                refusal = opisOdmowy(check.komunikat);
         }
         if (refusal.isEmpty()) {
             std::uint64_t number = 0;
@@ -148,12 +147,11 @@ void Batch::write(const BatchRow& row, QString& outcome, QString& details)
         return;
     }
     OdczytKlienta card;
-    const KodBledu code = czytajDaneKlienta(s.link, card.dane, card.tekstDaty);
+    const WynikKartyKlienta readBack = odczytajDaneKlienta(s.link, card);
     s.progress({});
-    if (code != 0) {
+    if (!readBack.gotowe()) {
         outcome = Report::kFailed;
-        details = customer::failure(WynikKartyKlienta::bladCzytnika(code),
-                                    QStringLiteral("odczyt po zapisie"));
+        details = customer::failure(readBack, QStringLiteral("odczyt po zapisie"));
         return;
     }
     const Roznice differences = roznicePoZapisie(written, card);

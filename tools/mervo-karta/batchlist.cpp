@@ -2,6 +2,7 @@
 
 #include "customer/karta/bajtyklienta.h"
 #include "customer/karta/cp852.h"
+#include "customer/karta/kartaklienta.h"
 #include "customer/karta/zawartoscstrony.h"
 #include "platform/core/cp1250.h"
 #include "platform/core/dates.h"
@@ -16,10 +17,16 @@ namespace cardtool {
 
 namespace {
 
-const QString kNumber = QStringLiteral("numer");
-const QString kName = QStringLiteral("nazwa");
-const QString kNip = QStringLiteral("nip");
-const QString kExpiry = QStringLiteral("data_wazn");
+// The list's four columns as its header names them; punkty0..punkty7 may follow.
+enum Column : std::uint8_t
+{
+    Number,
+    Name,
+    Nip,
+    Expiry,
+};
+const QStringList kColumns{QStringLiteral("numer"), QStringLiteral("nazwa"), QStringLiteral("nip"),
+                           QStringLiteral("data_wazn")};
 
 QString pointsColumn(int k)
 {
@@ -137,20 +144,15 @@ void checkExpiry(BatchRow& row, const QDate& today)
         return;
     }
     // The card keeps two digits of the year; a read puts them in the current century and
-    // takes no date past the page's latest one.
-    const int century = today.year() / 100;
-    if (date->year() / 100 != century) {
-        row.problems << QStringLiteral("data_wazn: rok %1 poza bieżącym stuleciem; karta "
-                                       "przechowuje dwie cyfry roku, odczyt da rok %2")
-                            .arg(date->year())
-                            .arg(century * 100 + date->year() % 100);
-        return;
-    }
-    const QDate latest = zakresDatyWaznosci(today).najpozniejsza;
-    if (*date > latest) {
-        row.problems << QStringLiteral("data_wazn: %1 jest późniejsza niż %2, odczyt karty jej "
-                                       "nie przyjmie")
-                            .arg(date->toString(Qt::ISODate), latest.toString(Qt::ISODate));
+    // takes no date past the page's latest one: the rule of the card write.
+    const ZakresDaty range = zakresDatyWaznosci(today);
+    if (!dataPozaKarta(*date, range).isEmpty()) {
+        const ZakresDaty onCard = zakresNaKarcie(range);
+        row.problems << QStringLiteral("data_wazn: %1 poza datami, które karta przechowa i odczyt "
+                                       "przyjmie (od %2 do %3)")
+                            .arg(date->toString(Qt::ISODate),
+                                 onCard.najwczesniejsza.toString(Qt::ISODate),
+                                 onCard.najpozniejsza.toString(Qt::ISODate));
         return;
     }
     row.expiryDate = *date;
@@ -298,7 +300,7 @@ bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& li
         }
         column.insert(name, i);
     }
-    QStringList known{kNumber, kName, kNip, kExpiry};
+    QStringList known = kColumns;
     for (int k = 0; k < commands::kPointsRecords; ++k)
         known << pointsColumn(k);
     for (auto it = column.cbegin(); it != column.cend(); ++it) {
@@ -308,7 +310,7 @@ bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& li
             return false;
         }
     }
-    for (const QString& name : {kNumber, kName, kNip, kExpiry}) {
+    for (const QString& name : kColumns) {
         if (!column.contains(name)) {
             error = QStringLiteral("brak kolumny %1").arg(name);
             return false;
@@ -336,10 +338,10 @@ bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& li
             const int i = column.value(name);
             return i < fields.size() ? fields.at(i).trimmed() : QString();
         };
-        row.number = field(kNumber);
-        row.name = field(kName);
-        row.nip = field(kNip);
-        row.expiry = field(kExpiry);
+        row.number = field(kColumns[Number]);
+        row.name = field(kColumns[Name]);
+        row.nip = field(kColumns[Nip]);
+        row.expiry = field(kColumns[Expiry]);
         for (int k = 0; k < commands::kPointsRecords && list.hasPoints; ++k)
             row.points[k] = field(pointsColumn(k));
         if (fields.size() != header.size())

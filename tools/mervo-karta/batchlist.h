@@ -44,7 +44,7 @@ struct BatchList
 struct RowRules
 {
     bool nipCheckDigit = true;
-    QDate today; // the card's century and the latest date a card read takes back
+    QDate today; // the latest date a card read takes back is reckoned from it
 };
 
 // Reads and checks a list: UTF-8 (with or without a byte order mark) or, when the bytes are no

@@ -3,6 +3,8 @@
 #include "datafiles.h"
 #include "session.h"
 
+#include "reader/karta.h"
+
 #include <QFileInfo>
 
 namespace cardtool {
@@ -38,6 +40,18 @@ int runWithFile(const Session& session, int (*customerRoutine)(const Session&),
 }
 
 } // namespace
+
+QString refusal(const QString& what, const QString& checkText)
+{
+    return QStringLiteral("%1: %2").arg(what, opisOdmowy(checkText));
+}
+
+QString interrupted(const QString& what, KodBledu code, bool inRecords)
+{
+    return QStringLiteral("%1 przerwany%2: %3")
+        .arg(what, inRecords ? QStringLiteral(" na rekordach punktów") : QString(),
+             OpisBledu(code));
+}
 
 int runRead(const Session& session)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "customer/karta/kartaklienta.h"
+#include "link/readerlink.h"
 
-#include <QDate>
 #include <QString>
 
 namespace cardtool {
@@ -16,14 +16,18 @@ struct Session;
 [[nodiscard]] int runWrite(const Session& session);
 [[nodiscard]] int runCompare(const Session& session);
 
+// Why a card routine did not get through, `what` naming it ("zapis karty klienta"): the card
+// check refused the card (the text of its box, empty when it shows none), or a reader command
+// failed (`inRecords`: on a points record).
+[[nodiscard]] QString refusal(const QString& what, const QString& checkText);
+[[nodiscard]] QString interrupted(const QString& what, KodBledu code, bool inRecords = false);
+
 // Each kind's routines, for a card of that kind in a reader already found.
 namespace customer {
 [[nodiscard]] int read(const Session& session);
 [[nodiscard]] int write(const Session& session);
 [[nodiscard]] int compare(const Session& session);
 
-// The customer page as the editor starts with it.
-[[nodiscard]] ZawartoscStronyKlienta emptyPage(const QDate& today);
 // Why a read or write of a card did not get through; `what` names it ("zapis karty klienta").
 [[nodiscard]] QString failure(const WynikKartyKlienta& outcome, const QString& what);
 } // namespace customer

@@ -2,25 +2,49 @@
 
 #include "batch.h"
 #include "cardcommands.h"
-#include "demoreader.h"
 #include "options.h"
-#include "progresslink.h"
 #include "session.h"
 
-#include "link/portmap.h"
-#include "link/seriallink.h"
-#include "link/tracinglink.h"
 #include "platform/core/dates.h"
 #include "reader/karta.h"
-
-#include <QFile>
+#include "reader/laczeczytnika.h"
 
 #include <memory>
-#include <optional>
 
 namespace cardtool {
 
 namespace {
+
+// The operator of a demo batch: a fresh blank customer card whenever a card is awaited, the
+// card out when asked for.
+void demoOperator(CzytnikDemonstracyjny& demo, Waiting waiting)
+{
+    if (waiting == Waiting::ForCard && !demo.czytnik().hasCard())
+        demo.sterowanie().insert(SimulatorControl::Card::Blank);
+    else if (waiting == Waiting::ForRemoval)
+        demo.sterowanie().remove();
+}
+
+// The reader link: the tests', the demo reader or the serial link, with the trace and the
+// progress line (on a terminal only) on top.
+OpcjeLacza linkOptions(const Options& o, const Environment& env)
+{
+    OpcjeLacza link;
+    link.wlasne = env.link;
+    if (o.demo) {
+        // A batch starts with the reader empty.
+        link.demo = o.command == Command::Batch ? KartaDemo::Brak
+                    : o.serviceCard             ? KartaDemo::Serwisowa
+                                                : KartaDemo::Klienta;
+        link.poleceniaDemo = o.demoCommands;
+    }
+    if (!o.device.isEmpty())
+        link.porty.bind(o.port, o.device);
+    link.slad = o.trace;
+    if (!o.quiet)
+        link.postep = env.progress;
+    return link;
+}
 
 int dispatch(const Session& session)
 {
@@ -61,54 +85,20 @@ int run(const QStringList& arguments, const Environment& environment)
     // The port given is used straight away; without one the reader is searched for.
     NumerPortu = o.port;
 
-    // The reader link: the tests' link, the demo reader, or the serial link.
-    std::optional<DemoReader> demo;
-    std::unique_ptr<SerialLink> serial;
-    ReaderLink* link = env.link;
-    if (link == nullptr && o.demo) {
-        demo.emplace(o.serviceCard, o.command == Command::Batch);
-        QString error;
-        if (!demo->execute(o.demoCommands, error)) {
-            env.err(QStringLiteral("mervo-karta: czytnik demonstracyjny odrzucił polecenie ") +
-                    error);
-            return kExitError;
-        }
-        link = &demo->link();
+    QString error;
+    const std::unique_ptr<LaczeCzytnika> link = LaczeCzytnika::zbuduj(linkOptions(o, env), error);
+    if (!link) {
+        env.err(QStringLiteral("mervo-karta: ") + error);
+        return kExitError;
+    }
+    if (CzytnikDemonstracyjny* demo = link->demo()) {
         // The demo operator acts at once: no waiting for anybody.
         if (!env.waiting)
-            env.waiting = [&demo](Waiting what) { demo->act(what); };
+            env.waiting = [demo](Waiting what) { demoOperator(*demo, what); };
         env.sleep = nullptr;
-    } else if (link == nullptr) {
-        PortMap ports;
-        if (!o.device.isEmpty())
-            ports.bind(o.port, o.device);
-        serial = std::make_unique<SerialLink>(ports);
-        link = serial.get();
     }
 
-    // --slad: every exchange goes to the trace file as well.
-    QFile traceFile;
-    std::unique_ptr<TracingLink> tracing;
-    if (!o.trace.isEmpty()) {
-        traceFile.setFileName(o.trace);
-        if (!traceFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            env.err(QStringLiteral("mervo-karta: nie można otworzyć pliku śladu %1: %2")
-                        .arg(o.trace, traceFile.errorString()));
-            return kExitError;
-        }
-        tracing = std::make_unique<TracingLink>(*link, traceFile,
-                                                [](KodBledu code) { return OpisBledu(code); });
-        link = tracing.get();
-    }
-
-    // The progress line, on a terminal only.
-    std::unique_ptr<ProgressLink> progress;
-    if (env.progress && !o.quiet) {
-        progress = std::make_unique<ProgressLink>(*link, env.progress);
-        link = progress.get();
-    }
-
-    const Session session{o, env, *link};
+    const Session session{o, env, link->lacze()};
     const int code = dispatch(session);
     session.progress({});
     return code;

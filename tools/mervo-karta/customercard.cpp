@@ -12,15 +12,6 @@
 
 namespace cardtool::customer {
 
-// The customer page as the editor starts with it.
-ZawartoscStronyKlienta emptyPage(const QDate& today)
-{
-    ZawartoscStronyKlienta page;
-    page.dtData = QDateTime(poczatkowaDataWaznosci(today), QTime(0, 0));
-    page.lvRekordyPunktowe.fill(QStringLiteral("0"));
-    return page;
-}
-
 // Why a read or write of the card did not get through.
 QString failure(const WynikKartyKlienta& outcome, const QString& what)
 {
@@ -28,13 +19,9 @@ QString failure(const WynikKartyKlienta& outcome, const QString& what)
     case WynikKartyKlienta::Rodzaj::Gotowe:
         break;
     case WynikKartyKlienta::Rodzaj::OdmowaKarty:
-        return outcome.komunikat.isEmpty()
-                   ? QStringLiteral("%1: karta odrzucona (błędny numer sieci)").arg(what)
-                   : QStringLiteral("%1: %2").arg(what, outcome.komunikat);
+        return refusal(what, outcome.komunikat);
     case WynikKartyKlienta::Rodzaj::BladCzytnika:
-        return QStringLiteral("%1 przerwany%2: %3")
-            .arg(what, outcome.wRekordach ? QStringLiteral(" na rekordach punktów") : QString(),
-                 OpisBledu(outcome.kod));
+        return interrupted(what, outcome.kod, outcome.wRekordach);
     case WynikKartyKlienta::Rodzaj::ZlaData:
     case WynikKartyKlienta::Rodzaj::DataNieDoZapisu:
         return QStringLiteral("%1: %2").arg(what, outcome.komunikat);
@@ -62,21 +49,11 @@ bool loadFile(const Session& s, ZawartoscStronyKlienta& page, bool points, bool&
     return true;
 }
 
-// The card as it stands, after the card check.
+// The card as it stands, after the card check. False, told, when the read did not get it all.
 bool readCard(const Session& s, OdczytKlienta& card, const QString& what)
 {
-    const WynikSprawdzenia check = sprawdzKarte(s.link, rkKlienta);
-    if (!check.ok) {
-        s.error(failure(WynikKartyKlienta::odmowa(check.komunikat), what));
-        return false;
-    }
-    const KodBledu code = czytajDaneKlienta(s.link, card.dane, card.tekstDaty);
-    s.progress({});
-    if (code != 0) {
-        s.error(failure(WynikKartyKlienta::bladCzytnika(code), what));
-        return false;
-    }
-    return true;
+    const WynikKartyKlienta outcome = odczytajDaneKlienta(s.link, card);
+    return s.gotThrough(outcome.gotowe(), failure(outcome, what));
 }
 
 } // namespace
@@ -84,13 +61,10 @@ bool readCard(const Session& s, OdczytKlienta& card, const QString& what)
 int read(const Session& s)
 {
     const QDate today = QDate::currentDate();
-    ZawartoscStronyKlienta page = emptyPage(today);
+    ZawartoscStronyKlienta page = pustaStronaKlienta(today);
     const WynikKartyKlienta outcome = odczytajKarteKlienta(s.link, page, zakresDatyWaznosci(today));
-    s.progress({});
-    if (!outcome.gotowe()) {
-        s.error(failure(outcome, QStringLiteral("odczyt karty klienta")));
+    if (!s.gotThrough(outcome.gotowe(), failure(outcome, QStringLiteral("odczyt karty klienta"))))
         return kExitError;
-    }
     const bool placed =
         placeDataFile(s, s.options.file, !s.options.noOverwrite, [&page](const QString& path) {
             return zapiszPlikKlienta(path, page, true).ok();
@@ -104,7 +78,7 @@ int read(const Session& s)
 
 int write(const Session& s)
 {
-    ZawartoscStronyKlienta page = emptyPage(QDate::currentDate());
+    ZawartoscStronyKlienta page = pustaStronaKlienta(QDate::currentDate());
     bool hasPoints = false;
     if (!loadFile(s, page, s.options.points, hasPoints))
         return kExitError;
@@ -112,11 +86,8 @@ int write(const Session& s)
 
     const ZapisKlienta written = postacZapisu(page);
     const WynikKartyKlienta outcome = zapiszKarteKlienta(s.link, page);
-    s.progress({});
-    if (!outcome.gotowe()) {
-        s.error(failure(outcome, QStringLiteral("zapis karty klienta")));
+    if (!s.gotThrough(outcome.gotowe(), failure(outcome, QStringLiteral("zapis karty klienta"))))
         return kExitError;
-    }
     OdczytKlienta card;
     if (!readCard(s, card, QStringLiteral("odczyt karty po zapisie")))
         return kExitError;
@@ -125,7 +96,7 @@ int write(const Session& s)
 
 int compare(const Session& s)
 {
-    ZawartoscStronyKlienta page = emptyPage(QDate::currentDate());
+    ZawartoscStronyKlienta page = pustaStronaKlienta(QDate::currentDate());
     bool hasPoints = false;
     if (!loadFile(s, page, false, hasPoints))
         return kExitError;

@@ -2,65 +2,17 @@
 
 #include "link/portmap.h"
 #include "link/readerlink.h"
+#include "platform/core/commandline.h"
 
 #include <map>
+#include <set>
+#include <vector>
 
 namespace cardtool {
 
 namespace {
 
 const QString kProgram = QStringLiteral("mervo-karta");
-
-// Options that take a value.
-enum class Valued
-{
-    Port,
-    Card,
-    DemoCommand,
-    Trace,
-    FromRow,
-    PollMs,
-    WaitSeconds,
-    Report,
-};
-
-// Flags.
-enum class Flag
-{
-    Demo,
-    Quiet,
-    NoOverwrite,
-    Points,
-    CheckOnly,
-    NoNipCheck,
-    Help,
-    Version,
-};
-
-const std::map<QString, Valued> kValued = {
-    {QStringLiteral("--port"), Valued::Port},
-    {QStringLiteral("--karta"), Valued::Card},
-    {QStringLiteral("--demo-polecenie"), Valued::DemoCommand},
-    {QStringLiteral("--slad"), Valued::Trace},
-    {QStringLiteral("--od"), Valued::FromRow},
-    {QStringLiteral("--odstep"), Valued::PollMs},
-    {QStringLiteral("--czekaj"), Valued::WaitSeconds},
-    {QStringLiteral("--raport"), Valued::Report},
-};
-
-const std::map<QString, Flag> kFlags = {
-    {QStringLiteral("--demo"), Flag::Demo},
-    {QStringLiteral("--cicho"), Flag::Quiet},
-    {QStringLiteral("--bez-nadpisywania"), Flag::NoOverwrite},
-    {QStringLiteral("--punkty"), Flag::Points},
-    {QStringLiteral("--sprawdz-tylko"), Flag::CheckOnly},
-    {QStringLiteral("--bez-kontroli-nip"), Flag::NoNipCheck},
-    {QStringLiteral("--help"), Flag::Help},
-    {QStringLiteral("-h"), Flag::Help},
-    {QStringLiteral("--help-all"), Flag::Help},
-    {QStringLiteral("--version"), Flag::Version},
-    {QStringLiteral("-v"), Flag::Version},
-};
 
 const std::map<QString, Command> kCommands = {
     {QStringLiteral("czytaj"), Command::Read},
@@ -69,14 +21,129 @@ const std::map<QString, Command> kCommands = {
     {QStringLiteral("seria"), Command::Batch},
 };
 
-// A whole number from `min` to `max`.
-std::optional<int> number(const QString& text, int min, int max)
+// What the line sets: the options of a run, and the two that answer at once.
+struct Line : Options
+{
+    bool help = false;
+    bool version = false;
+};
+
+// A whole number from `min` to `max` into `field`; otherwise the message with the range.
+QString numberInto(int& field, const QString& option, const QString& value, int min, int max,
+                   const QString& range)
 {
     bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < min || v > max)
-        return std::nullopt;
-    return v;
+    const int n = value.toInt(&ok);
+    if (!ok || n < min || n > max)
+        return QStringLiteral("błędna wartość %1: „%2” (%3)").arg(option, value, range);
+    field = n;
+    return {};
+}
+
+// A file name into `field`.
+QString fileInto(QString& field, const QString& option, const QString& value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("opcja %1 wymaga nazwy pliku").arg(option);
+    field = value;
+    return {};
+}
+
+// The options with a value: each checks it and sets what it gives; the message of a refusal.
+QString takeFromRow(Line& l, const QString& v)
+{
+    return numberInto(l.fromRow, "--od", v, 1, 1000000000, "numer wiersza od 1");
+}
+
+QString takePollMs(Line& l, const QString& v)
+{
+    return numberInto(l.pollMs, "--odstep", v, 10, 60000, "od 10 do 60000 ms");
+}
+
+QString takeWaitSeconds(Line& l, const QString& v)
+{
+    return numberInto(l.waitSeconds, "--czekaj", v, 0, 86400, "od 0 do 86400 s");
+}
+
+QString takeReport(Line& l, const QString& v)
+{
+    return fileInto(l.report, "--raport", v);
+}
+
+QString takeTrace(Line& l, const QString& v)
+{
+    return fileInto(l.trace, "--slad", v);
+}
+
+QString takePort(Line& l, const QString& v)
+{
+    return readPortOption(v, true, l.port, l.device);
+}
+
+QString takeCard(Line& l, const QString& v)
+{
+    l.serviceCard = v == QLatin1String("serwisowa");
+    if (l.serviceCard || v == QLatin1String("klienta"))
+        return {};
+    return QStringLiteral("błędna wartość --karta: „%1” (klienta lub serwisowa)").arg(v);
+}
+
+QString takeDemoCommand(Line& l, const QString& v)
+{
+    l.demoCommands << v;
+    return {};
+}
+
+// One option of the tool: its spellings, the command it belongs to (none: every command), the
+// flag it sets or how it takes its value, and whether it works only with --demo.
+struct ToolOption
+{
+    QStringList names;
+    std::optional<Command> command;
+    bool Line::*flag = nullptr;
+    QString (*take)(Line& line, const QString& value) = nullptr;
+    bool demoOnly = false;
+};
+
+// The options that belong to one command come in the order their misplacement is checked.
+const std::vector<ToolOption> kOptions = {
+    {{"--bez-nadpisywania"}, Command::Read, &Line::noOverwrite},
+    {{"--punkty"}, Command::Write, &Line::points},
+    {{"--od"}, Command::Batch, nullptr, takeFromRow},
+    {{"--sprawdz-tylko"}, Command::Batch, &Line::checkOnly},
+    {{"--bez-kontroli-nip"}, Command::Batch, &Line::noNipCheck},
+    {{"--odstep"}, Command::Batch, nullptr, takePollMs},
+    {{"--czekaj"}, Command::Batch, nullptr, takeWaitSeconds},
+    {{"--raport"}, Command::Batch, nullptr, takeReport},
+    {{"--port"}, std::nullopt, nullptr, takePort},
+    {{"--demo"}, std::nullopt, &Line::demo},
+    {{"--karta"}, std::nullopt, nullptr, takeCard, true},
+    {{"--demo-polecenie"}, std::nullopt, nullptr, takeDemoCommand, true},
+    {{"--slad"}, std::nullopt, nullptr, takeTrace},
+    {{"--cicho"}, std::nullopt, &Line::quiet},
+    {{"-h", "--help", "--help-all"}, std::nullopt, &Line::help},
+    {{"-v", "--version"}, std::nullopt, &Line::version},
+};
+
+const std::vector<OptionSpec>& optionSpecs()
+{
+    static const std::vector<OptionSpec> kSpecs = [] {
+        std::vector<OptionSpec> specs;
+        for (const ToolOption& option : kOptions)
+            specs.push_back({option.names, option.take != nullptr});
+        return specs;
+    }();
+    return kSpecs;
+}
+
+// One option taken from the line.
+QString take(Line& line, const GivenOption& given)
+{
+    const ToolOption& option = kOptions[given.index];
+    if (option.take != nullptr)
+        return option.take(line, given.value);
+    line.*option.flag = true;
+    return {};
 }
 
 ParsedArguments failure(const QString& error)
@@ -86,200 +153,70 @@ ParsedArguments failure(const QString& error)
     return p;
 }
 
-// The options that belong to one command only, with the command's word.
-struct Belonging
+// The command and its file; empty when they are good.
+QString commandAndFile(const QStringList& positional, Options& o)
 {
-    QString option;
-    bool given;
-    Command command;
-};
+    if (positional.isEmpty())
+        return QStringLiteral("brak polecenia (czytaj, zapisz, porownaj lub seria)");
+    const auto command = kCommands.find(positional.first());
+    if (command == kCommands.end())
+        return QStringLiteral("nieznane polecenie: „%1”").arg(positional.first());
+    o.command = command->second;
+    if (positional.size() > 2)
+        return strayArgument(positional.at(2));
+    o.file = positional.value(1);
+    if (o.file.isEmpty())
+        return QStringLiteral("polecenie %1 wymaga nazwy pliku").arg(positional.first());
+    return {};
+}
+
+// An option given where it does not belong; empty when there is none.
+QString misplaced(const std::set<std::size_t>& given, const Options& o)
+{
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+        const std::optional<Command>& command = kOptions[i].command;
+        if (!given.contains(i) || !command || *command == o.command)
+            continue;
+        for (const auto& [word, c] : kCommands) {
+            if (c == *command)
+                return QStringLiteral("opcja %1 dotyczy tylko polecenia %2")
+                    .arg(kOptions[i].names.first(), word);
+        }
+    }
+    for (std::size_t i : given) {
+        if (kOptions[i].demoOnly && !o.demo)
+            return QStringLiteral("opcje --karta i --demo-polecenie działają tylko z --demo");
+    }
+    if (o.demo && o.port != 0)
+        return QStringLiteral("opcje --demo i --port wykluczają się");
+    return {};
+}
 
 } // namespace
 
 ParsedArguments parseArguments(const QStringList& arguments)
 {
-    Options o;
-    ParsedArguments parsed;
+    Line line;
+    std::set<std::size_t> given;
     QStringList positional;
-    bool cardGiven = false;
-    bool fromRowGiven = false;
-    bool pollGiven = false;
-    bool waitGiven = false;
-    bool reportGiven = false;
-
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments.at(i);
-        if (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            positional << arg;
-            continue;
-        }
-        QString name = arg;
-        std::optional<QString> inlineValue;
-        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); eq > 0 && arg.startsWith("--")) {
-            name = arg.left(eq);
-            inlineValue = arg.mid(eq + 1);
-        }
-
-        if (const auto flag = kFlags.find(name); flag != kFlags.end()) {
-            if (inlineValue)
-                return failure(QStringLiteral("opcja %1 nie przyjmuje wartości").arg(name));
-            switch (flag->second) {
-            case Flag::Demo:
-                o.demo = true;
-                break;
-            case Flag::Quiet:
-                o.quiet = true;
-                break;
-            case Flag::NoOverwrite:
-                o.noOverwrite = true;
-                break;
-            case Flag::Points:
-                o.points = true;
-                break;
-            case Flag::CheckOnly:
-                o.checkOnly = true;
-                break;
-            case Flag::NoNipCheck:
-                o.noNipCheck = true;
-                break;
-            case Flag::Help:
-                parsed.help = true;
-                break;
-            case Flag::Version:
-                parsed.version = true;
-                break;
-            }
-            continue;
-        }
-
-        const auto valued = kValued.find(name);
-        if (valued == kValued.end())
-            return failure(QStringLiteral("nieznana opcja: %1").arg(name));
-        QString value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < arguments.size()) {
-            value = arguments.at(++i);
-        } else {
-            return failure(QStringLiteral("opcja %1 wymaga wartości").arg(name));
-        }
-
-        switch (valued->second) {
-        case Valued::Port: {
-            std::uint8_t com = 0;
-            QString device;
-            const std::optional<int> n = number(value, 1, kMaxCom);
-            if (n) {
-                o.port = std::uint8_t(*n);
-                o.device.clear();
-            } else if (parsePortBinding(value, com, device)) {
-                o.port = com;
-                o.device = device;
-            } else {
-                return failure(QStringLiteral("błędna wartość --port: „%1” (oczekiwano N lub "
-                                              "N=URZĄDZENIE, N od 1 do %2)")
-                                   .arg(value, QString::number(kMaxCom)));
-            }
-            break;
-        }
-        case Valued::Card:
-            if (value == QLatin1String("klienta")) {
-                o.serviceCard = false;
-            } else if (value == QLatin1String("serwisowa")) {
-                o.serviceCard = true;
-            } else {
-                return failure(QStringLiteral("błędna wartość --karta: „%1” (klienta lub "
-                                              "serwisowa)")
-                                   .arg(value));
-            }
-            cardGiven = true;
-            break;
-        case Valued::DemoCommand:
-            o.demoCommands << value;
-            break;
-        case Valued::Trace:
-            if (value.isEmpty())
-                return failure(QStringLiteral("opcja --slad wymaga nazwy pliku"));
-            o.trace = value;
-            break;
-        case Valued::FromRow: {
-            const std::optional<int> n = number(value, 1, 1000000000);
-            if (!n)
-                return failure(
-                    QStringLiteral("błędna wartość --od: „%1” (numer wiersza od 1)").arg(value));
-            o.fromRow = *n;
-            fromRowGiven = true;
-            break;
-        }
-        case Valued::PollMs: {
-            const std::optional<int> n = number(value, 10, 60000);
-            if (!n)
-                return failure(
-                    QStringLiteral("błędna wartość --odstep: „%1” (od 10 do 60000 ms)").arg(value));
-            o.pollMs = *n;
-            pollGiven = true;
-            break;
-        }
-        case Valued::WaitSeconds: {
-            const std::optional<int> n = number(value, 0, 86400);
-            if (!n)
-                return failure(
-                    QStringLiteral("błędna wartość --czekaj: „%1” (od 0 do 86400 s)").arg(value));
-            o.waitSeconds = *n;
-            waitGiven = true;
-            break;
-        }
-        case Valued::Report:
-            if (value.isEmpty())
-                return failure(QStringLiteral("opcja --raport wymaga nazwy pliku"));
-            o.report = value;
-            reportGiven = true;
-            break;
-        }
-    }
-
+    const auto takeOption = [&line, &given](const GivenOption& option) {
+        given.insert(option.index);
+        return take(line, option);
+    };
+    if (const QString e =
+            readCommandLine(arguments, optionSpecs(), arguments.size(), positional, takeOption);
+        !e.isEmpty())
+        return failure(e);
+    ParsedArguments parsed;
+    parsed.help = line.help;
+    parsed.version = line.version;
     if (parsed.help || parsed.version)
         return parsed;
-
-    if (positional.isEmpty())
-        return failure(QStringLiteral("brak polecenia (czytaj, zapisz, porownaj lub seria)"));
-    const auto command = kCommands.find(positional.first());
-    if (command == kCommands.end())
-        return failure(QStringLiteral("nieznane polecenie: „%1”").arg(positional.first()));
-    o.command = command->second;
-    if (positional.size() < 2)
-        return failure(QStringLiteral("polecenie %1 wymaga nazwy pliku").arg(positional.first()));
-    if (positional.size() > 2)
-        return failure(QStringLiteral("nadmiarowy argument: „%1”").arg(positional.at(2)));
-    o.file = positional.at(1);
-    if (o.file.isEmpty())
-        return failure(QStringLiteral("polecenie %1 wymaga nazwy pliku").arg(positional.first()));
-
-    const Belonging belonging[] = {
-        {QStringLiteral("--bez-nadpisywania"), o.noOverwrite, Command::Read},
-        {QStringLiteral("--punkty"), o.points, Command::Write},
-        {QStringLiteral("--od"), fromRowGiven, Command::Batch},
-        {QStringLiteral("--sprawdz-tylko"), o.checkOnly, Command::Batch},
-        {QStringLiteral("--bez-kontroli-nip"), o.noNipCheck, Command::Batch},
-        {QStringLiteral("--odstep"), pollGiven, Command::Batch},
-        {QStringLiteral("--czekaj"), waitGiven, Command::Batch},
-        {QStringLiteral("--raport"), reportGiven, Command::Batch},
-    };
-    for (const Belonging& b : belonging) {
-        if (b.given && b.command != o.command) {
-            for (const auto& [word, c] : kCommands) {
-                if (c == b.command)
-                    return failure(
-                        QStringLiteral("opcja %1 dotyczy tylko polecenia %2").arg(b.option, word));
-            }
-        }
-    }
-    if (!o.demo && (cardGiven || !o.demoCommands.isEmpty()))
-        return failure(QStringLiteral("opcje --karta i --demo-polecenie działają tylko z --demo"));
-    if (o.demo && o.port != 0)
-        return failure(QStringLiteral("opcje --demo i --port wykluczają się"));
-
-    parsed.options = o;
+    if (const QString e = commandAndFile(positional, line); !e.isEmpty())
+        return failure(e);
+    if (const QString e = misplaced(given, line); !e.isEmpty())
+        return failure(e);
+    parsed.options = static_cast<const Options&>(line);
     return parsed;
 }
 

@@ -12,20 +12,13 @@ namespace cardtool::service {
 
 namespace {
 
-// Why a read or write of the card did not get through.
-QString failure(const WynikKarty& outcome, const QString& what)
+// The end of a read or write of the card; false, told, when it did not get through.
+bool gotThrough(const Session& s, const WynikKarty& outcome, const QString& what)
 {
-    switch (outcome.koniec) {
-    case WynikKarty::Koniec::Gotowe:
-        break;
-    case WynikKarty::Koniec::Odmowa:
-        return outcome.komunikat.isEmpty()
-                   ? QStringLiteral("%1: karta odrzucona (błędny numer sieci)").arg(what)
-                   : QStringLiteral("%1: %2").arg(what, outcome.komunikat);
-    case WynikKarty::Koniec::Blad:
-        return QStringLiteral("%1 przerwany: %2").arg(what, OpisBledu(outcome.kod));
-    }
-    return {};
+    const bool refused = outcome.koniec == WynikKarty::Koniec::Odmowa;
+    return s.gotThrough(outcome.koniec == WynikKarty::Koniec::Gotowe,
+                        refused ? refusal(what, outcome.komunikat)
+                                : interrupted(what, outcome.kod));
 }
 
 // The page's image as the data file fills it. False, told, when the file cannot be loaded.
@@ -41,11 +34,7 @@ bool loadFile(const Session& s, ZawartoscStronySerwisowej& image)
 bool readCard(const Session& s, OdczytSerwisowy& card, const QString& what)
 {
     card = czytajDaneSerwisowe(s.link, {});
-    s.progress({});
-    if (card.wynik.koniec == WynikKarty::Koniec::Gotowe)
-        return true;
-    s.error(failure(card.wynik, what));
-    return false;
+    return gotThrough(s, card.wynik, what);
 }
 
 } // namespace
@@ -53,12 +42,9 @@ bool readCard(const Session& s, OdczytSerwisowy& card, const QString& what)
 int read(const Session& s)
 {
     ZawartoscStronySerwisowej image;
-    const WynikKarty outcome = czytajKarteSerwisowa(s.link, image, {});
-    s.progress({});
-    if (outcome.koniec != WynikKarty::Koniec::Gotowe) {
-        s.error(failure(outcome, QStringLiteral("odczyt karty serwisowej")));
+    if (!gotThrough(s, czytajKarteSerwisowa(s.link, image, {}),
+                    QStringLiteral("odczyt karty serwisowej")))
         return kExitError;
-    }
     const bool placed =
         placeDataFile(s, s.options.file, !s.options.noOverwrite, [&image](const QString& path) {
             return zapiszPlikSerwisowy(path, image).ok();
@@ -74,14 +60,11 @@ int write(const Session& s)
     ZawartoscStronySerwisowej image;
     if (!loadFile(s, image))
         return kExitError;
-    const WynikKarty outcome = zapiszKarteSerwisowa(s.link, image, {});
-    s.progress({});
-    if (outcome.koniec != WynikKarty::Koniec::Gotowe) {
-        s.error(failure(outcome, QStringLiteral("zapis karty serwisowej")));
+    if (!gotThrough(s, zapiszKarteSerwisowa(s.link, image, {}),
+                    QStringLiteral("zapis karty serwisowej")))
         return kExitError;
-    }
     // What was sent: the image as the write left it, row 1's end fixed.
-    const TDaneSerwisowe written = daneZObrazu(image);
+    const TDaneSerwisowe written = postacZapisu(image);
     OdczytSerwisowy card;
     if (!readCard(s, card, QStringLiteral("odczyt karty po zapisie")))
         return kExitError;
@@ -94,8 +77,7 @@ int compare(const Session& s)
     if (!loadFile(s, image))
         return kExitError;
     // The file's values as a write of it would leave them on the card.
-    poprawKoniecWiersza1(image.tabela);
-    const TDaneSerwisowe expected = postacNaKarcie(daneZObrazu(image));
+    const TDaneSerwisowe expected = postacNaKarcie(postacZapisu(image));
     OdczytSerwisowy card;
     if (!readCard(s, card, QStringLiteral("odczyt karty serwisowej")))
         return kExitError;

@@ -34,6 +34,14 @@ void Session::progress(const QString& text) const
         env.progress(text);
 }
 
+bool Session::gotThrough(bool done, const QString& failure) const
+{
+    progress({});
+    if (!done)
+        error(failure);
+    return done;
+}
+
 bool Session::findReader(TRodzajKarty& kind) const
 {
     const bool searched = NumerPortu == 0;

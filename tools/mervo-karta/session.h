@@ -29,6 +29,9 @@ struct Session
 
     // The progress line; empty clears it.
     void progress(const QString& text) const;
+    // The end of a card routine: the progress line cleared; false, with `failure` told, when
+    // the routine did not get through.
+    [[nodiscard]] bool gotThrough(bool done, const QString& failure) const;
 
     // Finds the reader (the port given, or a search of every port) and the kind of card in it.
     // False, with the reason told, when no reader answers.

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Reading and writing a customer card through the reader link, without a window: the step
 // routines (one reader command each) and the whole read and write, which take the page's
@@ -97,23 +98,35 @@ struct WynikKartyKlienta
     }
 };
 
-// Whether an expiry date can go onto the card: the card keeps the year's last two digits, which
-// a read takes as a year of the current century, and a read puts no date after
-// zakres.najpozniejsza into the page. Empty when a read would give `data` back; otherwise the
-// text of the box that refuses it, naming the date and the dates a card can take.
+// The expiry dates a card can take and a read give back into a page whose picker admits
+// `zakres`: the card keeps the year's last two digits, which a read takes as a year of the
+// current century, and a read puts no date outside `zakres` into the page.
+[[nodiscard]] ZakresDaty zakresNaKarcie(const ZakresDaty& zakres);
+// Whether an expiry date can go onto the card: empty when it lies in zakresNaKarcie(zakres),
+// so that a read gives it back; otherwise the text of the box that refuses it, naming the date
+// and the dates a card can take.
 [[nodiscard]] QString dataPozaKarta(const QDate& data, const ZakresDaty& zakres);
 
-// The whole read: the card check, every field, then the card into `strona` (name, NIP,
-// number, date (its time of day kept), the eight records, cbNadpisywanie unchecked). Nothing
-// reaches `strona` unless every command succeeded; a failing command closes the port. A date
-// that is none, or lies outside `zakres`, ends the read after the name, the NIP and the number
-// (outcome ZlaData): the date, the records and cbNadpisywanie keep what they held, and the port
-// stays open. `odczyt`, when given, gets the card's fields as soon as every command has
-// succeeded, also when the date cannot go into the page.
-[[nodiscard]] WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link,
-                                                     ZawartoscStronyKlienta& strona,
-                                                     const ZakresDaty& zakres,
-                                                     OdczytKlienta* odczyt = nullptr);
+// The card check, then every field as czytajDaneKlienta gives it, into `odczyt` (whole only
+// when the outcome is Gotowe). A failing command closes the port; a refused card leaves it as
+// the check left it.
+[[nodiscard]] WynikKartyKlienta odczytajDaneKlienta(ReaderLink& link, OdczytKlienta& odczyt);
+
+// Called once as a whole read ends, with its outcome, after `strona` and `odczyt` have got
+// what they will get and before a failing command closes the port: where a page tells the
+// operator, so that the reader's box comes before the close.
+using KoniecOdczytuKlienta = std::function<void(const WynikKartyKlienta&)>;
+
+// The whole read: odczytajDaneKlienta, then the card into `strona` (name, NIP, number, date
+// (its time of day kept), the eight records, cbNadpisywanie unchecked). Nothing reaches
+// `strona` unless every command succeeded; a failing command closes the port, after `koniec`.
+// A date that is none, or lies outside `zakres`, ends the read after the name, the NIP and the
+// number (outcome ZlaData): the date, the records and cbNadpisywanie keep what they held, and
+// the port stays open. `odczyt`, when given, gets the card's fields as soon as every command
+// has succeeded, also when the date cannot go into the page.
+[[nodiscard]] WynikKartyKlienta
+odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona, const ZakresDaty& zakres,
+                     OdczytKlienta* odczyt = nullptr, const KoniecOdczytuKlienta& koniec = {});
 
 // The whole write: first the date (dataPozaKarta with `zakres`: a date that a read could not
 // give back is refused before any reader command, outcome DataNieDoZapisu), then the card

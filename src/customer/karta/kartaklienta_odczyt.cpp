@@ -73,22 +73,24 @@ KodBledu czytajDaneKlienta(ReaderLink& link, TDaneKlienta& dane, QString& tekstD
     return 0;
 }
 
-WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
-                                       const ZakresDaty& zakres, OdczytKlienta* odczyt)
+namespace {
+
+// The card check and every field; the port is left as it is.
+WynikKartyKlienta sprawdzICzytaj(ReaderLink& link, OdczytKlienta& odczyt)
 {
     const WynikSprawdzenia sprawdzenie = sprawdzKarte(link, rkKlienta);
     if (!sprawdzenie.ok)
         return WynikKartyKlienta::odmowa(sprawdzenie.komunikat);
-
-    TDaneKlienta dane;
-    QString tekstDaty;
-    if (const KodBledu kod = czytajDaneKlienta(link, dane, tekstDaty); kod != 0) {
-        link.UnInitializePort();
+    if (const KodBledu kod = czytajDaneKlienta(link, odczyt.dane, odczyt.tekstDaty); kod != 0)
         return WynikKartyKlienta::bladCzytnika(kod);
-    }
-    if (odczyt)
-        *odczyt = {dane, tekstDaty};
+    return {};
+}
 
+// The card that was read into the page, as far as its date lets it go.
+WynikKartyKlienta naStrone(const OdczytKlienta& odczyt, const ZakresDaty& zakres,
+                           ZawartoscStronyKlienta& strona)
+{
+    const TDaneKlienta& dane = odczyt.dane;
     strona.eNazwaUz = dane.NazwaKlienta;
     strona.eNIP = dane.NIP;
     strona.seNumerKarty = QString::number(dane.NumerKarty);
@@ -96,10 +98,11 @@ WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta&
     // A date the page cannot hold ends the read here: the operator sees which card it is,
     // the date, the records and the overwrite switch keep what they held (the port stays open).
     if (!dane.DataWaznosci.isValid())
-        return WynikKartyKlienta::zlaData(invalidDateMessage(tekstDaty));
+        return WynikKartyKlienta::zlaData(invalidDateMessage(odczyt.tekstDaty));
     if (!zakres.obejmuje(dane.DataWaznosci))
         return WynikKartyKlienta::zlaData(
-            QStringLiteral("Data ważności %1 wykracza poza dopuszczalny zakres").arg(tekstDaty));
+            QStringLiteral("Data ważności %1 wykracza poza dopuszczalny zakres")
+                .arg(odczyt.tekstDaty));
     // The time of day the page held stays (midnight when it held none).
     const QTime czas = strona.dtData.time();
     strona.dtData = QDateTime(dane.DataWaznosci, czas.isValid() ? czas : QTime(0, 0));
@@ -107,4 +110,33 @@ WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta&
         strona.lvRekordyPunktowe[k] = QString::number(dane.Punkty[k]);
     strona.cbNadpisywanie = false;
     return {};
+}
+
+} // namespace
+
+WynikKartyKlienta odczytajDaneKlienta(ReaderLink& link, OdczytKlienta& odczyt)
+{
+    const WynikKartyKlienta wynik = sprawdzICzytaj(link, odczyt);
+    if (wynik.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika)
+        link.UnInitializePort();
+    return wynik;
+}
+
+WynikKartyKlienta odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
+                                       const ZakresDaty& zakres, OdczytKlienta* odczyt,
+                                       const KoniecOdczytuKlienta& koniec)
+{
+    OdczytKlienta karta;
+    WynikKartyKlienta wynik = sprawdzICzytaj(link, karta);
+    if (wynik.gotowe()) {
+        if (odczyt)
+            *odczyt = karta;
+        wynik = naStrone(karta, zakres, strona);
+    }
+    // The operator is told before a failing command's port is closed.
+    if (koniec)
+        koniec(wynik);
+    if (wynik.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika)
+        link.UnInitializePort();
+    return wynik;
 }

@@ -55,19 +55,22 @@ ZapisKlienta postacZapisu(const ZawartoscStronyKlienta& strona)
     return zapis;
 }
 
+ZakresDaty zakresNaKarcie(const ZakresDaty& zakres)
+{
+    resetDateConventions();
+    const QDate poczatekStulecia = StrToDate(QStringLiteral("00-01-01")).value_or(QDate());
+    return {std::max(poczatekStulecia, zakres.najwczesniejsza),
+            std::min(poczatekStulecia.addYears(100).addDays(-1), zakres.najpozniejsza)};
+}
+
 QString dataPozaKarta(const QDate& data, const ZakresDaty& zakres)
 {
-    // The date as a read would make it of the six digits the card gets.
-    resetDateConventions();
-    const std::optional<QDate> odczytana = StrToDate(cyfryNaTekstDaty(dataNaCyfry(data)));
-    if (odczytana == data && zakres.obejmuje(data))
+    const ZakresDaty naKarcie = zakresNaKarcie(zakres);
+    if (naKarcie.obejmuje(data))
         return {};
-    const QDate poczatekStulecia = StrToDate(QStringLiteral("00-01-01")).value_or(QDate());
-    const QDate od = std::max(poczatekStulecia, zakres.najwczesniejsza);
-    const QDate doDnia = std::min(poczatekStulecia.addYears(100).addDays(-1), zakres.najpozniejsza);
     const auto iso = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
     return QStringLiteral("DATA WAŻNOŚCI %1 WYKRACZA POZA DOPUSZCZALNY ZAKRES (OD %2 DO %3)")
-        .arg(iso(data), iso(od), iso(doDnia));
+        .arg(iso(data), iso(naKarcie.najwczesniejsza), iso(naKarcie.najpozniejsza));
 }
 
 WynikKartyKlienta zapiszKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,

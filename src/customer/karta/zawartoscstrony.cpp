@@ -16,3 +16,11 @@ QDate poczatkowaDataWaznosci(const QDate& dzis)
 {
     return dzis.addDays(kDniWaznosci);
 }
+
+ZawartoscStronyKlienta pustaStronaKlienta(const QDate& dzis)
+{
+    ZawartoscStronyKlienta strona;
+    strona.dtData = QDateTime(poczatkowaDataWaznosci(dzis), QTime(0, 0));
+    strona.lvRekordyPunktowe.fill(QStringLiteral("0"));
+    return strona;
+}

@@ -42,3 +42,7 @@ struct ZakresDaty
 [[nodiscard]] ZakresDaty zakresDatyWaznosci(const QDate& dzis);
 // The expiry date of an empty page: `dzis` + 365 days.
 [[nodiscard]] QDate poczatkowaDataWaznosci(const QDate& dzis);
+// The customer page as the program starts with it on `dzis`: no number, name or NIP, the
+// expiry date poczatkowaDataWaznosci at midnight, every points record "0", cbNadpisywanie
+// unchecked.
+[[nodiscard]] ZawartoscStronyKlienta pustaStronaKlienta(const QDate& dzis);

@@ -32,7 +32,9 @@ StronaKlienta::StronaKlienta(ReaderLink& czytnik, Prompts& prompts, QWidget* par
     setObjectName(QStringLiteral("tsKartauz"));
     przygotujKontrolki();
     przygotujListe();
-    przygotujDate(QDate::currentDate());
+    const QDate dzis = QDate::currentDate();
+    pokaz(pustaStronaKlienta(dzis));
+    przygotujDate(dzis);
 
     for (QWidget* w :
          {static_cast<QWidget*>(ui->seNumerKarty), static_cast<QWidget*>(ui->eNazwaUz),
@@ -62,15 +64,13 @@ void StronaKlienta::przygotujKontrolki()
     ui->seRekPkt->setText(QStringLiteral("0"));
     // The points editor selects its whole text however the focus arrives, by the mouse too.
     selectAllOnMouseEntry(*ui->seRekPkt);
-
-    ui->cbNadpisywanie->setChecked(false);
 }
 
 void StronaKlienta::przygotujListe()
 {
     QTreeWidget* lista = ui->lvRekordyPunktowe;
     for (int k = 0; k < commands::kPointsRecords; ++k)
-        new QTreeWidgetItem(lista, {QStringLiteral("Rekord %1").arg(k), QStringLiteral("0")});
+        new QTreeWidgetItem(lista, {QStringLiteral("Rekord %1").arg(k), QString()});
 
     QHeaderView* naglowek = lista->header();
     naglowek->setSectionsMovable(false);
@@ -105,7 +105,7 @@ void StronaKlienta::przygotujDate(const QDate& dzis)
     const ZakresDaty zakres = zakresDatyWaznosci(dzis);
     ui->dtData->setMinimumDate(zakres.najwczesniejsza);
     ui->dtData->setMaximumDate(zakres.najpozniejsza);
-    ui->dtData->setDate(poczatkowaDataWaznosci(dzis));
+    ustawDate(pustaStronaKlienta(dzis).dtData);
 }
 
 // dtData holds a date and a time of day; it shows and edits the date only, and carries the time.

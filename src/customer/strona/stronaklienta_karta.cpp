@@ -35,14 +35,18 @@ StronaKlienta::Odczyt StronaKlienta::OdczytKartyKlienta()
     ZawartoscStronyKlienta z = zawartosc();
     OdczytKlienta odczyt;
     m_odczytano.reset();
-    const WynikKartyKlienta wynik = odczytajKarteKlienta(m_czytnik, z, zakresDaty(), &odczyt);
-    // A read stopped by the card's date has got every field and put the number, the name and
-    // the NIP in.
-    if (wynik.gotowe() || wynik.rodzaj == WynikKartyKlienta::Rodzaj::ZlaData) {
-        m_odczytano = odczyt;
-        pokaz(z);
-    }
-    pokazBladKarty(wynik);
+    // The page shows how the read ended before a failing command's port is closed.
+    const auto koniec = [this, &z, &odczyt](const WynikKartyKlienta& wynik) {
+        // A read stopped by the card's date has got every field and put the number, the name
+        // and the NIP in.
+        if (wynik.gotowe() || wynik.rodzaj == WynikKartyKlienta::Rodzaj::ZlaData) {
+            m_odczytano = odczyt;
+            pokaz(z);
+        }
+        pokazBladKarty(wynik);
+    };
+    const WynikKartyKlienta wynik =
+        odczytajKarteKlienta(m_czytnik, z, zakresDaty(), &odczyt, koniec);
     switch (wynik.rodzaj) {
     case WynikKartyKlienta::Rodzaj::BladCzytnika:
         return Odczyt::Przerwany;

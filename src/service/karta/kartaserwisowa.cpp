@@ -27,9 +27,8 @@ std::uint8_t zBitami(std::uint8_t naKarcie, std::uint8_t bity, std::uint8_t wart
     return std::uint8_t((naKarcie & ~bity) | (wartosc & bity));
 }
 
-} // namespace
-
-OdczytSerwisowy czytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep)
+// The read; `zamknij` set when a failure among the gifts is to close the port.
+OdczytSerwisowy czytajBezZamykania(ReaderLink& czytnik, const Postep& postep, bool& zamknij)
 {
     OdczytSerwisowy odczyt;
     TDaneSerwisowe& dane = odczyt.dane;
@@ -65,7 +64,7 @@ OdczytSerwisowy czytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep)
         krok(postep);
         if (const KodBledu kod = CzytajPrezent(czytnik, k, dane.Prezenty[k - 1])) {
             // Only a failure among the gifts closes the port.
-            czytnik.UnInitializePort();
+            zamknij = true;
             odczyt.wynik = blad(kod);
             return odczyt;
         }
@@ -83,6 +82,21 @@ OdczytSerwisowy czytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep)
         return odczyt;
     }
     odczyt.przeczytano = Przeczytano::Wszystko;
+    return odczyt;
+}
+
+} // namespace
+
+OdczytSerwisowy czytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep,
+                                    const KoniecOdczytu& koniec)
+{
+    bool zamknij = false;
+    const OdczytSerwisowy odczyt = czytajBezZamykania(czytnik, postep, zamknij);
+    // The operator is told before the port is closed.
+    if (koniec)
+        koniec(odczyt);
+    if (zamknij)
+        czytnik.UnInitializePort();
     return odczyt;
 }
 
@@ -160,6 +174,13 @@ TDaneSerwisowe daneZObrazu(const ZawartoscStronySerwisowej& obraz)
     return dane;
 }
 
+TDaneSerwisowe postacZapisu(ZawartoscStronySerwisowej& obraz)
+{
+    // The rule runs on row 1's fixed end before the later rows are taken.
+    poprawKoniecWiersza1(obraz.tabela);
+    return daneZObrazu(obraz);
+}
+
 WynikKarty zapiszKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& obraz,
                                 const Postep& postep)
 {
@@ -168,9 +189,7 @@ WynikKarty zapiszKarteSerwisowa(ReaderLink& czytnik, ZawartoscStronySerwisowej& 
     if (!sprawdzenie.ok)
         return odmowa(sprawdzenie);
 
-    // The rule runs on row 1's fixed end before the later rows are taken.
-    poprawKoniecWiersza1(obraz.tabela);
-    const TDaneSerwisowe dane = daneZObrazu(obraz);
+    const TDaneSerwisowe dane = postacZapisu(obraz);
 
     for (int n = 1; n <= commands::kDiscountRows; ++n) {
         const TPozycjaRabatu& wiersz = dane.Rabaty[n - 1];

@@ -48,10 +48,16 @@ struct OdczytSerwisowy
     TDaneSerwisowe dane; // holds the card's values as far as `przeczytano` says
 };
 
+// Called once as a read ends, with what it got and how it ended, before a failure among the
+// gifts closes the port: where a page tells the operator, so that the reader's box comes
+// before the close.
+using KoniecOdczytu = std::function<void(const OdczytSerwisowy&)>;
+
 // The whole read: card check, configuration (13), transfer selection (14), gifts 1..300 (10),
 // rows 1..10 (11), point value (12); 312 advances in full. A failure among the gifts also
-// closes the port.
-[[nodiscard]] OdczytSerwisowy czytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep);
+// closes the port, after `koniec`.
+[[nodiscard]] OdczytSerwisowy czytajDaneSerwisowe(ReaderLink& czytnik, const Postep& postep,
+                                                  const KoniecOdczytu& koniec = {});
 // Puts what a read got into the image, as the page shows a card: the settings fields and flags,
 // the gift texts, the point value's text, each end set through the table's rule in turn (an
 // end left at 0 marks a free row), each percent but 0 set clamped.
@@ -66,7 +72,11 @@ bool poprawKoniecWiersza1(TabelaRabatow& tabela);
 // The image as the write takes it: texts read as the card takes them, the settings fields'
 // values cut to their bits.
 [[nodiscard]] TDaneSerwisowe daneZObrazu(const ZawartoscStronySerwisowej& obraz);
-// The whole write: card check, row 1's fix in the image, rows 1..10 (16), gifts 1..300 (15),
+// What a write of the image sends: row 1's fix in the image (poprawKoniecWiersza1), then the
+// image as the write takes it. A second call changes nothing more: after a write it gives
+// what the write sent.
+[[nodiscard]] TDaneSerwisowe postacZapisu(ZawartoscStronySerwisowej& obraz);
+// The whole write: card check, postacZapisu of the image, rows 1..10 (16), gifts 1..300 (15),
 // point value (17), configuration and transfer selection each read (13, 14) and written with
 // only the record's bits changed (18, 19); 311 advances in full. The image changes only
 // through row 1's fix.

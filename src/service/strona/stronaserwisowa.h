@@ -92,6 +92,8 @@ private:
     // Ends a card routine that did not get through: the check's box and then the bar hidden,
     // or the bar hidden and then the failing command's box.
     void pokazNiepowodzenie(const WynikKarty& wynik);
+    // How a card read ended, on the page: what it got into `obraz` and the page, the box.
+    void pokazOdczyt(const OdczytSerwisowy& odczyt, ZawartoscStronySerwisowej& obraz);
     [[nodiscard]] Postep postep();
 
     // a spin field as the image holds it, and shown (stronaserwisowa_zawartosc.cpp)

@@ -9,7 +9,16 @@ std::uint8_t StronaSerwisowa::OdczytKartySerwisowej()
 {
     emit pokazPasek();
     ZawartoscStronySerwisowej obraz = zawartosc();
-    const OdczytSerwisowy odczyt = czytajDaneSerwisowe(m_czytnik, postep());
+    // The page shows how the read ended before a failure among the gifts closes the port.
+    const auto koniec = [this, &obraz](const OdczytSerwisowy& odczyt) {
+        pokazOdczyt(odczyt, obraz);
+    };
+    const WynikKarty wynik = czytajDaneSerwisowe(m_czytnik, postep(), koniec).wynik;
+    return wynik.koniec == WynikKarty::Koniec::Blad ? 1 : 0;
+}
+
+void StronaSerwisowa::pokazOdczyt(const OdczytSerwisowy& odczyt, ZawartoscStronySerwisowej& obraz)
+{
     naniesOdczyt(odczyt, obraz);
     m_odczytano = odczyt;
     const WynikKarty& wynik = odczyt.wynik;
@@ -20,9 +29,8 @@ std::uint8_t StronaSerwisowa::OdczytKartySerwisowej()
         wyczyscHistorie();
     if (wynik.koniec != WynikKarty::Koniec::Gotowe) {
         pokazNiepowodzenie(wynik);
-        return wynik.koniec == WynikKarty::Koniec::Blad ? 1 : 0;
+        return;
     }
     emit ukryjPasek();
     ui->sp0->setFocus();
-    return 0;
 }

@@ -20,7 +20,7 @@ std::uint8_t StronaSerwisowa::ZapisKartySerwisowej()
         return 1;
     }
     // What was sent: the image as the write left it, row 1's fix done.
-    m_zapisano = daneZObrazu(obraz);
+    m_zapisano = postacZapisu(obraz);
     m_obrazPoZapisie = obraz; // what the page shows now
     emit ukryjPasek();
     return 0;

@@ -6,6 +6,7 @@
 
 #include "customer/karta/bajtyklienta.h"
 #include "customer/karta/kartaklienta.h"
+#include "platform/core/dates.h"
 #include "reader/karta.h"
 
 #include <QtTest>
@@ -19,7 +20,7 @@ using Rodzaj = WynikKartyKlienta::Rodzaj;
 // What a fresh page holds.
 ZawartoscStronyKlienta pustaStrona()
 {
-    return stronaKlienta({}, poczatkowaDataWaznosci(QDate::currentDate()), {}, {});
+    return pustaStronaKlienta(QDate::currentDate());
 }
 
 // The page's number, date, name and NIP of the current row.
@@ -61,6 +62,10 @@ private slots:
     void odczytZlejDaty();
     void odczytOdmowaKarty();
     void odmowaBezKomunikatu();
+    void koniecOdczytu_data();
+    void koniecOdczytu();
+    void odczytDanych();
+    void pustaStronaNaStart();
 
     void zapisBajtow_data() { wierszeBajtowZapisu(); }
     void zapisBajtow();
@@ -74,6 +79,8 @@ private slots:
     void zapisIOdczytInnegoStulecia();
     void zapisDaty_data() { wierszeDatyZapisu(); }
     void zapisDaty();
+    void zakresKarty_data();
+    void zakresKarty();
 };
 
 void TestKartaKlienta::bezOkna()
@@ -220,6 +227,15 @@ void TestKartaKlienta::odczytPrzerwany()
     QCOMPARE(int(czytnik.reader.log.size()), wyslanych);
     QCOMPARE(czytnik.link.calls.back(), std::string("close"));
     QCOMPARE(czytnik.link.openPort(), std::uint8_t(0));
+
+    // The check-and-read without a page stops and closes the port the same way.
+    CzytnikTestowy bezStrony(kartaWzorcowa());
+    bezStrony.reader.injectFault({Fault::Kind::Code, komenda, ktore, std::uint8_t(kod)});
+    OdczytKlienta odczyt;
+    const WynikKartyKlienta dane = odczytajDaneKlienta(bezStrony.link, odczyt);
+    QCOMPARE(dane.rodzaj, Rodzaj::BladCzytnika);
+    QCOMPARE(int(dane.kod), kod);
+    QCOMPARE(bezStrony.link.calls, czytnik.link.calls);
 }
 
 void TestKartaKlienta::odczytZlejDaty()
@@ -276,6 +292,85 @@ void TestKartaKlienta::odmowaBezKomunikatu()
     }
     QCOMPARE(czytnik.komendy(), (std::vector<int>{1, 1}));
     QCOMPARE(z, przed);
+}
+
+void TestKartaKlienta::koniecOdczytu_data()
+{
+    // How the read ends, and the link's calls after the first status command: the end is told
+    // before a failing command closes the port, and only then.
+    QTest::addColumn<bool>("serwisowa");
+    QTest::addColumn<int>("komendaBledu");
+    QTest::addColumn<int>("rodzaj");
+    QTest::addColumn<QStringList>("wywolaniaNaKoncu");
+    QTest::newRow("gotowe") << false << 0 << int(Rodzaj::Gotowe) << QStringList{"seq 5", "koniec"};
+    QTest::newRow("rekord 1") << false << 5 << int(Rodzaj::BladCzytnika)
+                              << QStringList{"seq 5", "koniec", "close"};
+    QTest::newRow("nazwa") << false << 4 << int(Rodzaj::BladCzytnika)
+                           << QStringList{"seq 4", "koniec", "close"};
+    QTest::newRow("odmowa") << true << 0 << int(Rodzaj::OdmowaKarty)
+                            << QStringList{"seq 1", "koniec"};
+}
+
+void TestKartaKlienta::koniecOdczytu()
+{
+    QFETCH(bool, serwisowa);
+    QFETCH(int, komendaBledu);
+    CzytnikTestowy czytnik(serwisowa ? VirtualReader::sampleServiceCard() : kartaWzorcowa());
+    if (komendaBledu != 0)
+        czytnik.reader.injectFault({Fault::Kind::Code, komendaBledu, 1, 2});
+    ZawartoscStronyKlienta z = pustaStrona();
+    OdczytKlienta odczyt;
+    QList<WynikKartyKlienta> konce;
+    const auto koniec = [&](const WynikKartyKlienta& w) {
+        // The page and the card's fields are in by the time the end is told.
+        if (w.gotowe()) {
+            QCOMPARE(z.seNumerKarty, QStringLiteral("1234"));
+            QCOMPARE(odczyt.dane.NumerKarty, std::uint64_t{1234});
+        }
+        konce << w;
+        czytnik.link.calls.emplace_back("koniec");
+    };
+    const WynikKartyKlienta wynik =
+        odczytajKarteKlienta(czytnik.link, z, zakresOdDzis(), &odczyt, koniec);
+    QTEST(int(wynik.rodzaj), "rodzaj");
+    QCOMPARE(konce.size(), 1);
+    QCOMPARE(konce.first().rodzaj, wynik.rodzaj);
+    QFETCH(QStringList, wywolaniaNaKoncu);
+    QStringList naKoncu;
+    for (auto it = czytnik.link.calls.end() - wywolaniaNaKoncu.size();
+         it != czytnik.link.calls.end(); ++it)
+        naKoncu << QString::fromStdString(*it);
+    QCOMPARE(naKoncu, wywolaniaNaKoncu);
+}
+
+void TestKartaKlienta::odczytDanych()
+{
+    // The check and every field without a page: a card read in full is what the whole read
+    // gets, and the port stays open.
+    CzytnikTestowy czytnik(kartaWzorcowa());
+    OdczytKlienta odczyt;
+    OdczytKlienta calosc;
+    ZawartoscStronyKlienta z = pustaStrona();
+    QVERIFY(odczytajKarteKlienta(czytnik.link, z, zakresOdDzis(), &calosc).gotowe());
+    QVERIFY(odczytajDaneKlienta(czytnik.link, odczyt).gotowe());
+    QCOMPARE(odczyt, calosc);
+    QCOMPARE(czytnik.link.openPort(), std::uint8_t(1));
+
+    // A refused card: the check's text, the port as the check left it.
+    CzytnikTestowy serwisowa(VirtualReader::sampleServiceCard());
+    const WynikKartyKlienta odmowa = odczytajDaneKlienta(serwisowa.link, odczyt);
+    QCOMPARE(odmowa.rodzaj, Rodzaj::OdmowaKarty);
+    QCOMPARE(odmowa.komunikat, QStringLiteral("NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)"));
+    QCOMPARE(serwisowa.link.calls.back(), std::string("seq 1"));
+}
+
+void TestKartaKlienta::pustaStronaNaStart()
+{
+    // No number, name or NIP, the date 365 days on at midnight, every record "0", the
+    // overwrite switch off.
+    const QDate dzis(2026, 3, 1);
+    QCOMPARE(pustaStronaKlienta(dzis), stronaKlienta({}, QDate(2027, 3, 1), {}, {}));
+    QVERIFY(!pustaStronaKlienta(dzis).cbNadpisywanie);
 }
 
 void TestKartaKlienta::zapisBajtow()
@@ -468,6 +563,38 @@ void TestKartaKlienta::zapisDaty()
     QVERIFY(czytnik.link.calls.empty());
     QCOMPARE(z, przed);
     QCOMPARE(dataPozaKarta(data, zakresDatyWaznosci(kDzienZakresu)), komunikat);
+}
+
+void TestKartaKlienta::zakresKarty_data()
+{
+    // The dates a card takes: the current century, within the picker's range.
+    QTest::addColumn<QDate>("najwczesniejsza");
+    QTest::addColumn<QDate>("najpozniejsza");
+    QTest::addColumn<QDate>("odNaKarcie");
+    QTest::addColumn<QDate>("doNaKarcie");
+    const QDate stulecie = StrToDate(QStringLiteral("00-01-01")).value_or(QDate());
+    const QDate koniecStulecia = stulecie.addYears(100).addDays(-1);
+    QTest::newRow("program") << QDate(100, 1, 1) << kDzienZakresu.addDays(18250) << stulecie
+                             << kDzienZakresu.addDays(18250);
+    QTest::newRow("zakres w stuleciu") << stulecie.addYears(10) << stulecie.addYears(20)
+                                       << stulecie.addYears(10) << stulecie.addYears(20);
+    QTest::newRow("zakres szerszy")
+        << QDate(1900, 1, 1) << QDate(2300, 1, 1) << stulecie << koniecStulecia;
+}
+
+void TestKartaKlienta::zakresKarty()
+{
+    QFETCH(QDate, najwczesniejsza);
+    QFETCH(QDate, najpozniejsza);
+    const ZakresDaty naKarcie = zakresNaKarcie({najwczesniejsza, najpozniejsza});
+    QTEST(naKarcie.najwczesniejsza, "odNaKarcie");
+    QTEST(naKarcie.najpozniejsza, "doNaKarcie");
+    // Its edges go onto the card, the days beyond them do not.
+    const ZakresDaty zakres{najwczesniejsza, najpozniejsza};
+    QCOMPARE(dataPozaKarta(naKarcie.najwczesniejsza, zakres), QString());
+    QCOMPARE(dataPozaKarta(naKarcie.najpozniejsza, zakres), QString());
+    QVERIFY(!dataPozaKarta(naKarcie.najwczesniejsza.addDays(-1), zakres).isEmpty());
+    QVERIFY(!dataPozaKarta(naKarcie.najpozniejsza.addDays(1), zakres).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestKartaKlienta)

@@ -55,6 +55,7 @@ private slots:
     void cleanup();
 
     void zawartoscTamIZPowrotem();
+    void pustaNaStart();
 
     void odczytWypelniaStrone();
     void odczytPrzerwany_data() { wierszeOdczytuPrzerwanego(); }
@@ -137,6 +138,16 @@ void TestStronaKlienta::zawartoscTamIZPowrotem()
     QVERIFY(!k.nadpisywanie->isChecked());
 }
 
+void TestStronaKlienta::pustaNaStart()
+{
+    // The page starts as the card routines' empty page.
+    CzytnikTestowy czytnik;
+    StronaKlienta strona(czytnik.link, czytnik.prompts);
+    QCOMPARE(strona.zawartosc(), pustaStronaKlienta(QDate::currentDate()));
+    strona.przygotujDate(kDzienZakresu);
+    QCOMPARE(strona.zawartosc(), pustaStronaKlienta(kDzienZakresu));
+}
+
 void TestStronaKlienta::odczytWypelniaStrone()
 {
     CzytnikTestowy czytnik(kartaWzorcowa());
@@ -171,6 +182,7 @@ void TestStronaKlienta::odczytPrzerwany()
     k.ustawPunkty(0, QStringLiteral("5"));
     k.nadpisywanie->setChecked(true);
     const ObrazStrony przed = ObrazStrony::z(k);
+    czytnik.prompts.callLog = &czytnik.link.calls;
 
     QCOMPARE(strona.OdczytKartyKlienta(), StronaKlienta::Odczyt::Przerwany);
     QCOMPARE(czytnik.prompts.boxes.size(), 1);
@@ -178,6 +190,10 @@ void TestStronaKlienta::odczytPrzerwany()
     QCOMPARE(czytnik.prompts.boxes.front().informative,
              QStringLiteral("COM1 = czytnik demonstracyjny"));
     QCOMPARE(ObrazStrony::z(k), przed);
+    // The failing command, its box, then the port closed.
+    const std::vector<std::string>& wywolania = czytnik.link.calls;
+    QCOMPARE(std::vector<std::string>(wywolania.end() - 3, wywolania.end()),
+             (std::vector<std::string>{"seq " + std::to_string(komenda), "box", "close"}));
 }
 
 void TestStronaKlienta::odczytZlejDaty()

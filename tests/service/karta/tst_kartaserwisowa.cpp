@@ -286,6 +286,23 @@ void TestKartaSerwisowa::odczytPrzerwany()
     QCOMPARE(s.wiersz(0).koniec.tekst, QStringLiteral("999999999"));
 
     QCOMPARE(s.czytnik.link.openPort() == 0, portZamkniety);
+
+    // The same read with its end told: once, with what the read got, before the port closes.
+    Stanowisko t(karta);
+    t.czytnik.reader.injectFault({Fault::Kind::Code, rozkaz, ktory, 1});
+    QList<OdczytSerwisowy> konce;
+    const OdczytSerwisowy odczyt =
+        czytajDaneSerwisowe(t.czytnik.link, {}, [&](const OdczytSerwisowy& o) {
+            konce << o;
+            t.czytnik.link.calls.emplace_back("koniec");
+        });
+    QCOMPARE(konce.size(), 1);
+    QCOMPARE(konce.first().wynik, odczyt.wynik);
+    QCOMPARE(konce.first().przeczytano, odczyt.przeczytano);
+    const std::vector<std::string>& wywolania = t.czytnik.link.calls;
+    QCOMPARE(wywolania.back(), std::string(portZamkniety ? "close" : "koniec"));
+    if (portZamkniety)
+        QCOMPARE(wywolania.end()[-2], std::string("koniec"));
 }
 
 void TestKartaSerwisowa::odmowaKarty()
@@ -447,8 +464,15 @@ void TestKartaSerwisowa::zapisWiersza1()
     s.obraz.tabela.ustawKoniec(1, 200); // rows 1..3 in use before row 1 is emptied
     s.obraz.tabela.ustawTekstKonca(0, tekst);
     s.obraz.tabela.ustawProcent(0, 9);
+    // What a write of this image sends, with the image as the write leaves it.
+    ZawartoscStronySerwisowej wedlugPostaci = s.obraz;
+    const TDaneSerwisowe wysylane = postacZapisu(wedlugPostaci);
 
     QCOMPARE(s.zapis(), WynikKarty{});
+    QCOMPARE(s.obraz, wedlugPostaci);
+    QCOMPARE(postacZapisu(s.obraz), wysylane); // a second call changes nothing
+    for (int n = 0; n < 10; ++n)
+        QCOMPARE(s.pamiec().rowEnd[n], wysylane.Rabaty[n].Prog);
     QCOMPARE(s.wiersz(0).koniec.tekst, QStringLiteral("999999999"));
     QCOMPARE(s.wyslane(16, 1), rawBytes({1, 0xFF, 0xC9, 0x9A, 0x3B, 9}));
     for (int n = 1; n < 10; ++n) {

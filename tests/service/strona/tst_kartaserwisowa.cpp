@@ -184,12 +184,14 @@ void TestKartaSerwisowa::odczytPrzerwany_data()
     QTest::addColumn<int>("ktory");
     QTest::addColumn<bool>("flagiZKarty");
     QTest::addColumn<int>("krokow");
+    QTest::addColumn<QStringList>("wywolaniaNaKoncu"); // the box among the link's calls
 
-    QTest::newRow("konfiguracja") << 13 << 1 << false << 2;
-    QTest::newRow("rozkaz") << 14 << 1 << false << 2;
-    QTest::newRow("prezent 150") << 10 << 150 << true << 152;
-    QTest::newRow("pozycja 10") << 11 << 10 << true << 312;
-    QTest::newRow("przelicznik") << 12 << 1 << true << 312;
+    QTest::newRow("konfiguracja") << 13 << 1 << false << 2 << QStringList{"seq 13", "box"};
+    QTest::newRow("rozkaz") << 14 << 1 << false << 2 << QStringList{"seq 14", "box"};
+    QTest::newRow("prezent 150") << 10 << 150 << true << 152
+                                 << QStringList{"seq 10", "box", "close"};
+    QTest::newRow("pozycja 10") << 11 << 10 << true << 312 << QStringList{"seq 11", "box"};
+    QTest::newRow("przelicznik") << 12 << 1 << true << 312 << QStringList{"seq 12", "box"};
 }
 
 void TestKartaSerwisowa::odczytPrzerwany()
@@ -204,8 +206,16 @@ void TestKartaSerwisowa::odczytPrzerwany()
     karta.service.transfer = {0x00, 0x00};
     Stanowisko s(karta);
     s.czytnik.reader.injectFault({Fault::Kind::Code, rozkaz, ktory, 1});
+    s.okna.callLog = &s.czytnik.link.calls;
 
     QCOMPARE(s.strona.OdczytKartySerwisowej(), std::uint8_t{1});
+    // The reader's box comes before the port is closed (after a failing gift only).
+    QFETCH(QStringList, wywolaniaNaKoncu);
+    QStringList naKoncu;
+    const std::vector<std::string>& wywolania = s.czytnik.link.calls;
+    for (auto it = wywolania.end() - wywolaniaNaKoncu.size(); it != wywolania.end(); ++it)
+        naKoncu << QString::fromStdString(*it);
+    QCOMPARE(naKoncu, wywolaniaNaKoncu);
 
     // The bar goes, then the reader's error in a plain box.
     QCOMPARE(s.zdarzenia, pasek(krokow, {"ukryj", "okno"}));

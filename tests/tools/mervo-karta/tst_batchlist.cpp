@@ -105,19 +105,25 @@ private slots:
             << "1"
             << "Ωmega © Ω €" << nip << good << "" << true
             << QStringList{"nazwa: karta nie przechowa znaków „Ω”, „©”"};
+        // The dates a card takes: the current century, up to 18250 days after today.
+        const QString cardRange =
+            QStringLiteral("(od %1 do %2)")
+                .arg(QStringLiteral("%1-01-01").arg(QDate::currentDate().year() / 100 * 100),
+                     kToday.addDays(18250).toString(Qt::ISODate));
         QTest::newRow("data za późna")
             << "1"
             << "A" << nip << "2099-12-31"
             << "" << true
-            << QStringList{QStringLiteral("data_wazn: 2099-12-31 jest późniejsza niż %1, odczyt "
-                                          "karty jej nie przyjmie")
-                               .arg(kToday.addDays(18250).toString(Qt::ISODate))};
+            << QStringList{"data_wazn: 2099-12-31 poza datami, które karta przechowa i odczyt "
+                           "przyjmie " +
+                           cardRange};
         QTest::newRow("inne stulecie")
             << "1"
             << "A" << nip << "1999-05-01"
             << "" << true
-            << QStringList{"data_wazn: rok 1999 poza bieżącym stuleciem; karta przechowuje dwie "
-                           "cyfry roku, odczyt da rok 2099"};
+            << QStringList{"data_wazn: 1999-05-01 poza datami, które karta przechowa i odczyt "
+                           "przyjmie " +
+                           cardRange};
         QTest::newRow("nie data") << "1"
                                   << "A" << nip << "2027-02-30"
                                   << "" << true

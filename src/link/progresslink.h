@@ -1,16 +1,15 @@
 #pragma once
 
-#include "link/forwardinglink.h"
+#include "forwardinglink.h"
 
 #include <QString>
 
 #include <functional>
 
-namespace cardtool {
-
 // A ReaderLink that hands every call on and, for each command, shows a progress line naming
 // what it carries and, where the card holds several, which one of how many ("Prezent
-// 150/300", "Rekord 3/8"). The line goes to `show`, only ever on a terminal.
+// 150/300", "Rekord 3/8"), in Polish. The line goes to `show` (the card tool shows it on a
+// terminal).
 class ProgressLink : public ForwardingLink
 {
 public:
@@ -28,5 +27,3 @@ public:
 private:
     std::function<void(const QString&)> m_show;
 };
-
-} // namespace cardtool

@@ -1,9 +1,7 @@
 #include "progresslink.h"
 
-#include "link/bytes.h"
-#include "link/commands.h"
-
-namespace cardtool {
+#include "bytes.h"
+#include "commands.h"
 
 namespace {
 
@@ -70,5 +68,3 @@ QString ProgressLink::describe(std::uint8_t command, const Buffer& send)
     }
     return line;
 }
-
-} // namespace cardtool

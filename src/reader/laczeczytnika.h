@@ -1,0 +1,98 @@
+#pragma once
+
+#include "link/portmap.h"
+#include "link/readerlink.h"
+#include "link/simulatedlink.h"
+#include "link/simulatorcontrol.h"
+#include "link/virtualreader.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ProgressLink;
+class TracingLink;
+
+// The card the demo reader holds at start.
+enum class KartaDemo : std::uint8_t
+{
+    Klienta,
+    Serwisowa,
+    Brak,
+};
+
+// The reader inside the program (--demo): a virtual reader on COM1, the simulator's command
+// language over it with its wallet of cards (the editor's demo panel and the card tool's
+// --demo-polecenie and demo operator drive it), and the link to it.
+class CzytnikDemonstracyjny
+{
+public:
+    explicit CzytnikDemonstracyjny(KartaDemo karta);
+
+    // Runs simulator commands in order; false, with the command and its answer in `blad`, at
+    // the first one refused.
+    [[nodiscard]] bool wykonaj(const QStringList& polecenia, QString& blad);
+
+    [[nodiscard]] VirtualReader& czytnik() { return m_czytnik; }
+    [[nodiscard]] SimulatorControl& sterowanie() { return m_sterowanie; }
+    [[nodiscard]] ReaderLink& lacze() { return m_lacze; }
+
+private:
+    VirtualReader m_czytnik;
+    SimulatorControl m_sterowanie{m_czytnik};
+    SimulatedLink m_lacze{m_czytnik, {1}, 1};
+};
+
+// What a program's reader link is made of.
+struct OpcjeLacza
+{
+    // Set: the demo reader, holding this card, instead of the ports.
+    std::optional<KartaDemo> demo;
+    // Simulator commands run on the demo reader before anything else.
+    QStringList poleceniaDemo;
+    // The device of each COM port (--port N=URZĄDZENIE).
+    PortMap porty;
+    // --slad: every exchange added to this file; empty: no trace.
+    QString slad;
+    // The progress line of every card command (ProgressLink); unset: none.
+    std::function<void(const QString&)> postep;
+    // A link of the caller's in place of the demo reader or the ports (the tests'); it must
+    // outlive the built link.
+    ReaderLink* wlasne = nullptr;
+};
+
+// The reader link of a program, built the same way by the editor and the card tool: the demo
+// reader or the link of the COM ports, with the trace and then the progress line on top. The
+// caller sees one ReaderLink; the demo reader stays within reach for its controls.
+class LaczeCzytnika
+{
+public:
+    // The built link, or none with the reason in Polish in `blad`: the trace file cannot be
+    // opened ("nie można otworzyć pliku śladu PLIK: przyczyna"), or the demo reader refused a
+    // command.
+    [[nodiscard]] static std::unique_ptr<LaczeCzytnika> zbuduj(const OpcjeLacza& opcje,
+                                                               QString& blad);
+    ~LaczeCzytnika();
+    LaczeCzytnika(const LaczeCzytnika&) = delete;
+    LaczeCzytnika& operator=(const LaczeCzytnika&) = delete;
+
+    // The link the program's routines use.
+    [[nodiscard]] ReaderLink& lacze() const { return *m_wierzch; }
+    // The demo reader; none without --demo.
+    [[nodiscard]] CzytnikDemonstracyjny* demo() const { return m_demo.get(); }
+
+private:
+    LaczeCzytnika();
+
+    std::unique_ptr<CzytnikDemonstracyjny> m_demo;
+    std::unique_ptr<ReaderLink> m_porty;
+    QFile m_plikSladu;
+    std::unique_ptr<TracingLink> m_slad;
+    std::unique_ptr<ProgressLink> m_postep;
+    ReaderLink* m_wierzch = nullptr;
+};

@@ -1,0 +1,150 @@
+// The reader link both programs build: the demo reader with its card and commands, the serial
+// link of the ports, a link of the caller's, the trace and the progress line on top, and the
+// Polish reasons it cannot be built.
+#include "link/commands.h"
+#include "reader/karta.h"
+#include "reader/laczeczytnika.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The status byte the link's reader gives on COM1, or the code of a failed open.
+int status(ReaderLink& link)
+{
+    StatusCzytnika s = 0;
+    const KodBledu code = OtworzPort(link, 1, s);
+    return code == 0 ? int(s) : -int(code);
+}
+
+} // namespace
+
+class TestLaczeCzytnika : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The demo reader on COM1 holds the card asked for, and its commands run first.
+    void demo_data()
+    {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<int>("status");
+        QTest::newRow("klienta") << int(KartaDemo::Klienta) << QStringList{} << 0x43;
+        QTest::newRow("serwisowa") << int(KartaDemo::Serwisowa) << QStringList{} << 0x45;
+        QTest::newRow("brak") << int(KartaDemo::Brak) << QStringList{} << 0x00;
+        QTest::newRow("polecenie") << int(KartaDemo::Brak) << QStringList{"insert master"} << 0x49;
+    }
+    void demo()
+    {
+        QFETCH(int, card);
+        OpcjeLacza opcje;
+        opcje.demo = KartaDemo(card);
+        QFETCH(QStringList, commands);
+        opcje.poleceniaDemo = commands;
+        QString blad;
+        const auto lacze = LaczeCzytnika::zbuduj(opcje, blad);
+        QVERIFY2(lacze, qPrintable(blad));
+        QVERIFY(lacze->demo() != nullptr);
+        QCOMPARE(&lacze->lacze(), &lacze->demo()->lacze());
+        QTEST(status(lacze->lacze()), "status");
+        QCOMPARE(lacze->lacze().portDevice(1), QStringLiteral("czytnik demonstracyjny"));
+    }
+
+    void demoCommandRefused()
+    {
+        OpcjeLacza opcje;
+        opcje.demo = KartaDemo::Klienta;
+        opcje.poleceniaDemo = QStringList{"remove", "insert nothing"};
+        QString blad;
+        QVERIFY(!LaczeCzytnika::zbuduj(opcje, blad));
+        QVERIFY2(blad.startsWith(QStringLiteral(
+                     "czytnik demonstracyjny odrzucił polecenie „insert nothing”: ERR")),
+                 qPrintable(blad));
+    }
+
+    // Without --demo: the serial link over the port map, no demo reader.
+    void ports()
+    {
+        OpcjeLacza opcje;
+        opcje.porty.bind(3, QStringLiteral("/dev/ttyUSB-mervo-brak"));
+        QString blad;
+        const auto lacze = LaczeCzytnika::zbuduj(opcje, blad);
+        QVERIFY(lacze);
+        QVERIFY(lacze->demo() == nullptr);
+        QCOMPARE(lacze->lacze().portDevice(3), QStringLiteral("/dev/ttyUSB-mervo-brak"));
+        QCOMPARE(lacze->lacze().portDevice(2), QStringLiteral("/dev/ttyS1"));
+        QVERIFY(!lacze->lacze().SerialPortPresent(3));
+    }
+
+    // The trace under the progress line, over a link of the caller's: every call in the file,
+    // every card command on the progress line.
+    void traceAndProgress()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        CzytnikDemonstracyjny wlasny(KartaDemo::Klienta);
+        QStringList postep;
+        OpcjeLacza opcje;
+        opcje.demo = KartaDemo::Serwisowa; // the caller's link wins
+        opcje.wlasne = &wlasny.lacze();
+        opcje.slad = folder.filePath(QStringLiteral("slad.txt"));
+        opcje.postep = [&postep](const QString& linia) { postep << linia; };
+        QString blad;
+        const auto lacze = LaczeCzytnika::zbuduj(opcje, blad);
+        QVERIFY(lacze);
+        QVERIFY(lacze->demo() == nullptr);
+        QCOMPARE(status(lacze->lacze()), 0x43);
+        QCOMPARE(commands::run(lacze->lacze(), commands::kReadPointsRecord, rawBytes({3})),
+                 KodBledu(0));
+        // The status command is no card step: no progress line for it.
+        QCOMPARE(postep, QStringList{"Odczyt: Rekord 3/8"});
+
+        QFile slad(opcje.slad);
+        QVERIFY(slad.open(QIODevice::ReadOnly));
+        const QStringList linie =
+            QString::fromUtf8(slad.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(linie.size(), 5); // close, open, CTS, status, record
+        QVERIFY2(linie.last().contains(QStringLiteral("RSSequenceMervo(5, 0, 1, 5) wysłano 03")),
+                 qPrintable(linie.last()));
+        QVERIFY(wlasny.czytnik().log.size() == 2);
+    }
+
+    // A failing command's text in the trace comes from OpisBledu.
+    void traceDescribes()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        OpcjeLacza opcje;
+        opcje.demo = KartaDemo::Brak;
+        opcje.slad = folder.filePath(QStringLiteral("slad.txt"));
+        QString blad;
+        {
+            const auto lacze = LaczeCzytnika::zbuduj(opcje, blad);
+            QVERIFY(lacze);
+            QCOMPARE(status(lacze->lacze()), 0x00);
+            QVERIFY(commands::run(lacze->lacze(), commands::kReadCardNumber) != 0);
+        }
+        QFile slad(opcje.slad);
+        QVERIFY(slad.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(slad.readAll()).contains(OpisBledu(50)));
+    }
+
+    void traceUnopenable()
+    {
+        OpcjeLacza opcje;
+        opcje.demo = KartaDemo::Klienta;
+        opcje.slad = QStringLiteral("/nonexistent-mervo/slad.txt");
+        QString blad;
+        QVERIFY(!LaczeCzytnika::zbuduj(opcje, blad));
+        QVERIFY2(blad.startsWith(QStringLiteral(
+                     "nie można otworzyć pliku śladu /nonexistent-mervo/slad.txt: ")),
+                 qPrintable(blad));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLaczeCzytnika)
+#include "tst_laczeczytnika.moc"
