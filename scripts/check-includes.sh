@@ -13,7 +13,8 @@
 #     use), the files of its own folder and of the folders above it inside tests/, and what the
 #     tests row links. A folder below tests/ with a row of its own follows that row instead.
 #   - An include is looked up beside the file first, then below src/, then in the folders
-#     above the file's own, then in the folders of the table. ui_*.h and *.moc are made by the build from the folder's own sources.
+#     above the file's own, then in the folders of the table. ui_*.h and *.moc are made by
+#     the build from the folder's own sources.
 #
 # Prints each offending include as FILE:LINE with the include and the rule it breaks, and fails.
 # Usage: check-includes.sh [ROOT]   (ROOT: a checkout, the one holding this script by default)
