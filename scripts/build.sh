@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (targets given as arguments; all when none).
-# With --sanitize first: into build-asan/ under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Configures and builds with a preset of CMakePresets.json (targets given as arguments; all when
+# none). Without an option: the preset default, build/ in RelWithDebInfo.
+#   --preset NAME   another preset: asan (build-asan/, AddressSanitizer and
+#                   UndefinedBehaviorSanitizer), ci or ci-asan (the same with warnings as errors)
+#   --sanitize      the same as --preset asan
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=build
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [ "${1:-}" = "--sanitize" ]; then
-  shift
-  build_dir=build-asan
-  options+=(-DMERVO_SANITIZE=ON)
-fi
+preset=default
+case "${1:-}" in
+--sanitize) preset=asan && shift ;;
+--preset) preset=$2 && shift 2 ;;
+esac
 scripts/setup.sh
-cmake -S . -B "$build_dir" "${options[@]}" >/dev/null
+cmake --preset "$preset" >/dev/null
 if (($#)); then
-  for t in "$@"; do cmake --build "$build_dir" --target "$t" -j"$(nproc)"; done
+  cmake --build --preset "$preset" -j"$(nproc)" --target "$@"
 else
-  cmake --build "$build_dir" -j"$(nproc)"
+  cmake --build --preset "$preset" -j"$(nproc)"
 fi

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test on Qt's offscreen platform.
-# With --sanitize: the same in build-asan/ under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test on Qt's offscreen platform, with a preset of
+# CMakePresets.json: default (build/) unless --preset NAME or --sanitize (asan, build-asan/)
+# says otherwise, as for scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=build
-if [ "${1:-}" = "--sanitize" ]; then
-  build_dir=build-asan
-fi
+preset=default
+case "${1:-}" in
+--sanitize) preset=asan ;;
+--preset) preset=$2 ;;
+esac
 scripts/build.sh "$@"
-export QT_QPA_PLATFORM=offscreen
-cd "$build_dir"
-ctest --output-on-failure -j"$(nproc)"
+ctest --preset "$preset" -j"$(nproc)"

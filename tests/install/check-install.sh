@@ -5,7 +5,8 @@
 #   desktop  the desktop entry passes desktop-file-validate
 #   man      every manual page renders with man -l without a warning
 #   package  cpack -G DEB makes the package; its control fields and contents are as intended,
-#            and lintian (where present) finds no error in it
+#            and lintian (where present) finds no error in it and no missing hardening (its
+#            hardening-* tags, shown among its infos)
 # Usage: check-install.sh MODE BUILD_DIR VERSION. Exit 77 (skipped) when a tool is missing.
 set -euo pipefail
 mode=$1
@@ -75,6 +76,13 @@ man)
     text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
     grep -q '^NAZWA' <<<"$text" || fail "man -l $p shows no NAZWA section"
     grep -q "^ *$p - " <<<"$text" || fail "man -l $p: no name line"
+    # Text right after an indented block (.RS ... .RE) inside a .TP or .IP item would fall
+    # back to the section's margin: it needs a new .IP to stay in the item.
+    dropped=$(zcat "$page" | awk '
+      /^\.(TP|IP)/ { item = 1 } /^\.(PP|P|LP|SH|SS)( |$)/ { item = 0 }
+      after && !/^\./ { print "line " NR ": " $0 } { after = 0 }
+      /^\.RE/ && item { after = 1 }')
+    [ -z "$dropped" ] || fail "man page $p: text after .RE leaves its item: $dropped"
   done
   ;;
 package)
@@ -110,9 +118,12 @@ package)
   done
   ! grep -q '^./usr/local' <<<"$contents" || fail "package installs under /usr/local"
   if command -v lintian >/dev/null; then
-    report=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+    report=$(lintian --no-tag-display-limit --display-info "$deb" 2>&1 || true)
     echo "$report"
     ! grep -q '^E: ' <<<"$report" || fail "lintian reports errors"
+    # The programs are built with Debian's hardening flags (dpkg-buildflags): relro and
+    # bind-now, stack protector, fortified functions.
+    ! grep -q '^[A-Z]: .* hardening-' <<<"$report" || fail "lintian reports missing hardening"
   else
     echo "lintian is not installed: its check left out"
   fi

@@ -88,8 +88,8 @@ private:
                 for (const Step& s : m_script(last, nak, index++)) {
                     if (s.delayMs > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(s.delayMs));
-                    (void)::write(m_pty.masterFd(), s.bytes.constData(),
-                                  std::size_t(s.bytes.size()));
+                    [[maybe_unused]] const ssize_t sent =
+                        ::write(m_pty.masterFd(), s.bytes.constData(), std::size_t(s.bytes.size()));
                 }
             }
         }
@@ -162,9 +162,10 @@ private:
                     fed.bytes.clear();
                 out.bytes.append(fed.bytes);
             }
-            if (!out.bytes.isEmpty())
-                (void)::write(m_pty.masterFd(), out.bytes.constData(),
-                              std::size_t(out.bytes.size()));
+            if (!out.bytes.isEmpty()) {
+                [[maybe_unused]] const ssize_t sent =
+                    ::write(m_pty.masterFd(), out.bytes.constData(), std::size_t(out.bytes.size()));
+            }
         }
     }
 

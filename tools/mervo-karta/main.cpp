@@ -21,7 +21,8 @@ void onInterrupt(int)
     if (gInterrupts == 1) {
         static const char kNote[] = "\nmervo-karta: przerywam po bieżącej karcie (Ctrl+C jeszcze "
                                     "raz kończy natychmiast)\n";
-        (void)::write(STDERR_FILENO, kNote, sizeof kNote - 1);
+        // Nothing to be done here when standard error is gone.
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kNote, sizeof kNote - 1);
         return;
     }
     std::signal(SIGINT, SIG_DFL);

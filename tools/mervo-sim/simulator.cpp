@@ -156,15 +156,16 @@ void Simulator::sendPaced(const QByteArray& bytes)
 {
     if (!m_pty.isOpen())
         return;
-    if (m_byteNs == 0) {
-        (void)::write(m_pty.masterFd(), bytes.constData(), std::size_t(bytes.size()));
-        return;
+    if (m_byteNs != 0) {
+        // The bytes of one answer are handed over together once the last of them would have
+        // arrived, as a USB adapter delivers them in bursts; fewer wake-ups keep the clock
+        // honest.
+        m_txFreeNs = std::max({nowNs(), m_txFreeNs, m_rxFreeNs}) + bytes.size() * m_byteNs;
+        sleepUntilNs(m_txFreeNs);
     }
-    // The bytes of one answer are handed over together once the last of them would have
-    // arrived, as a USB adapter delivers them in bursts; fewer wake-ups keep the clock honest.
-    m_txFreeNs = std::max({nowNs(), m_txFreeNs, m_rxFreeNs}) + bytes.size() * m_byteNs;
-    sleepUntilNs(m_txFreeNs);
-    (void)::write(m_pty.masterFd(), bytes.constData(), std::size_t(bytes.size()));
+    // An answer the host's side cannot take is lost, as on a cut line.
+    [[maybe_unused]] const ssize_t sent =
+        ::write(m_pty.masterFd(), bytes.constData(), std::size_t(bytes.size()));
 }
 
 // After a write, and whenever a card leaves the reader, the wallet goes to the card file.

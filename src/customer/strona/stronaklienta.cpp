@@ -6,12 +6,12 @@
 #include "link/commands.h"
 #include "ogranicznikdlugosci.h"
 #include "platform/widgets/autoselect.h"
+#include "platform/widgets/fixedpitchfont.h"
 #include "platform/widgets/gridlines.h"
 #include "reader/limity.h"
 #include "ui_stronaklienta.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPalette>
@@ -50,7 +50,7 @@ StronaKlienta::~StronaKlienta() = default;
 void StronaKlienta::przygotujKontrolki()
 {
     // Fixed pitch, so that a full field shows how many characters the card takes.
-    const QFont staly = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont staly = fixedPitchFont();
     ui->seNumerKarty->setFont(staly);
     ui->eNazwaUz->setFont(staly);
     ui->eNIP->setFont(staly);

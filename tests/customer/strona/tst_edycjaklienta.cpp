@@ -3,6 +3,7 @@
 #include "stronatestowa.h"
 
 #include "customer/strona/stronaklienta.h"
+#include "platform/core/cp1250.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -81,6 +82,8 @@ private slots:
     void bezZaznaczenia();
     void wejscieDoStrony();
     void wygladStrony();
+    void jednaSzerokoscZnakow_data();
+    void jednaSzerokoscZnakow();
     void siatkaListy();
     void klikniecieWEdytorZaznaczaCaly();
 };
@@ -405,7 +408,52 @@ void TestEdycjaKlienta::wygladStrony()
     QCOMPARE(o.k.rekPkt->maxLength(), 9);
     QCOMPARE(o.k.data->maximumDate(), QDate::currentDate().addDays(18250));
     QCOMPARE(o.k.data->date(), QDate::currentDate().addDays(365));
-    QVERIFY(o.k.numer->font().fixedPitch() || QFontInfo(o.k.numer->font()).fixedPitch());
+}
+
+void TestEdycjaKlienta::jednaSzerokoscZnakow_data()
+{
+    QTest::addColumn<QString>("pole");
+    QTest::addColumn<QString>("znaki");
+
+    const QString cyfry = QStringLiteral("0123456789");
+    // The name holds what Windows-1250 holds; its soft hyphen and the unassigned bytes (C1
+    // controls here) show nothing.
+    QByteArray bajty;
+    for (int b = 0x20; b <= 0xFF; ++b)
+        bajty.append(static_cast<char>(b));
+    QString nazwa;
+    for (const QChar c : fromCp1250(bajty)) {
+        if (c.isPrint())
+            nazwa += c;
+    }
+    QTest::newRow("numer: cyfry") << "seNumerKarty" << cyfry;
+    QTest::newRow("NIP: cyfry i kreska") << "eNIP" << cyfry + u'-';
+    QTest::newRow("nazwa: znaki Windows-1250") << "eNazwaUz" << nazwa;
+}
+
+void TestEdycjaKlienta::jednaSzerokoscZnakow()
+{
+    // A full field shows how many characters the card takes: every character the field can
+    // hold is as wide on the screen as a digit, in the face the page asks for (DejaVu Sans Mono,
+    // installed with the package) whatever the system's own fixed font is.
+    QFETCH(QString, pole);
+    QFETCH(QString, znaki);
+    Okno o;
+    const auto* w = o.strona.findChild<QLineEdit*>(pole);
+    QVERIFY(w);
+    QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("DejaVu Sans Mono"));
+    const QFontMetrics fm(w->font());
+    const int szerokosc = fm.horizontalAdvance(u'0');
+    QVERIFY(szerokosc > 0);
+    QString inne;
+    for (const QChar c : znaki) {
+        if (fm.horizontalAdvance(c) != szerokosc)
+            inne += c;
+    }
+    QVERIFY2(inne.isEmpty(), qPrintable(QStringLiteral("%1 of %2 pixels: other widths for \"%3\"")
+                                            .arg(QFontInfo(w->font()).family())
+                                            .arg(szerokosc)
+                                            .arg(inne)));
 }
 
 void TestEdycjaKlienta::siatkaListy()
