@@ -112,6 +112,8 @@ const std::vector<ToolOption> kOptions = {
     {{"--od"}, Command::Batch, nullptr, takeFromRow},
     {{"--sprawdz-tylko"}, Command::Batch, &Line::checkOnly},
     {{"--bez-kontroli-nip"}, Command::Batch, &Line::noNipCheck},
+    {{"--nadpisuj-wydane"}, Command::Batch, &Line::overwriteIssued},
+    {{"--pozwol-przeterminowane"}, Command::Batch, &Line::allowExpired},
     {{"--odstep"}, Command::Batch, nullptr, takePollMs},
     {{"--czekaj"}, Command::Batch, nullptr, takeWaitSeconds},
     {{"--raport"}, Command::Batch, nullptr, takeReport},
