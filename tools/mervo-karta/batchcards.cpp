@@ -276,9 +276,10 @@ int BatchCards::run(const QList<const BatchRow*>& rows, int newlyInvalid)
         if (const WaitEnd end = waitForCard(row, previous); end != WaitEnd::Done)
             return stop(end, Waiting::ForCard, row.row);
         if (!previous.number.isEmpty())
-            s.info(QStringLiteral("%1: karta nr %2 %3 zostanie nadpisana (--nadpisuj-wydane).")
-                       .arg(rowLabel(row), previous.number, previous.name)
-                       .trimmed());
+            s.info(QStringLiteral("%1: karta nr %2%3 zostanie nadpisana (--nadpisuj-wydane).")
+                       .arg(rowLabel(row), previous.number,
+                            previous.name.isEmpty() ? QString()
+                                                    : QStringLiteral(", ") + previous.name));
 
         const ReportLine line = write(row, previous);
         record(row, line);

@@ -351,10 +351,9 @@ private slots:
 
         // The serial link repeats a command that got no answer; the trace shows each repeat.
         QCOMPARE(sim.command("fault 2 1 silent"), QStringLiteral("OK fault armed"));
-        QCOMPARE(runTool({"czytaj", "--port", sim.port, "--slad", trace,
-                          folder.filePath("k.txt")})
-                     .exit,
-                 2);
+        QCOMPARE(
+            runTool({"czytaj", "--port", sim.port, "--slad", trace, folder.filePath("k.txt")}).exit,
+            2);
         text = QString::fromUtf8(contents(trace));
         QVERIFY2(text.contains(" rozkaz 2: próba 2 z 3 (rozkaz ponownie) po: brak odpowiedzi\n"),
                  qPrintable(text));
