@@ -12,6 +12,7 @@
 #include "link/portmap.h"
 #include "link/protocol.h"
 #include "link/seriallink.h"
+#include "simulatorpath.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,16 +50,6 @@ public:
     bool counting = false;
     long long bytes = 0;
 };
-
-QString findSimulator(const QStringList& args)
-{
-    if (args.size() > 1)
-        return args.at(1);
-    const QByteArray env = qgetenv("MERVO_SIM");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/mervo-sim/mervo-sim");
-}
 
 // One line the simulator answers with.
 QByteArray answer(QProcess& sim)
