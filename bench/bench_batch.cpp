@@ -133,5 +133,9 @@ int main(int argc, char** argv)
     std::printf("    per card: program %.3f s, line time %.3f s (%lld bytes on the line); "
                 "ratio %.2fx (goal <= 1.25x)\n",
                 total / kRows, line / kRows, link.bytes / kRows, total / line);
+    // The machine's load: the figure holds for a machine to itself.
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("    load average after: %s\n", load.readAll().trimmed().constData());
     return 0;
 }
