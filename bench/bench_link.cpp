@@ -17,6 +17,7 @@
 #include "link/virtualreader.h"
 #include "recordingprompts.h"
 #include "servicepagewindow.h"
+#include "simulatorpath.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,16 +103,6 @@ bool runAll(ReaderLink& link, const std::vector<Call>& calls)
             return false;
     }
     return true;
-}
-
-QString findSimulator(const QStringList& args)
-{
-    if (args.size() > 1)
-        return args.at(1);
-    const QByteArray env = qgetenv("MERVO_SIM");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/mervo-sim/mervo-sim");
 }
 
 // Starts mervo-sim paced at kBaud with the sample service card in; the pty's path, or empty

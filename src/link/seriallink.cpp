@@ -45,6 +45,28 @@ KodBledu codeOf(Outcome outcome)
     return kCodeNoCommunication;
 }
 
+// Why a try failed, in the words of the trace.
+QString outcomeText(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Ok:
+        break;
+    case Outcome::Silent:
+        return QStringLiteral("brak odpowiedzi");
+    case Outcome::Partial:
+        return QStringLiteral("odpowiedź urwana");
+    case Outcome::Garbled:
+        return QStringLiteral("odpowiedź zniekształcona");
+    case Outcome::Nak:
+        return QStringLiteral("NAK");
+    case Outcome::ReaderTimeout:
+        return QStringLiteral("czytnik nie odebrał całej ramki");
+    case Outcome::Gone:
+        return QStringLiteral("port zniknął");
+    }
+    return {};
+}
+
 // After these outcomes the reader may not hold our command: it goes out again. After the
 // others the reader has it and a NAK asks for its answer again.
 bool sendCommandAgain(Outcome outcome)
@@ -61,6 +83,7 @@ struct SerialLink::Impl
 {
     PortMap ports;
     Timing timing;
+    SerialLink::RepeatNote repeatNote;
     QSerialPort port;
     std::uint8_t openCom = 0;
     // The last failure of each port tested or opened; a port that opens has none.
@@ -258,6 +281,14 @@ struct SerialLink::Impl
                     break;
             }
             const QByteArray& out = sendCommandAgain(last) ? request : nak;
+            if (attempt > 0 && repeatNote)
+                repeatNote(QStringLiteral("rozkaz %1: próba %2 z %3 (%4) po: %5")
+                               .arg(command)
+                               .arg(attempt + 1)
+                               .arg(timing.attempts)
+                               .arg(&out == &request ? QStringLiteral("rozkaz ponownie")
+                                                     : QStringLiteral("NAK, prośba o odpowiedź"),
+                                    outcomeText(last)));
             if (!write(out)) {
                 last = portFailed() ? Outcome::Gone : Outcome::Silent;
             } else {
@@ -281,6 +312,11 @@ SerialLink::SerialLink(PortMap ports) : d(std::make_unique<Impl>())
 }
 
 SerialLink::~SerialLink() = default;
+
+void SerialLink::setRepeatNote(RepeatNote note)
+{
+    d->repeatNote = std::move(note);
+}
 
 void SerialLink::setTiming(const Timing& timing)
 {

@@ -3,6 +3,9 @@
 #include "portmap.h"
 #include "readerlink.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 // The reader library over a real serial port, speaking the framed protocol described in
@@ -20,6 +23,11 @@ public:
 
     explicit SerialLink(PortMap ports = {});
     ~SerialLink() override;
+
+    // Told each time a command goes out again within one call, with why the try before did
+    // not get its answer (the trace shows it); unset: nobody is told.
+    using RepeatNote = std::function<void(const QString&)>;
+    void setRepeatNote(RepeatNote note);
 
     // Shorter timeouts keep the tests fast.
     void setTiming(const Timing& timing);

@@ -38,6 +38,10 @@ public:
     // What stands for a port and why it did not open are the inner link's to say: no reader
     // call, no trace line (ForwardingLink hands them on).
 
+    // A line of the caller's own in the trace, stamped like the others: a header, where a
+    // piece of work begins, what a link below did inside one call (a command repeated).
+    void note(const QString& text);
+
     // Bytes as the trace shows them: two hex digits each, blank between, "-" for none.
     [[nodiscard]] static QString hex(const std::uint8_t* data, int count);
 

@@ -5,15 +5,13 @@
 
 std::uint8_t NumerPortu = 0;
 
-KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status)
-{
-    link.UnInitializePort();
-    KodBledu kod = link.iInitializePort(port, 19200, 2, 2);
-    link.WylaczCTS();
-    if (kod != 0)
-        return kod;
+namespace {
 
+// The status command on the open port.
+KodBledu czytajStatus(ReaderLink& link, StatusCzytnika& status)
+{
     QByteArray odpowiedz;
+    KodBledu kod = 0;
     try {
         kod = commands::run(link, commands::kStatus, {}, &odpowiedz);
     } catch (...) {
@@ -24,6 +22,18 @@ KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status)
         return kod;
     status = StatusCzytnika(odpowiedz.at(0));
     return 0;
+}
+
+} // namespace
+
+KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status)
+{
+    link.UnInitializePort();
+    KodBledu kod = link.iInitializePort(port, 19200, 2, 2);
+    link.WylaczCTS();
+    if (kod != 0)
+        return kod;
+    return czytajStatus(link, status);
 }
 
 void SzukajCzytnika(ReaderLink& link, bool& znaleziony, StatusCzytnika& status)
@@ -53,7 +63,12 @@ KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& rodzaj)
     }
     if (kod != 0)
         return kod;
+    rodzaj = rodzajKarty(s);
+    return 0;
+}
 
+TRodzajKarty rodzajKarty(StatusCzytnika s)
+{
     std::uint8_t k = 0;
     if (statusbyte::hasFormat(s, statusbyte::kCustomerFormat))
         k = rkKlienta;
@@ -67,8 +82,17 @@ KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& rodzaj)
         k = rkBrakKarty;
     if (s == statusbyte::kCard)
         k = rkNierozpoznana;
-    rodzaj = static_cast<TRodzajKarty>(k);
-    return 0;
+    return static_cast<TRodzajKarty>(k);
+}
+
+KodBledu badajKarteNaOtwartymPorcie(ReaderLink& link, TRodzajKarty& rodzaj)
+{
+    rodzaj = rkBrakKarty;
+    StatusCzytnika s = 0;
+    const KodBledu kod = czytajStatus(link, s);
+    if (kod == 0)
+        rodzaj = rodzajKarty(s);
+    return kod;
 }
 
 void OpisBledu(int kod, QString& tekst)

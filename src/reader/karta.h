@@ -29,6 +29,12 @@ inline constexpr KodBledu kKodWyjatkuStatusu = kCodeBadAnswer;
 [[nodiscard]] KodBledu OtworzPort(ReaderLink& link, std::uint8_t port, StatusCzytnika& status);
 void SzukajCzytnika(ReaderLink& link, bool& znaleziony, StatusCzytnika& status);
 [[nodiscard]] KodBledu BadajKarte(ReaderLink& link, TRodzajKarty& rodzaj);
+// The kind of card a status byte tells.
+[[nodiscard]] TRodzajKarty rodzajKarty(StatusCzytnika status);
+// The status command on the port already open, without closing and opening it again: what a
+// reader polled many times in a row needs. A failure (no port open, the reader gone) is the
+// caller's cue to open the port afresh with BadajKarte.
+[[nodiscard]] KodBledu badajKarteNaOtwartymPorcie(ReaderLink& link, TRodzajKarty& rodzaj);
 void OpisBledu(int kod, QString& tekst);
 [[nodiscard]] QString OpisBledu(int kod);
 // The second line of a reader error box: the port and what stands for it, "COM1 =

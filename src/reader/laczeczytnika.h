@@ -16,6 +16,7 @@
 #include <optional>
 
 class ProgressLink;
+class SerialLink;
 class TracingLink;
 
 // The card the demo reader holds at start.
@@ -59,6 +60,9 @@ struct OpcjeLacza
     PortMap porty;
     // --slad: every exchange added to this file; empty: no trace.
     QString slad;
+    // The trace's first line: the program, its version and what it was asked to do
+    // ("mervo-karta 1.32, polecenie: seria karty.csv"); the reader it uses is added to it.
+    QString naglowekSladu;
     // The progress line of every card command (ProgressLink); unset: none.
     std::function<void(const QString&)> postep;
     // A link of the caller's in place of the demo reader or the ports (the tests'); it must
@@ -83,6 +87,9 @@ public:
 
     // The link the program's routines use.
     [[nodiscard]] ReaderLink& lacze() const { return *m_wierzch; }
+    // A line of the program's own in the trace (where a piece of work begins); nothing
+    // without a trace.
+    void notatkaSladu(const QString& tekst) const;
     // The demo reader; none without --demo.
     [[nodiscard]] CzytnikDemonstracyjny* demo() const { return m_demo.get(); }
 
@@ -91,6 +98,7 @@ private:
 
     std::unique_ptr<CzytnikDemonstracyjny> m_demo;
     std::unique_ptr<ReaderLink> m_porty;
+    SerialLink* m_szeregowe = nullptr; // m_porty, when the ports are serial
     QFile m_plikSladu;
     std::unique_ptr<TracingLink> m_slad;
     std::unique_ptr<ProgressLink> m_postep;

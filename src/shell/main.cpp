@@ -73,6 +73,7 @@ int main(int argc, char* argv[])
         opcjeLacza.demo = KartaDemo::Klienta;
     opcjeLacza.porty = opcje.mapaPortow;
     opcjeLacza.slad = opcje.slad;
+    opcjeLacza.naglowekSladu = QStringLiteral("mervo-edytor " MERVO_VERSION);
     QString bladLacza;
     const std::unique_ptr<LaczeCzytnika> lacze = LaczeCzytnika::zbuduj(opcjeLacza, bladLacza);
     if (!lacze) {

@@ -93,6 +93,7 @@ private slots:
         opcje.wlasne = &wlasny.lacze();
         opcje.slad = folder.filePath(QStringLiteral("slad.txt"));
         opcje.postep = [&postep](const QString& linia) { postep << linia; };
+        opcje.naglowekSladu = QStringLiteral("mervo-test 1.0");
         QString blad;
         const auto lacze = LaczeCzytnika::zbuduj(opcje, blad);
         QVERIFY(lacze);
@@ -107,7 +108,10 @@ private slots:
         QVERIFY(slad.open(QIODevice::ReadOnly));
         const QStringList linie =
             QString::fromUtf8(slad.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(linie.size(), 5); // close, open, CTS, status, record
+        QCOMPARE(linie.size(), 6); // header, close, open, CTS, status, record
+        QVERIFY2(linie.first().endsWith(QStringLiteral(" mervo-test 1.0, czytnik: łącze programu "
+                                                       "wywołującego")),
+                 qPrintable(linie.first()));
         QVERIFY2(linie.last().contains(QStringLiteral("RSSequenceMervo(5, 0, 1, 5) wysłano 03")),
                  qPrintable(linie.last()));
         QVERIFY(wlasny.czytnik().log.size() == 2);
@@ -140,9 +144,9 @@ private slots:
         opcje.slad = QStringLiteral("/nonexistent-mervo/slad.txt");
         QString blad;
         QVERIFY(!LaczeCzytnika::zbuduj(opcje, blad));
-        QVERIFY2(blad.startsWith(QStringLiteral(
-                     "nie można otworzyć pliku śladu /nonexistent-mervo/slad.txt: ")),
-                 qPrintable(blad));
+        // The system's reason in Polish, as the file boxes give it.
+        QCOMPARE(blad, QStringLiteral("nie można otworzyć pliku śladu /nonexistent-mervo/slad.txt: "
+                                      "folder nie istnieje"));
     }
 };
 

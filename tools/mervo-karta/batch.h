@@ -7,13 +7,13 @@ namespace cardtool {
 struct Session;
 
 // seria LISTA.csv: customer cards issued one a row. Every row is checked first (bad rows told
-// and skipped, never written); rows the report shows written by an earlier run are skipped;
-// then for each row from --od on: a line naming the row, the
-// reader polled every --odstep ms until a customer card lies in it (a card of another kind,
-// or one carrying the number of a row written already, is refused with a warning and must be
-// taken out), the row written and read back, its outcome told and added to the report, the
-// reader polled until the card is out. Ctrl+C ends the run after the current card. The exit
-// code.
+// once per report and never written); the rows to write are the good ones from --od on that
+// the report does not show written, failed ones included; then for each: a line naming the
+// row and its customer, the reader polled every --odstep ms until a card lies in it (only a
+// blank customer card is taken, unless --nadpisuj-wydane; any other is refused with what it
+// holds and must come out), the row written and read back, its outcome told and added to the
+// report, the reader polled until the card is out. Ctrl+C ends the run after the current card,
+// with a resume hint that skips no failed row. The exit code.
 [[nodiscard]] int runBatch(const Session& session);
 
 // Where the report goes unless --raport says: beside the list, "karty.csv" giving

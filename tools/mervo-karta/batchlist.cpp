@@ -6,12 +6,12 @@
 #include "customer/karta/zawartoscstrony.h"
 #include "platform/core/cp1250.h"
 #include "platform/core/dates.h"
+#include "reader/limity.h"
 
 #include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <limits>
 
 namespace cardtool {
 
@@ -36,7 +36,8 @@ QString pointsColumn(int k)
 // The largest card number: the card keeps 40 bits.
 constexpr std::uint64_t kMaxCardNumber =
     (std::uint64_t{1} << (8 * commands::layoutOf(commands::CardNumber).itemBytes)) - 1;
-constexpr std::uint64_t kMaxPoints = std::numeric_limits<std::uint32_t>::max();
+// The editor's points field holds no more: a card issued with more could not be edited.
+constexpr std::uint64_t kMaxPoints = kMaksPunktow;
 constexpr int kMaxNip = commands::layoutOf(commands::Nip).itemBytes;
 constexpr int kNipDigits = 10;
 
@@ -130,8 +131,9 @@ void checkNip(BatchRow& row, bool checkDigit)
         row.problems << QStringLiteral("nip: %1 ma błędną cyfrę kontrolną").arg(nip);
 }
 
-void checkExpiry(BatchRow& row, const QDate& today)
+void checkExpiry(BatchRow& row, const RowRules& rules)
 {
+    const QDate& today = rules.today;
     if (row.expiry.isEmpty()) {
         row.problems << QStringLiteral("data_wazn: brak daty");
         return;
@@ -155,6 +157,12 @@ void checkExpiry(BatchRow& row, const QDate& today)
                                  onCard.najpozniejsza.toString(Qt::ISODate));
         return;
     }
+    if (*date < today && !rules.allowExpired) {
+        row.problems << QStringLiteral("data_wazn: %1 już minęła (dziś %2; opcja "
+                                       "--pozwol-przeterminowane pozwala ją zapisać)")
+                            .arg(date->toString(Qt::ISODate), today.toString(Qt::ISODate));
+        return;
+    }
     row.expiryDate = *date;
 }
 
@@ -173,7 +181,8 @@ void checkPoints(BatchRow& row)
                                 .arg(pointsColumn(k), text);
             break;
         case Whole::TooLarge:
-            row.problems << QStringLiteral("%1: %2 nie mieści się w 32 bitach (najwyżej %3)")
+            row.problems << QStringLiteral("%1: %2 to więcej niż %3, najwięcej punktów, "
+                                           "jakie przyjmuje edytor kart")
                                 .arg(pointsColumn(k), text)
                                 .arg(kMaxPoints);
             break;
@@ -269,29 +278,17 @@ void checkRow(BatchRow& row, bool hasPoints, const RowRules& rules)
     checkNumber(row);
     checkName(row);
     checkNip(row, rules.nipCheckDigit);
-    checkExpiry(row, rules.today);
+    checkExpiry(row, rules);
     if (hasPoints)
         checkPoints(row);
 }
 
-bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& list, QString& error)
-{
-    list = {};
-    const QString text = decodeList(bytes, list.utf8, list.byteOrderMark);
-    const qsizetype endOfHeader =
-        std::find_if(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; }) -
-        text.begin();
-    const QString headerLine = text.left(endOfHeader);
-    list.separator = headerLine.contains(u';') ? u';' : u',';
-    const QList<QStringList> records = splitRecords(text, list.separator);
-    if (records.isEmpty() || records.first().join(QString()).trimmed().isEmpty()) {
-        error = QStringLiteral("lista nie ma wiersza nagłówka");
-        return false;
-    }
+namespace {
 
-    // The columns by name.
-    QHash<QString, int> column;
-    const QStringList& header = records.first();
+// The columns by name from the header; false with the reason in `error`.
+bool readHeader(const QStringList& header, QHash<QString, int>& column, bool& hasPoints,
+                QString& error)
+{
     for (int i = 0; i < header.size(); ++i) {
         const QString name = header.at(i).trimmed().toLower();
         if (column.contains(name)) {
@@ -324,7 +321,51 @@ bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& li
                                "albo żadnej");
         return false;
     }
-    list.hasPoints = pointsColumns != 0;
+    hasPoints = pointsColumns != 0;
+    return true;
+}
+
+// One record of the list as a row, its fields taken by the header's columns.
+BatchRow rowOf(const QStringList& fields, int number, const QHash<QString, int>& column,
+               qsizetype headerSize, bool hasPoints)
+{
+    BatchRow row;
+    row.row = number;
+    const auto field = [&](const QString& name) {
+        const int i = column.value(name);
+        return i < fields.size() ? fields.at(i).trimmed() : QString();
+    };
+    row.number = field(kColumns[Number]);
+    row.name = field(kColumns[Name]);
+    row.nip = field(kColumns[Nip]);
+    row.expiry = field(kColumns[Expiry]);
+    for (int k = 0; k < commands::kPointsRecords && hasPoints; ++k)
+        row.points[k] = field(pointsColumn(k));
+    if (fields.size() != headerSize)
+        row.problems
+            << QStringLiteral("wiersz ma %1 pól, nagłówek %2").arg(fields.size()).arg(headerSize);
+    return row;
+}
+
+} // namespace
+
+bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& list, QString& error)
+{
+    list = {};
+    const QString text = decodeList(bytes, list.utf8, list.byteOrderMark);
+    const qsizetype endOfHeader =
+        std::find_if(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; }) -
+        text.begin();
+    list.separator = text.left(endOfHeader).contains(u';') ? u';' : u',';
+    const QList<QStringList> records = splitRecords(text, list.separator);
+    if (records.isEmpty() || records.first().join(QString()).trimmed().isEmpty()) {
+        error = QStringLiteral("lista nie ma wiersza nagłówka");
+        return false;
+    }
+    QHash<QString, int> column;
+    const QStringList& header = records.first();
+    if (!readHeader(header, column, list.hasPoints, error))
+        return false;
 
     QHash<std::uint64_t, int> firstRowOf; // card number -> the row that has it first
     for (qsizetype r = 1; r < records.size(); ++r) {
@@ -332,22 +373,7 @@ bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& li
         if (std::all_of(fields.begin(), fields.end(),
                         [](const QString& f) { return f.trimmed().isEmpty(); }))
             continue;
-        BatchRow row;
-        row.row = int(r);
-        const auto field = [&](const QString& name) {
-            const int i = column.value(name);
-            return i < fields.size() ? fields.at(i).trimmed() : QString();
-        };
-        row.number = field(kColumns[Number]);
-        row.name = field(kColumns[Name]);
-        row.nip = field(kColumns[Nip]);
-        row.expiry = field(kColumns[Expiry]);
-        for (int k = 0; k < commands::kPointsRecords && list.hasPoints; ++k)
-            row.points[k] = field(pointsColumn(k));
-        if (fields.size() != header.size())
-            row.problems << QStringLiteral("wiersz ma %1 pól, nagłówek %2")
-                                .arg(fields.size())
-                                .arg(header.size());
+        BatchRow row = rowOf(fields, int(r), column, header.size(), list.hasPoints);
         checkRow(row, list.hasPoints, rules);
         // One card number for two customers would make the second card a copy of the first.
         if (row.cardNumber != 0) {

@@ -44,7 +44,8 @@ struct BatchList
 struct RowRules
 {
     bool nipCheckDigit = true;
-    QDate today; // the latest date a card read takes back is reckoned from it
+    QDate today;               // the latest date a card read takes back is reckoned from it
+    bool allowExpired = false; // --pozwol-przeterminowane: a date before today is taken
 };
 
 // Reads and checks a list: UTF-8 (with or without a byte order mark) or, when the bytes are no

@@ -50,7 +50,7 @@ QString interrupted(const QString& what, KodBledu code, bool inRecords)
 {
     return QStringLiteral("%1 przerwany%2: %3")
         .arg(what, inRecords ? QStringLiteral(" na rekordach punktów") : QString(),
-             OpisBledu(code));
+             readerError(code));
 }
 
 int runRead(const Session& session)

@@ -27,9 +27,10 @@ void demoOperator(CzytnikDemonstracyjny& demo, Waiting waiting)
 
 // The reader link: the tests', the demo reader or the serial link, with the trace and the
 // progress line (on a terminal only) on top.
-OpcjeLacza linkOptions(const Options& o, const Environment& env)
+OpcjeLacza linkOptions(const Options& o, const Environment& env, const QStringList& arguments)
 {
     OpcjeLacza link;
+    link.naglowekSladu = versionText() + QStringLiteral(", polecenie: ") + arguments.join(u' ');
     link.wlasne = env.link;
     if (o.demo) {
         // A batch starts with the reader empty.
@@ -86,7 +87,8 @@ int run(const QStringList& arguments, const Environment& environment)
     NumerPortu = o.port;
 
     QString error;
-    const std::unique_ptr<LaczeCzytnika> link = LaczeCzytnika::zbuduj(linkOptions(o, env), error);
+    const std::unique_ptr<LaczeCzytnika> link =
+        LaczeCzytnika::zbuduj(linkOptions(o, env, arguments), error);
     if (!link) {
         env.err(QStringLiteral("mervo-karta: ") + error);
         return kExitError;
@@ -98,7 +100,9 @@ int run(const QStringList& arguments, const Environment& environment)
         env.sleep = nullptr;
     }
 
-    const Session session{o, env, link->lacze()};
+    LaczeCzytnika* links = link.get();
+    const Session session{o, env, link->lacze(),
+                          [links](const QString& text) { links->notatkaSladu(text); }};
     const int code = dispatch(session);
     session.progress({});
     return code;

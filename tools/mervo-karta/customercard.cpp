@@ -8,6 +8,8 @@
 #include "customer/karta/plikklienta.h"
 #include "customer/karta/porownanieklienta.h"
 
+#include "reader/limity.h"
+
 #include <QDate>
 
 namespace cardtool::customer {
@@ -56,6 +58,27 @@ bool readCard(const Session& s, OdczytKlienta& card, const QString& what)
     return s.gotThrough(outcome.gotowe(), failure(outcome, what));
 }
 
+// Records above the editor's points limit, as "Rekord 3: 4000000000".
+QStringList aboveLimit(const std::array<QString, commands::kPointsRecords>& points)
+{
+    QStringList out;
+    for (int k = 0; k < commands::kPointsRecords; ++k) {
+        if (punktyPonadLimit(points[k]))
+            out << QStringLiteral("Rekord %1: %2").arg(k).arg(points[k]);
+    }
+    return out;
+}
+
+// A card holding more points than the editor takes is shown as it is, with a warning.
+void warnAboveLimit(const Session& s, const std::array<QString, commands::kPointsRecords>& points)
+{
+    for (const QString& record : aboveLimit(points))
+        s.warning(QStringLiteral("karta: %1 punktów to więcej niż %2, najwięcej, ile przyjmuje "
+                                 "pole punktów edytora kart")
+                      .arg(record)
+                      .arg(kMaksPunktow));
+}
+
 } // namespace
 
 int read(const Session& s)
@@ -71,6 +94,7 @@ int read(const Session& s)
         });
     if (!placed)
         return kExitError;
+    warnAboveLimit(s, page.lvRekordyPunktowe);
     s.info(QStringLiteral("Odczytano kartę klienta nr %1 do pliku %2.")
                .arg(page.seNumerKarty, s.options.file));
     return kExitOk;
@@ -83,6 +107,16 @@ int write(const Session& s)
     if (!loadFile(s, page, s.options.points, hasPoints))
         return kExitError;
     page.cbNadpisywanie = s.options.points;
+    // Points the editor could not take are not put onto a card.
+    if (const QStringList above = aboveLimit(page.lvRekordyPunktowe);
+        s.options.points && !above.isEmpty()) {
+        s.error(
+            QStringLiteral("plik %1, sekcja „%2”: %3 – więcej niż %4 punktów, najwięcej, ile "
+                           "przyjmuje edytor kart; nic nie zapisano na kartę")
+                .arg(s.options.file, plikklienta::kSekcjaPunkty, above.join(QStringLiteral(", ")))
+                .arg(kMaksPunktow));
+        return kExitError;
+    }
 
     const ZapisKlienta written = postacZapisu(page);
     const WynikKartyKlienta outcome = zapiszKarteKlienta(s.link, page);
@@ -105,6 +139,10 @@ int compare(const Session& s)
     OdczytKlienta card;
     if (!readCard(s, card, QStringLiteral("odczyt karty klienta")))
         return kExitError;
+    std::array<QString, commands::kPointsRecords> points;
+    for (int k = 0; k < commands::kPointsRecords; ++k)
+        points[k] = QString::number(card.dane.Punkty[k]);
+    warnAboveLimit(s, points);
     return s.compared(porownajKlienta(expected, card, hasPoints));
 }
 

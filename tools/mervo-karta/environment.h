@@ -9,9 +9,10 @@ class ReaderLink;
 namespace cardtool {
 
 // Exit codes of mervo-karta (its --help and man page list them).
-inline constexpr int kExitOk = 0;            // done; the card matches; every row written
-inline constexpr int kExitDiffers = 1;       // the card differs, or rows of a batch not written
-inline constexpr int kExitError = 2;         // bad call, file, list, reader or card
+inline constexpr int kExitOk = 0;      // done; the card matches; every row of a batch written
+inline constexpr int kExitDiffers = 1; // the card differs; a batch card failed or a row unwritten
+inline constexpr int kExitError = 2;   // bad call, file, list, reader or card
+inline constexpr int kExitBadRows = 3; // a batch: every good row written, bad list rows found
 inline constexpr int kExitInterrupted = 130; // a batch ended by Ctrl+C after the current card
 
 // What a batch waits for while it polls the reader.

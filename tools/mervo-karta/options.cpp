@@ -3,6 +3,7 @@
 #include "link/portmap.h"
 #include "link/readerlink.h"
 #include "platform/core/commandline.h"
+#include "reader/limity.h"
 
 #include <map>
 #include <set>
@@ -112,6 +113,8 @@ const std::vector<ToolOption> kOptions = {
     {{"--od"}, Command::Batch, nullptr, takeFromRow},
     {{"--sprawdz-tylko"}, Command::Batch, &Line::checkOnly},
     {{"--bez-kontroli-nip"}, Command::Batch, &Line::noNipCheck},
+    {{"--nadpisuj-wydane"}, Command::Batch, &Line::overwriteIssued},
+    {{"--pozwol-przeterminowane"}, Command::Batch, &Line::allowExpired},
     {{"--odstep"}, Command::Batch, nullptr, takePollMs},
     {{"--czekaj"}, Command::Batch, nullptr, takeWaitSeconds},
     {{"--raport"}, Command::Batch, nullptr, takeReport},
@@ -272,9 +275,13 @@ QString helpText()
         "  --punkty           zapisuje też rekordy punktów z sekcji „punkty” pliku;\n"
         "                     bez tej opcji rekordy na karcie zostają bez zmian\n"
         "Opcje polecenia seria:\n"
-        "  --od WIERSZ        zaczyna od wiersza WIERSZ listy (wznowienie przerwanej serii)\n"
+        "  --od WIERSZ        bierze tylko wiersze od WIERSZA (bez niego: wszystkie)\n"
         "  --sprawdz-tylko    tylko sprawdza listę\n"
         "  --bez-kontroli-nip nie sprawdza cyfry kontrolnej NIP\n"
+        "  --pozwol-przeterminowane\n"
+        "                     przyjmuje daty ważności, które już minęły\n"
+        "  --nadpisuj-wydane  zapisuje też karty już wydane (z numerem lub nazwą);\n"
+        "                     raport zachowuje ich poprzedni numer i nazwę\n"
         "  --raport PLIK      raport serii (domyślnie LISTA-raport.csv obok listy)\n"
         "  --odstep MS        co ile milisekund pytać czytnik o kartę (domyślnie 300)\n"
         "  --czekaj S         najdłużej S sekund czekania na włożenie lub wyjęcie karty\n"
@@ -282,19 +289,25 @@ QString helpText()
         "\n"
         "Lista serii (CSV, UTF-8 albo Windows-1250, pola rozdzielone „;” albo „,”):\n"
         "  wiersz nagłówka z kolumnami numer, nazwa, nip, data_wazn i opcjonalnie\n"
-        "  punkty0..punkty7 (wszystkie osiem albo żadna); wiersze liczone od 1 bez\n"
-        "  nagłówka. Każdy wiersz jest sprawdzany przed pierwszą kartą; wiersz błędny jest\n"
-        "  zgłaszany (wiersz, pole, powód) i pomijany. Dla każdego wiersza program czeka na\n"
-        "  włożenie karty, zapisuje ją, sprawdza i czeka na jej wyjęcie. Karta z numerem\n"
-        "  z wiersza już zapisanego jest pomijana z ostrzeżeniem. Raport (wiersz, numer,\n"
-        "  wynik, różnice, czas) jest dopisywany na bieżąco. Ctrl+C kończy serię po\n"
-        "  bieżącej karcie.\n"
+        "  punkty0..punkty7 (wszystkie osiem albo żadna, najwyżej %2 punktów); wiersze\n"
+        "  liczone od 1 bez nagłówka. Każdy wiersz jest sprawdzany przed pierwszą kartą;\n"
+        "  wiersz błędny (także z datą, która minęła) jest zgłaszany (wiersz, pole, powód)\n"
+        "  raz na raport i pomijany. Dla każdego wiersza program czeka na włożenie czystej\n"
+        "  karty (numer 0, bez nazwy; innej odmawia, podając, co zawiera), zapisuje ją,\n"
+        "  sprawdza i czeka na jej wyjęcie. Raport (wiersz, numer, nazwa, wynik, różnice,\n"
+        "  poprzedni numer, poprzednia nazwa, czas) jest dopisywany na bieżąco i jest\n"
+        "  pamięcią serii: kolejne uruchomienie zapisuje każdy wiersz (od --od), który nie\n"
+        "  ma jeszcze wyniku „zapisano” – także ten, którego zapis się nie udał. Ctrl+C\n"
+        "  kończy serię po bieżącej karcie; podpowiedź wznowienia nie pomija żadnego\n"
+        "  wiersza z błędem.\n"
         "\n"
         "Kody wyjścia:\n"
-        "  0    wykonano; karta zgodna z plikiem; wszystkie wiersze serii zapisane\n"
+        "  0    wykonano; karta zgodna z plikiem; seria: wszystkie wiersze listy zapisane\n"
         "  1    karta różni się od pliku (porownaj) lub od zapisanych danych (zapisz);\n"
-        "       seria: niektóre wiersze niezapisane, błędne lub niezgodne\n"
+        "       seria: zapis karty nieudany albo wiersz listy wciąż niezapisany\n"
         "  2    błąd: wywołanie, plik, lista, czytnik lub karta\n"
+        "  3    seria: wszystkie poprawne wiersze zapisane, ale lista ma wiersze błędne,\n"
+        "       zgłoszone w tym uruchomieniu (już zgłoszone w raporcie się nie liczą)\n"
         "  130  seria przerwana klawiszami Ctrl+C\n"
         "\n"
         "Przykłady:\n"
@@ -302,7 +315,7 @@ QString helpText()
         "  mervo-karta zapisz --punkty --port 3=/dev/ttyUSB0 klient.txt\n"
         "  mervo-karta porownaj serwis.txt\n"
         "  mervo-karta seria karty.csv --od 12\n");
-    return kText.arg(kMaxCom);
+    return kText.arg(kMaxCom).arg(kMaksPunktow);
 }
 
 } // namespace cardtool

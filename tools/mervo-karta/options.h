@@ -36,12 +36,14 @@ struct Options
     // zapisz
     bool points = false; // --punkty
     // seria
-    int fromRow = 1;         // --od WIERSZ
-    bool checkOnly = false;  // --sprawdz-tylko
-    bool noNipCheck = false; // --bez-kontroli-nip
-    int pollMs = 300;        // --odstep MS
-    int waitSeconds = 0;     // --czekaj S, 0: no limit
-    QString report;          // --raport PLIK; empty: beside the list
+    int fromRow = 1;              // --od WIERSZ
+    bool checkOnly = false;       // --sprawdz-tylko
+    bool noNipCheck = false;      // --bez-kontroli-nip
+    bool overwriteIssued = false; // --nadpisuj-wydane: issued cards may be written over
+    bool allowExpired = false;    // --pozwol-przeterminowane: expiry dates in the past
+    int pollMs = 300;             // --odstep MS
+    int waitSeconds = 0;          // --czekaj S, 0: no limit
+    QString report;               // --raport PLIK; empty: beside the list
 };
 
 struct ParsedArguments

@@ -3,11 +3,12 @@
 #include "batchlist.h"
 
 #include "platform/core/cp1250.h"
+#include "platform/core/fileproblem.h"
 
 #include <QDateTime>
 #include <QStringList>
 
-#include <algorithm>
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -20,9 +21,31 @@ const QString Report::kInvalid = QStringLiteral("niepoprawny");
 
 namespace {
 
-const QStringList kColumns{QStringLiteral("wiersz"), QStringLiteral("numer"),
-                           QStringLiteral("wynik"), QStringLiteral("roznice"),
+enum Column : std::uint8_t
+{
+    Row,
+    Number,
+    Name,
+    Outcome,
+    Details,
+    PreviousNumber,
+    PreviousName,
+    Time,
+    ColumnCount,
+};
+const QStringList kColumns{QStringLiteral("wiersz"),
+                           QStringLiteral("numer"),
+                           QStringLiteral("nazwa"),
+                           QStringLiteral("wynik"),
+                           QStringLiteral("roznice"),
+                           QStringLiteral("poprzedni_numer"),
+                           QStringLiteral("poprzednia_nazwa"),
                            QStringLiteral("czas")};
+
+QString systemReason(bool writing)
+{
+    return FileProblem::fromErrno(errno, writing).reason();
+}
 
 } // namespace
 
@@ -35,14 +58,18 @@ bool Report::open(const QString& path, QChar separator, bool utf8, bool byteOrde
     if (m_file.exists()) {
         if (!m_file.open(QIODevice::ReadOnly)) {
             error =
-                QStringLiteral("nie można odczytać raportu %1: %2").arg(path, m_file.errorString());
+                QStringLiteral("nie można odczytać raportu %1: %2").arg(path, systemReason(false));
             return false;
         }
-        readWritten(m_file.readAll());
+        const QByteArray bytes = m_file.readAll();
         m_file.close();
+        if (!readLines(bytes, error)) {
+            error = QStringLiteral("raport %1: %2").arg(path, error);
+            return false;
+        }
     }
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        error = QStringLiteral("nie można zapisać raportu %1: %2").arg(path, m_file.errorString());
+        error = QStringLiteral("nie można zapisać raportu %1: %2").arg(path, systemReason(true));
         return false;
     }
     if (m_file.size() == 0) {
@@ -50,25 +77,38 @@ bool Report::open(const QString& path, QChar separator, bool utf8, bool byteOrde
         header += encode(kColumns.join(separator) + QStringLiteral("\r\n"));
         if (m_file.write(header) != header.size() || !m_file.flush()) {
             error =
-                QStringLiteral("nie można zapisać raportu %1: %2").arg(path, m_file.errorString());
+                QStringLiteral("nie można zapisać raportu %1: %2").arg(path, systemReason(true));
             return false;
         }
     }
     return true;
 }
 
-bool Report::add(int row, const QString& number, const QString& outcome, const QString& differences)
+bool Report::add(const ReportLine& line)
 {
     const QStringList fields{
-        QString::number(row), number, outcome, differences,
+        QString::number(line.row),
+        line.number,
+        line.name,
+        line.outcome,
+        line.details,
+        line.previousNumber,
+        line.previousName,
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
     QStringList quoted;
     for (const QString& f : fields)
         quoted << csvField(f, m_separator);
-    const QByteArray line = encode(quoted.join(m_separator) + QStringLiteral("\r\n"));
-    const bool ok = m_file.write(line) == line.size() && m_file.flush();
+    const QByteArray bytes = encode(quoted.join(m_separator) + QStringLiteral("\r\n"));
+    learn(line.row, line.number, line.outcome);
+    const bool ok = m_file.write(bytes) == bytes.size() && m_file.flush();
     // On disk before the next card, so that a run cut short knows what it did.
     return ok && ::fsync(m_file.handle()) == 0;
+}
+
+bool Report::isWritten(int row, std::uint64_t number) const
+{
+    const auto done = written.constFind(number);
+    return done != written.cend() && done.value() == row;
 }
 
 QByteArray Report::encode(const QString& text) const
@@ -76,7 +116,24 @@ QByteArray Report::encode(const QString& text) const
     return m_utf8 ? text.toUtf8() : toCp1250(text);
 }
 
-void Report::readWritten(const QByteArray& bytes)
+void Report::learn(int row, const QString& number, const QString& outcome)
+{
+    if (outcome == kInvalid) {
+        invalid.insert(row);
+        return;
+    }
+    if (outcome != kWritten) {
+        failed.insert(row, outcome);
+        return;
+    }
+    bool ok = false;
+    const std::uint64_t n = number.toULongLong(&ok);
+    if (ok)
+        written.insert(n, row);
+    failed.remove(row);
+}
+
+bool Report::readLines(const QByteArray& bytes, QString& error)
 {
     bool utf8 = true;
     bool bom = false;
@@ -84,23 +141,23 @@ void Report::readWritten(const QByteArray& bytes)
     const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
     const QList<QStringList> records = splitRecords(text, firstLine.contains(u';') ? u';' : u',');
     if (records.isEmpty())
-        return;
-    const QStringList& header = records.first();
-    const qsizetype rowColumn = header.indexOf(kColumns.at(0));
-    const qsizetype numberColumn = header.indexOf(kColumns.at(1));
-    const qsizetype outcomeColumn = header.indexOf(kColumns.at(2));
-    if (rowColumn < 0 || numberColumn < 0 || outcomeColumn < 0)
-        return;
+        return true;
+    if (records.first() != kColumns) {
+        error = QStringLiteral("nagłówek „%1” nie jest nagłówkiem raportu tej wersji programu "
+                               "(%2); podaj inny plik opcją --raport")
+                    .arg(records.first().join(u' '), kColumns.join(u' '));
+        return false;
+    }
     for (qsizetype r = 1; r < records.size(); ++r) {
         const QStringList& f = records.at(r);
-        if (f.size() <= std::max({rowColumn, numberColumn, outcomeColumn}) ||
-            f.at(outcomeColumn) != kWritten)
+        if (f.size() < ColumnCount)
             continue;
         bool ok = false;
-        const std::uint64_t number = f.at(numberColumn).toULongLong(&ok);
+        const int row = f.at(Row).toInt(&ok);
         if (ok)
-            written.insert(number, f.at(rowColumn).toInt());
+            learn(row, f.at(Number), f.at(Outcome));
     }
+    return true;
 }
 
 } // namespace cardtool

@@ -4,6 +4,20 @@
 
 namespace cardtool {
 
+QString readerError(KodBledu code)
+{
+    // Every code without a text of its own gets the one text of an unknown error.
+    static const QString kUnknown = OpisBledu(0xFF);
+    const QString text = OpisBledu(code);
+    return text == kUnknown ? QStringLiteral("%1 (kod %2)").arg(text).arg(code) : text;
+}
+
+void Session::mark(const QString& text) const
+{
+    if (traceNote)
+        traceNote(text);
+}
+
 void Session::info(const QString& text) const
 {
     if (!options.quiet && env.out)
@@ -51,11 +65,11 @@ bool Session::findReader(TRodzajKarty& kind) const
         return true;
     if (searched)
         error(QStringLiteral("nie znaleziono czytnika na portach COM1..COM%1: %2")
-                  .arg(QString::number(kMaxCom), OpisBledu(code)));
+                  .arg(QString::number(kMaxCom), readerError(code)));
     else
         error(QStringLiteral("czytnik na porcie COM%1 nie odpowiada: %2")
                   .arg(port)
-                  .arg(OpisBledu(code)));
+                  .arg(readerError(code)));
     // Why a port would not open, when that is why: the device, permission, another program.
     if (const QString reason = przyczynaBrakuPortu(link, searched, port); !reason.isEmpty())
         error(reason);

@@ -9,7 +9,13 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace cardtool {
+
+// A reader error in words: OpisBledu's text, with the code's number for one it has no text
+// of its own for ("NIEZNANY BŁĄD (kod 77)").
+[[nodiscard]] QString readerError(KodBledu code);
 
 // One run of a command: the options, the world around it and the reader link, with the
 // tool's ways of talking to the operator.
@@ -18,6 +24,8 @@ struct Session
     const Options& options;
     Environment& env;
     ReaderLink& link;
+    // A line into the trace (--slad); unset or without a trace: nothing.
+    std::function<void(const QString&)> traceNote = {};
 
     // A message about how the run goes (standard output; none with --cicho).
     void info(const QString& text) const;
@@ -26,6 +34,9 @@ struct Session
     // A warning or an error (standard error, after the program's name).
     void warning(const QString& text) const;
     void error(const QString& text) const;
+
+    // A line of the run's own in the trace: where a piece of work begins.
+    void mark(const QString& text) const;
 
     // The progress line; empty clears it.
     void progress(const QString& text) const;

@@ -1,11 +1,20 @@
 #include "zawartoscstrony.h"
 
+#include "platform/core/numbers.h"
+#include "reader/limity.h"
+
 namespace {
 
 constexpr int kDniWaznosci = 365;
 constexpr int kDniDoNajpozniejszejDaty = 18250;
 
 } // namespace
+
+bool punktyPonadLimit(const QString& punkty)
+{
+    const auto wartosc = parseDecimal64(punkty);
+    return wartosc && *wartosc > kMaksPunktow;
+}
 
 ZakresDaty zakresDatyWaznosci(const QDate& dzis)
 {

@@ -24,6 +24,11 @@ struct ZawartoscStronyKlienta
     bool operator==(const ZawartoscStronyKlienta&) const = default;
 };
 
+// Whether a points text holds a whole number above kMaksPunktow, the most the page's points
+// editor takes; a card holds up to 4294967295. Such a record is shown as it stands and marked,
+// and keeps its value until a new one is typed.
+[[nodiscard]] bool punktyPonadLimit(const QString& punkty);
+
 // The dates the expiry date picker admits. A card read or a file load must bring the date
 // within them.
 struct ZakresDaty

@@ -62,6 +62,8 @@ void StronaKlienta::przygotujKontrolki()
     ui->seRekPkt->setMaxLength(9);
     ui->seRekPkt->setSingleStep(1);
     ui->seRekPkt->setText(QStringLiteral("0"));
+    // Anything typed (or shown anew) replaces the value of a row above the editor's range.
+    connect(ui->seRekPkt, &SpinField::changed, this, [this] { m_rekordPonadLimit = nullptr; });
     // The points editor selects its whole text however the focus arrives, by the mouse too.
     selectAllOnMouseEntry(*ui->seRekPkt);
 }
@@ -148,7 +150,10 @@ void StronaKlienta::pokaz(const ZawartoscStronyKlienta& z)
     ui->eNIP->setText(z.eNIP);
     ui->seNumerKarty->setText(z.seNumerKarty);
     ustawDate(z.dtData);
-    for (int k = 0; k < commands::kPointsRecords; ++k)
-        ui->lvRekordyPunktowe->topLevelItem(k)->setText(1, z.lvRekordyPunktowe[k]);
+    for (int k = 0; k < commands::kPointsRecords; ++k) {
+        QTreeWidgetItem* wiersz = ui->lvRekordyPunktowe->topLevelItem(k);
+        wiersz->setText(1, z.lvRekordyPunktowe[k]);
+        oznaczPunkty(wiersz);
+    }
     ui->cbNadpisywanie->setChecked(z.cbNadpisywanie);
 }

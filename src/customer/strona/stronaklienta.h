@@ -104,6 +104,8 @@ private:
     void cbNadpisywanieKeyDown(int key);
     void tsKartauzEnter();
     void otworzWybranyRekord();
+    // Marks a row whose points are above what the editor takes (red, with a tooltip).
+    static void oznaczPunkty(QTreeWidgetItem* wiersz);
     void zmianaZaznaczenia(const QItemSelection& zaznaczone, const QItemSelection& odznaczone);
     void zmianaFokusu(QWidget* stary, QWidget* nowy);
     [[nodiscard]] QTreeWidgetItem* wybranyWiersz() const;
@@ -118,6 +120,9 @@ private:
     // Enter went down in the list itself: its release opens the record. A release that
     // follows an Enter pressed in dtData (which moved the focus here) does not.
     bool m_enterNaLiscie = false;
+    // The row opened in seRekPkt holds more points than the editor takes and nothing has been
+    // typed since it opened: Enter keeps the row's own value.
+    QTreeWidgetItem* m_rekordPonadLimit = nullptr;
     QString m_opisPliku;
     // What the last card write that was done sent, and what the last card read got of the
     // card; each forgotten when the next one starts.

@@ -2,6 +2,7 @@
 // record editor) and entering the page.
 #include "stronaklienta.h"
 
+#include "customer/karta/zawartoscstrony.h"
 #include "platform/core/numbers.h"
 #include "platform/widgets/keys.h"
 #include "reader/limity.h"
@@ -152,10 +153,23 @@ void StronaKlienta::otworzWybranyRekord()
     if (!wiersz)
         return;
     ui->lNr->setText(wiersz->text(0));
-    // A row beyond the editor's range (a card holds up to 4294967295) opens at the limit.
+    // A row beyond the editor's range (a card holds up to 4294967295) opens at the limit, and
+    // keeps its own value unless the operator types another one.
     const auto punkty = parseDecimal64(wiersz->text(1));
     ui->seRekPkt->setValue(punkty ? static_cast<int>(std::clamp<qint64>(*punkty, 0, kMaksPunktow))
                                   : 0);
+    m_rekordPonadLimit = punktyPonadLimit(wiersz->text(1)) ? wiersz : nullptr;
+}
+
+void StronaKlienta::oznaczPunkty(QTreeWidgetItem* wiersz)
+{
+    const bool ponad = punktyPonadLimit(wiersz->text(1));
+    wiersz->setForeground(1, ponad ? QBrush(Qt::red) : QBrush());
+    wiersz->setToolTip(1, ponad ? QStringLiteral("Więcej niż %1 punktów – tyle najwięcej "
+                                                 "przyjmuje pole punktów. Rekord zachowuje tę "
+                                                 "wartość, dopóki nie wpiszesz nowej.")
+                                      .arg(kMaksPunktow)
+                                : QString());
 }
 
 void StronaKlienta::lvRekordyPunktoweKeyUp(int& key)
@@ -182,10 +196,13 @@ void StronaKlienta::seRekPktKeyUp(int& key)
     if (ui->seRekPkt->text().isEmpty())
         ui->seRekPkt->setText(QStringLiteral("0"));
     QTreeWidgetItem* wiersz = wierszZlNr();
-    if (wiersz) {
+    // A row above the editor's range that was opened and not typed into keeps its value.
+    if (wiersz && wiersz != m_rekordPonadLimit) {
         const int punkty = std::clamp(ui->seRekPkt->value(), 0, kMaksPunktow);
         wiersz->setText(1, QString::number(punkty));
+        oznaczPunkty(wiersz);
     }
+    m_rekordPonadLimit = nullptr;
     ui->lvRekordyPunktowe->setFocus(Qt::OtherFocusReason);
 
     QTreeWidgetItem* od = wybranyWiersz();

@@ -78,6 +78,8 @@ private slots:
     void wartosciRekordu_data();
     void wartosciRekordu();
     void otwarcieDuzegoRekordu();
+    void duzyRekordZachowany_data();
+    void duzyRekordZachowany();
     void wyborStrzalkaPokazujeRekord();
     void bezZaznaczenia();
     void wejscieDoStrony();
@@ -303,6 +305,43 @@ void TestEdycjaKlienta::otwarcieDuzegoRekordu()
     QCOMPARE(o.k.rekPkt->text(), QStringLiteral("x")); // shown as it stands
     klawisz(Qt::Key_Return);
     QCOMPARE(o.k.rekPkt->text(), QStringLiteral("0"));
+}
+
+void TestEdycjaKlienta::duzyRekordZachowany_data()
+{
+    QTest::addColumn<QString>("pisane");
+    QTest::addColumn<QString>("zapisane");
+    QTest::newRow("Enter bez pisania") << ""
+                                       << "4294967295";
+    QTest::newRow("wpisana nowa wartość") << "1500"
+                                          << "1500";
+    QTest::newRow("wpisane to samo co pole") << "999999999"
+                                             << "999999999";
+}
+
+void TestEdycjaKlienta::duzyRekordZachowany()
+{
+    // A row above the editor's range, put there by a card read, is marked; opened and stored
+    // with Enter it keeps the card's value unless the operator has typed a new one.
+    QFETCH(QString, pisane);
+    Okno o;
+    QVERIFY(QTest::qWaitForWindowActive(&o.okno));
+    ZawartoscStronyKlienta z = o.strona.zawartosc();
+    z.lvRekordyPunktowe[0] = QStringLiteral("4294967295");
+    o.strona.pokaz(z);
+    QTreeWidgetItem* wiersz = o.k.lista->topLevelItem(0);
+    QVERIFY(wiersz->toolTip(1).contains(QStringLiteral("999999999")));
+    QCOMPARE(wiersz->foreground(1).color(), QColor(Qt::red));
+    o.k.lista->setFocus();
+    o.k.lista->setCurrentItem(wiersz);
+    klawisz(Qt::Key_Return);
+    QCOMPARE(o.k.rekPkt->text(), QStringLiteral("999999999"));
+    if (!pisane.isEmpty())
+        QTest::keyClicks(nullptr, pisane);
+    klawisz(Qt::Key_Return);
+    QTEST(o.k.punkty(0), "zapisane");
+    QCOMPARE(wiersz->toolTip(1).isEmpty(), !pisane.isEmpty());
+    QCOMPARE(wybranyWiersz(o.k), 1);
 }
 
 void TestEdycjaKlienta::wyborStrzalkaPokazujeRekord()

@@ -15,17 +15,36 @@
 
 #include <deque>
 
+Q_DECLARE_METATYPE(VirtualCard)
+
 namespace {
 
+using cardtool::kExitBadRows;
 using cardtool::kExitDiffers;
+using cardtool::kExitError;
 using cardtool::kExitInterrupted;
 using cardtool::kExitOk;
 using cardtool::Waiting;
 
 const QByteArray kList = "numer;nazwa;nip;data_wazn\r\n"
-                         "1001;ANNA NOWAK;526-000-12-46;2027-01-31\r\n"
-                         "1002;JAN KOWALSKI;;2027-02-28\r\n"
-                         "1003;ŁUCJA ŻAK;777-000-00-05;2027-03-31\r\n";
+                         "1001;ANNA NOWAK;526-000-12-46;2040-01-31\r\n"
+                         "1002;JAN KOWALSKI;;2040-02-28\r\n"
+                         "1003;ŁUCJA ŻAK;777-000-00-05;2040-03-31\r\n";
+// One row: the list of the tests that put cards of their own in.
+const QByteArray kOneRow = "numer;nazwa;nip;data_wazn\r\n"
+                           "1003;ŁUCJA ŻAK;777-000-00-05;2040-03-31\r\n";
+const QString kHeader =
+    QStringLiteral("wiersz;numer;nazwa;wynik;roznice;poprzedni_numer;poprzednia_nazwa;czas");
+
+// An issued customer card: the sample card with this number and name.
+VirtualCard issuedCard(std::uint64_t number, const QByteArray& name852)
+{
+    VirtualCard card = VirtualReader::sampleCustomerCard();
+    bytes::putLe(number, card.customer.number.data(), 5);
+    card.customer.name.fill(' ');
+    std::copy(name852.begin(), name852.end(), card.customer.name.begin());
+    return card;
+}
 
 // The report's lines without their times, which must be there.
 QStringList reportLines(const QString& path)
@@ -62,14 +81,14 @@ std::uint64_t numberOf(const VirtualCard& card)
 // is kept.
 struct Station
 {
-    Station()
+    explicit Station(const QByteArray& text = kList)
     {
         list = folder.filePath("karty.csv");
         report = folder.filePath("karty-raport.csv");
         QFile f(list);
         if (!f.open(QIODevice::WriteOnly))
             qFatal("cannot write the list");
-        f.write(kList);
+        f.write(text);
         tool.onWait = [this](Waiting what) { act(what); };
     }
 
@@ -130,20 +149,25 @@ private slots:
         QVERIFY2(s.tool.err.isEmpty(), qPrintable(s.tool.errors()));
         QCOMPARE(s.numbersWritten(), (QList<std::uint64_t>{1001, 1002, 1003}));
         QCOMPARE(reportLines(s.report),
-                 (QStringList{"wiersz;numer;wynik;roznice;czas", "1;1001;zapisano;",
-                              "2;1002;różnice;Numer karty: zapisano 1002, na karcie 1003",
-                              "3;1003;zapisano;"}));
-        QVERIFY(s.tool.out.contains("Wiersz 1 (numer 1001): włóż kartę."));
-        QVERIFY(s.tool.out.contains(
-            "Wiersz 2 (numer 1002): RÓŻNICE: Numer karty: zapisano 1002, na karcie 1003"));
-        QVERIFY(s.tool.out.contains("Wiersz 1: wyjmij kartę."));
-        QCOMPARE(s.tool.out.last(), "Seria zakończona: zapisano 2 z 3 kart; wiersze błędne: 0.");
+                 (QStringList{kHeader, "1;1001;ANNA NOWAK;zapisano;;;",
+                              "2;1002;JAN KOWALSKI;różnice;Numer karty: zapisano 1002, na karcie "
+                              "1003;;",
+                              "3;1003;ŁUCJA ŻAK;zapisano;;;"}));
+        QVERIFY(s.tool.out.contains("Wiersz 1 (numer 1001, ANNA NOWAK): włóż czystą kartę."));
+        QVERIFY(s.tool.out.contains("Wiersz 2 (numer 1002, JAN KOWALSKI): RÓŻNICE: Numer karty: "
+                                    "zapisano 1002, na karcie 1003"));
+        QVERIFY(s.tool.out.contains("Wiersz 1 (numer 1001, ANNA NOWAK): wyjmij kartę."));
+        QCOMPARE(
+            s.tool.out.mid(s.tool.out.size() - 2),
+            (QStringList{"Seria zakończona: zapisano 2 z 3 kart. Niezapisane wiersze: 2 "
+                         "(różnice).",
+                         "Ponowienie niezapisanych: mervo-karta seria " + s.list + " --od 2"}));
         // Two cards taken out; the last one stays in the reader with row 3.
         QCOMPARE(s.issued.size(), std::size_t(2));
         QCOMPARE(numberOf(s.issued[0]), 1001u);
         const CustomerMemory& last = s.reader.reader.card().customer;
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(last.expiry.data()), 6),
-                 QByteArray("270331"));
+                 QByteArray("400331"));
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(last.nip.data()), 13),
                  QByteArray("777-000-00-05"));
         QCOMPARE(last.name[0], std::uint8_t(0x9D)); // Ł in code page 852
@@ -153,16 +177,13 @@ private slots:
         s.reader.reader.log.clear();
         QCOMPARE(s.run({"--od", "2"}), kExitOk);
         QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1002});
-        QVERIFY(s.tool.out.contains(
-            "Wiersz 3 (numer 1003): zapisany wcześniej według raportu, pomijam."));
-        QCOMPARE(reportLines(s.report),
-                 (QStringList{"wiersz;numer;wynik;roznice;czas", "1;1001;zapisano;",
-                              "2;1002;różnice;Numer karty: zapisano 1002, na karcie 1003",
-                              "3;1003;zapisano;", "2;1002;zapisano;"}));
+        QVERIFY(s.tool.out.contains("Wiersze zapisane wcześniej według raportu, pomijam: 3."));
+        QCOMPARE(reportLines(s.report).last(), "2;1002;JAN KOWALSKI;zapisano;;;");
+        QCOMPARE(s.tool.out.last(), "Seria zakończona: zapisano 1 z 1 kart.");
     }
 
     // Ctrl+C during the first card: the card is finished, the run ends; resumed with --od, the
-    // first card put back in is refused (its row is written), the rest are written.
+    // first card put back in is refused (it is issued), the rest are written.
     void interruptedAndResumed()
     {
         Station s;
@@ -174,11 +195,10 @@ private slots:
         };
         QCOMPARE(s.run({}), kExitInterrupted);
         QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1001});
-        QCOMPARE(s.tool.out.last(), QStringLiteral("Seria przerwana (Ctrl+C); dalsze wiersze: "
-                                                   "mervo-karta seria %1 --od 2")
-                                        .arg(s.list));
-        QCOMPARE(reportLines(s.report),
-                 (QStringList{"wiersz;numer;wynik;roznice;czas", "1;1001;zapisano;"}));
+        QCOMPARE(s.tool.out.last(),
+                 QStringLiteral("Seria przerwana (Ctrl+C); dalej: mervo-karta seria %1 --od 2")
+                     .arg(s.list));
+        QCOMPARE(reportLines(s.report), (QStringList{kHeader, "1;1001;ANNA NOWAK;zapisano;;;"}));
 
         // The operator takes the card out and puts it back in first.
         stop = false;
@@ -188,25 +208,133 @@ private slots:
         s.tool.onWait = [&s](Waiting what) { s.act(what); };
         QCOMPARE(s.run({"--od", "2"}), kExitOk);
         QCOMPARE(s.tool.err,
-                 QStringList{"mervo-karta: uwaga: wiersz 2: karta ma już numer 1001 z zapisanego "
-                             "wiersza 1; pomijam tę kartę – wyjmij ją."});
+                 QStringList{"mervo-karta: uwaga: wiersz 2: karta ma już numer 1001, ANNA NOWAK "
+                             "(zapisana z wiersza 1) – wyjmij ją i włóż czystą kartę."});
         QCOMPARE(s.numbersWritten(), (QList<std::uint64_t>{1002, 1003}));
         QCOMPARE(numberOf(s.issued[0]), 1001u); // the refused card, taken out unchanged
         QCOMPARE(reportLines(s.report),
-                 (QStringList{"wiersz;numer;wynik;roznice;czas", "1;1001;zapisano;",
-                              "2;1002;zapisano;", "3;1003;zapisano;"}));
+                 (QStringList{kHeader, "1;1001;ANNA NOWAK;zapisano;;;",
+                              "2;1002;JAN KOWALSKI;zapisano;;;", "3;1003;ŁUCJA ŻAK;zapisano;;;"}));
     }
 
-    // Bad rows are told and reported, never written; the others go on.
-    void badRowsSkipped()
+    // A batch writes blank cards only: any other customer card is refused with what it holds,
+    // and the row waits for the next card; --nadpisuj-wydane writes over it and the report
+    // keeps what it held.
+    void onlyBlankCards_data()
+    {
+        QTest::addColumn<VirtualCard>("card");
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("reportLine");
+        const QString written = QStringLiteral("1;1003;ŁUCJA ŻAK;zapisano;;");
+        // JAN KOWALSKI ŁÓDŹ in code page 852.
+        const QByteArray jan("JAN KOWALSKI \x9D\xE0\x44\x8D");
+        QTest::newRow("wydana karta") << issuedCard(123456789012, jan) << false
+                                      << "mervo-karta: uwaga: wiersz 1: karta ma już numer "
+                                         "123456789012, JAN KOWALSKI ŁÓDŹ – wyjmij ją i włóż "
+                                         "czystą kartę."
+                                      << written + ";";
+        QTest::newRow("numer bez nazwy")
+            << issuedCard(5, {}) << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 5 – wyjmij ją i włóż czystą "
+               "kartę."
+            << written + ";";
+        QTest::newRow("nazwa bez numeru")
+            << issuedCard(0, "X") << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 0, X – wyjmij ją i włóż czystą "
+               "kartę."
+            << written + ";";
+        QTest::newRow("nadpisana") << issuedCard(123456789012, jan) << true << QString()
+                                   << written + "123456789012;JAN KOWALSKI ŁÓDŹ";
+    }
+    void onlyBlankCards()
+    {
+        QFETCH(VirtualCard, card);
+        QFETCH(bool, overwrite);
+        QFETCH(QString, warning);
+        Station s(kOneRow);
+        s.stack.push_back(card);
+        QCOMPARE(s.run(overwrite ? QStringList{"--nadpisuj-wydane"} : QStringList{}), kExitOk);
+        QCOMPARE(s.tool.err, warning.isEmpty() ? QStringList{} : QStringList{warning});
+        QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1003});
+        // Refused: taken out unchanged, the row on the blank card that followed.
+        QCOMPARE(s.issued.size(), std::size_t(overwrite ? 0 : 1));
+        if (!overwrite)
+            QCOMPARE(numberOf(s.issued[0]), numberOf(card));
+        QCOMPARE(numberOf(s.reader.reader.card()), 1003u);
+        QTEST(reportLines(s.report).last(), "reportLine");
+    }
+
+    // The shop's day: a list with bad rows, a spoilt write in row 2, Ctrl+C after row 4; the
+    // resumed run writes the failed row and the rows not reached, each good row ends written
+    // once, the bad rows are not reported again, and only then the exit code is 0.
+    void shopSequence()
+    {
+        Station s("numer;nazwa;nip;data_wazn\n"
+                  "2001;A;;2040-01-01\n"
+                  "2002;B;;2040-01-01\n"
+                  "20x3;C;;2040-01-01\n"
+                  "2004;D;;2040-01-01\n"
+                  "2005;E;;2040-01-01\n"
+                  "2006;F;;2001-01-01\n"
+                  "2007;G;;2040-01-01\n");
+        s.reader.reader.injectFault({Fault::Kind::Corrupt, 6, 2, 0});
+        s.tool.interrupted = [&s] { return s.numbersWritten().contains(2004); };
+        QCOMPARE(s.run({"--pozwol-przeterminowane"}), kExitInterrupted);
+        QCOMPARE(s.tool.err.size(), 1); // the bad number; the past date allowed
+        QCOMPARE(s.tool.out.last(), QStringLiteral("Seria przerwana (Ctrl+C); dalej: mervo-karta "
+                                                   "seria %1 --od 2 (zapisze też wiersze z "
+                                                   "błędem: 2)")
+                                        .arg(s.list));
+
+        // Resumed without --od: the failed row and those not reached; row 3 is not told again.
+        s.tool.interrupted = nullptr;
+        s.reader.reader.removeCard();
+        QCOMPARE(s.run({"--pozwol-przeterminowane"}), kExitOk);
+        QVERIFY2(s.tool.err.isEmpty(), qPrintable(s.tool.errors()));
+        QVERIFY(s.tool.out.contains("Wiersze błędne, zgłoszone już w raporcie: 3."));
+        QCOMPARE(s.numbersWritten(),
+                 (QList<std::uint64_t>{2001, 2002, 2004, 2002, 2005, 2006, 2007}));
+        QCOMPARE(s.tool.out.last(), "Seria zakończona: zapisano 4 z 4 kart. Wiersze błędne listy: "
+                                    "3.");
+        const QStringList report = reportLines(s.report);
+        QCOMPARE(report.size(), 1 + 1 + 3 + 4);
+        for (const QString& row : QStringList{"1", "2", "4", "5", "6", "7"})
+            QCOMPARE(report.filter(QRegularExpression("^" + row + ";.*;zapisano;")).size(), 1);
+        QCOMPARE(report.filter(";niepoprawny;").size(), 1);
+        QVERIFY(report.contains("2;2002;B;różnice;Numer karty: zapisano 2002, na karcie 2003;;"));
+    }
+
+    // A later --od does not lose a failed row: it is named at the end, and the exit code says
+    // a row is not written.
+    void failedRowBeforeFrom()
     {
         Station s;
-        QFile f(s.list);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("numer,nazwa,nip,data_wazn\n1001,A,,2027-01-31\n12a,B,,2027-01-31\n"
-                "1003,C,12345678901234,2027-01-31\n1004,D,,2027-01-31\n");
-        f.close();
+        s.reader.reader.injectFault({Fault::Kind::Code, 8, 1, 24}); // the name of row 1
         QCOMPARE(s.run({}), kExitDiffers);
+        QVERIFY(s.tool.out.contains(
+            "Wiersz 1 (numer 1001, ANNA NOWAK): BŁĄD: karta mogła zostać zapisana tylko "
+            "częściowo; zapis karty przerwany: NAK NA SEKWENCJĘ STERUJĄCĄ"));
+        QVERIFY(reportLines(s.report).contains(
+            "1;1001;ANNA NOWAK;błąd;\"karta mogła zostać zapisana tylko "
+            "częściowo; zapis karty przerwany: NAK NA SEKWENCJĘ STERUJĄCĄ\";;"));
+        s.reader.reader.removeCard();
+        QCOMPARE(s.run({"--od", "3"}), kExitDiffers);
+        QCOMPARE(
+            s.tool.out.mid(s.tool.out.size() - 2),
+            (QStringList{"Seria zakończona: zapisano 0 z 0 kart. Niezapisane wiersze: 1 "
+                         "(błąd).",
+                         "Ponowienie niezapisanych: mervo-karta seria " + s.list + " --od 1"}));
+        QCOMPARE(s.run({}), kExitOk);
+        QCOMPARE(numberOf(s.reader.reader.card()), 1001u);
+    }
+
+    // Bad rows are told and reported, never written; the others go on; exit 3.
+    void badRowsSkipped()
+    {
+        Station s("numer,nazwa,nip,data_wazn\n1001,A,,2040-01-31\n12a,B,,2040-01-31\n"
+                  "1003,C,12345678901234,2040-01-31\n1004,D,,2040-01-31\n");
+        QCOMPARE(s.run({}), kExitBadRows);
         QCOMPARE(s.tool.err,
                  (QStringList{"mervo-karta: wiersz 2, numer: „12a” nie jest liczbą "
                               "całkowitą bez znaku",
@@ -215,11 +343,25 @@ private slots:
         QFile r(s.report);
         QVERIFY(r.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(r.readAll()).split("\r\n");
-        QCOMPARE(lines[0], "wiersz,numer,wynik,roznice,czas"); // the list's separator
-        QVERIFY(lines[1].startsWith("2,12a,niepoprawny,numer: „12a” nie jest liczbą całkowitą"));
-        QVERIFY(lines[2].startsWith("3,1003,niepoprawny,\"nip: 14 znaków, karta mieści 13\","));
-        QVERIFY(lines[3].startsWith("1,1001,zapisano,,"));
-        QVERIFY(lines[4].startsWith("4,1004,zapisano,,"));
+        QCOMPARE(lines[0], QString(kHeader).replace(u';', u',')); // the list's separator
+        QVERIFY(lines[1].startsWith("2,12a,B,niepoprawny,numer: „12a” nie jest liczbą całkowitą"));
+        QVERIFY(lines[2].startsWith("3,1003,C,niepoprawny,\"nip: 14 znaków, karta mieści 13\","));
+        QVERIFY(lines[3].startsWith("1,1001,A,zapisano,,,,"));
+        QVERIFY(lines[4].startsWith("4,1004,D,zapisano,,,,"));
+    }
+
+    // A report of another layout is not added to.
+    void foreignReportRefused()
+    {
+        Station s;
+        QFile f(s.report);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("wiersz;numer;wynik;roznice;czas\r\n1;1001;zapisano;;2026-01-01 10:00:00\r\n");
+        f.close();
+        QCOMPARE(s.run({}), kExitError);
+        QVERIFY2(s.tool.errors().contains("nie jest nagłówkiem raportu tej wersji programu"),
+                 qPrintable(s.tool.errors()));
+        QVERIFY(s.reader.reader.log.empty());
     }
 
     // --sprawdz-tylko: every row checked, no card asked for.
@@ -228,18 +370,14 @@ private slots:
         QTest::addColumn<QByteArray>("list");
         QTest::addColumn<int>("exit");
         QTest::newRow("poprawna") << kList << int(kExitOk);
-        QTest::newRow("z błędem") << QByteArray("numer;nazwa;nip;data_wazn\n1;A;;2027-01-01\n"
-                                                "x;B;;2027-01-01\n")
-                                  << int(kExitDiffers);
+        QTest::newRow("z błędem") << QByteArray("numer;nazwa;nip;data_wazn\n1;A;;2040-01-01\n"
+                                                "x;B;;2040-01-01\n")
+                                  << int(kExitBadRows);
     }
     void checkOnly()
     {
         QFETCH(QByteArray, list);
-        Station s;
-        QFile f(s.list);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(list);
-        f.close();
+        Station s(list);
         QTEST(s.run({"--sprawdz-tylko"}), "exit");
         QVERIFY(s.reader.reader.log.empty());
         QVERIFY(!QFile::exists(s.report));
@@ -248,12 +386,12 @@ private slots:
     // A card of another kind is refused and must come out; the row waits for the next card.
     void otherCardRefused()
     {
-        Station s;
+        Station s(kOneRow);
         s.stack.push_back(VirtualReader::sampleServiceCard());
-        QCOMPARE(s.run({"--od", "3"}), kExitOk);
+        QCOMPARE(s.run({}), kExitOk);
         QCOMPARE(s.tool.err,
-                 QStringList{"mervo-karta: uwaga: wiersz 3: NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT "
-                             "SERWIS); pomijam tę kartę – wyjmij ją."});
+                 QStringList{"mervo-karta: uwaga: wiersz 1: NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT "
+                             "SERWIS) – wyjmij ją i włóż czystą kartę."});
         QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1003});
         QCOMPARE(s.issued.size(), std::size_t(1));
         QCOMPARE(s.issued[0].format, VirtualCard::Format::Service);
@@ -263,15 +401,83 @@ private slots:
     // The points columns go onto the card (cbNadpisywanie), empty cells as 0.
     void pointsColumns()
     {
-        Station s;
-        QFile f(s.list);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("numer;nazwa;nip;data_wazn;punkty0;punkty1;punkty2;punkty3;punkty4;punkty5;"
-                "punkty6;punkty7\n7;A;;2027-01-01;1;2;;4;5;6;7;4294967295\n");
-        f.close();
+        Station s("numer;nazwa;nip;data_wazn;punkty0;punkty1;punkty2;punkty3;punkty4;punkty5;"
+                  "punkty6;punkty7\n7;A;;2040-01-01;1;2;;4;5;6;7;999999999\n");
         QCOMPARE(s.run({}), kExitOk);
         QCOMPARE(s.reader.reader.card().customer.points,
-                 (std::array<std::uint32_t, 8>{1, 2, 0, 4, 5, 6, 7, 4294967295u}));
+                 (std::array<std::uint32_t, 8>{1, 2, 0, 4, 5, 6, 7, 999999999u}));
+    }
+
+    // While the batch waits, it polls the open port with the status command alone: as many
+    // polls as it takes, the port is opened the same number of times; the trace begins with
+    // its header, marks the row and has one line per poll.
+    void pollsKeepThePortOpen_data()
+    {
+        QTest::addColumn<int>("emptyPolls");
+        QTest::newRow("card at once") << 0;
+        QTest::newRow("after five polls") << 5;
+    }
+    void pollsKeepThePortOpen()
+    {
+        QFETCH(int, emptyPolls);
+        Station s("numer;nazwa;nip;data_wazn\n1;A;;2040-01-01\n");
+        int waits = 0;
+        s.tool.onWait = [&](Waiting what) {
+            if (++waits > emptyPolls)
+                s.act(what);
+        };
+        const QString trace = s.folder.filePath("slad.txt");
+        QCOMPARE(s.run({"--slad", trace}), kExitOk);
+        const auto opens = std::count(s.reader.link.calls.begin(), s.reader.link.calls.end(),
+                                      std::string("open 1"));
+        QCOMPARE(opens, 4); // the search, the first poll, the write's and the read's card checks
+        QFile f(trace);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.first().contains(QStringLiteral(" mervo-karta " MERVO_VERSION
+                                                       ", polecenie: seria %1 --slad %2, "
+                                                       "czytnik: ")
+                                            .arg(s.list, trace)),
+                 qPrintable(lines.first()));
+        const qsizetype mark = lines.indexOf(QRegularExpression(".* seria: wiersz 1, numer 1$"));
+        QVERIFY(mark > 0);
+        const qsizetype write = lines.indexOf(QRegularExpression(".* RSSequenceMervo\\(6, .*"));
+        // The polls up to the card, then the blank check (number, name); the write's card check
+        // opens the port again.
+        const QStringList between = lines.mid(mark + 1, write - mark - 1);
+        // The polls while the operator waits, the one that finds the card, the write's check.
+        QCOMPARE(between.filter("RSSequenceMervo(1, ").size(), emptyPolls + 3);
+        QCOMPARE(between.filter("iInitializePort").size(), 2);
+    }
+
+    // A reader gone silent while a card is awaited: its unknown code with the number, and the
+    // row to go on from.
+    void readerGone()
+    {
+        Station s;
+        s.tool.onWait = [&s](Waiting) {
+            s.reader.reader.injectFault({Fault::Kind::Code, 1, 0, 77});
+        };
+        QCOMPARE(s.run({}), kExitError);
+        QCOMPARE(s.tool.err,
+                 QStringList{QStringLiteral("mervo-karta: czytnik przestał odpowiadać: NIEZNANY "
+                                            "BŁĄD (kod 77); dalej: mervo-karta seria %1 --od 1")
+                                 .arg(s.list)});
+    }
+
+    // The card not taken out within --czekaj: said so, with the row to go on from.
+    void removalTimesOut()
+    {
+        Station s;
+        s.tool.onWait = [&s](Waiting what) {
+            if (what == Waiting::ForCard)
+                s.act(what);
+        };
+        QCOMPARE(s.run({"--czekaj", "1"}), kExitError);
+        QCOMPARE(s.tool.err,
+                 QStringList{QStringLiteral("mervo-karta: nie doczekano się wyjęcia karty w ciągu "
+                                            "1 s; dalej: mervo-karta seria %1 --od 2")
+                                 .arg(s.list)});
     }
 };
 

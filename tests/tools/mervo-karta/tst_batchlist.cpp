@@ -134,12 +134,15 @@ private slots:
                                    << "" << true << QStringList{"data_wazn: brak daty"};
         QTest::newRow("punkty poprawne, puste to 0")
             << "1"
-            << "A" << nip << good << "0|1||4294967295|5|6|7|8" << true << QStringList{};
+            << "A" << nip << good << "0|1||999999999|5|6|7|8" << true << QStringList{};
         QTest::newRow("punkty złe")
             << "1"
-            << "A" << nip << good << "x|0|0|0|0|0|0|4294967296" << true
+            << "A" << nip << good << "x|0|1000000000|0|0|0|0|4294967296" << true
             << QStringList{"punkty0: „x” nie jest liczbą całkowitą bez znaku",
-                           "punkty7: 4294967296 nie mieści się w 32 bitach (najwyżej 4294967295)"};
+                           "punkty2: 1000000000 to więcej niż 999999999, najwięcej punktów, jakie "
+                           "przyjmuje edytor kart",
+                           "punkty7: 4294967296 to więcej niż 999999999, najwięcej punktów, jakie "
+                           "przyjmuje edytor kart"};
         QTest::newRow("kilka pól naraz")
             << "x"
             << ""
@@ -149,6 +152,35 @@ private slots:
             << QStringList{"numer: „x” nie jest liczbą całkowitą bez znaku",
                            "nip: 15 znaków, karta mieści 13", "data_wazn: brak daty"};
     }
+    // A date before today is refused unless --pozwol-przeterminowane allows it; today is
+    // good.
+    void expiredDates_data()
+    {
+        QTest::addColumn<QDate>("expiry");
+        QTest::addColumn<bool>("allowExpired");
+        QTest::addColumn<QStringList>("problems");
+        const QDate yesterday = kToday.addDays(-1);
+        QTest::newRow("dziś") << kToday << false << QStringList{};
+        QTest::newRow("wczoraj")
+            << yesterday << false
+            << QStringList{QStringLiteral("data_wazn: %1 już minęła (dziś %2; opcja "
+                                          "--pozwol-przeterminowane pozwala ją zapisać)")
+                               .arg(yesterday.toString(Qt::ISODate), kToday.toString(Qt::ISODate))};
+        QTest::newRow("wczoraj, pozwolono") << yesterday << true << QStringList{};
+    }
+    void expiredDates()
+    {
+        QFETCH(QDate, expiry);
+        QFETCH(bool, allowExpired);
+        BatchRow row;
+        row.number = QStringLiteral("1");
+        row.name = QStringLiteral("A");
+        row.expiry = expiry.toString(Qt::ISODate);
+        cardtool::checkRow(row, false, {true, kToday, allowExpired});
+        QTEST(row.problems, "problems");
+        QCOMPARE(row.expiryDate.isValid(), row.problems.isEmpty());
+    }
+
     void rowCheck()
     {
         QFETCH(QString, points);

@@ -292,6 +292,37 @@ private slots:
         QVERIFY(b.reader.reader.log.size() <= 1); // at most the reader's status: nothing written
     }
 
+    // More points than the editor takes: zapisz --punkty refuses the file before anything is
+    // written; czytaj and porownaj show the card as it is, with a warning naming the record.
+    void pointsAboveLimit()
+    {
+        VirtualCard card = VirtualReader::sampleCustomerCard();
+        card.customer.points[3] = 4000000000u;
+        Bench b(card);
+        const QString file = b.path("klient.txt");
+        const QString warning = QStringLiteral("mervo-karta: uwaga: karta: Rekord 3: 4000000000 "
+                                               "punktów to więcej niż 999999999, najwięcej, ile "
+                                               "przyjmuje pole punktów edytora kart");
+        QCOMPARE(b.run({"czytaj", file}), kExitOk);
+        QCOMPARE(b.tool.err, QStringList{warning});
+        QVERIFY(contents(file).contains("rekord3=4000000000\r\n"));
+        QCOMPARE(b.run({"porownaj", file}), kExitOk);
+        QCOMPARE(b.tool.err, QStringList{warning});
+
+        b.reader.reader.log.clear();
+        QCOMPARE(b.run({"zapisz", "--punkty", file}), kExitError);
+        QCOMPARE(b.tool.err,
+                 QStringList{QStringLiteral("mervo-karta: plik %1, sekcja „punkty”: Rekord 3: "
+                                            "4000000000 – więcej niż 999999999 punktów, najwięcej, "
+                                            "ile przyjmuje edytor kart; nic nie zapisano na kartę")
+                                 .arg(file)});
+        for (const VirtualReader::Call& c : b.reader.reader.log)
+            QCOMPARE(c.command, 1); // the reader's status alone: nothing written
+        // Without --punkty the records stay on the card as they are: nothing to refuse.
+        QCOMPARE(b.run({"zapisz", file}), kExitOk);
+        QCOMPARE(b.customer().points[3], 4000000000u);
+    }
+
     // porownaj: nothing printed when equal; each field that differs, in the file's terms.
     void compare_data()
     {

@@ -32,7 +32,8 @@ private slots:
         QVERIFY(o->quiet);
 
         const auto p = parseArguments({"seria", "l.csv", "--od", "4", "--odstep", "10",
-                                       "--czekaj=5", "--bez-kontroli-nip", "--raport", "r.csv"})
+                                       "--czekaj=5", "--bez-kontroli-nip", "--raport", "r.csv",
+                                       "--nadpisuj-wydane", "--pozwol-przeterminowane"})
                            .options;
         QVERIFY(p);
         QCOMPARE(p->command, Command::Batch);
@@ -40,6 +41,8 @@ private slots:
         QCOMPARE(p->pollMs, 10);
         QCOMPARE(p->waitSeconds, 5);
         QVERIFY(p->noNipCheck);
+        QVERIFY(p->overwriteIssued);
+        QVERIFY(p->allowExpired);
         QCOMPARE(p->report, "r.csv");
         QCOMPARE(int(p->port), 0); // no --port: search
 
@@ -135,12 +138,15 @@ private slots:
                                  "--od WIERSZ",
                                  "--sprawdz-tylko",
                                  "--bez-kontroli-nip",
+                                 "--nadpisuj-wydane",
+                                 "--pozwol-przeterminowane",
                                  "--odstep MS",
                                  "--czekaj S",
                                  "Kody wyjścia:",
                                  "\n  0 ",
                                  "\n  1 ",
                                  "\n  2 ",
+                                 "\n  3 ",
                                  "\n  130 "})
             QVERIFY2(help.contains(QString::fromUtf8(word)), word);
     }

@@ -95,9 +95,9 @@ struct Simulator
 };
 
 const QByteArray kList = "numer;nazwa;nip;data_wazn\r\n"
-                         "1001;ANNA NOWAK;526-000-12-46;2027-01-31\r\n"
-                         "1002;JAN KOWALSKI;;2027-02-28\r\n"
-                         "1003;ŁUCJA ŻAK;777-000-00-05;2027-03-31\r\n";
+                         "1001;ANNA NOWAK;526-000-12-46;2040-01-31\r\n"
+                         "1002;JAN KOWALSKI;;2040-02-28\r\n"
+                         "1003;ŁUCJA ŻAK;777-000-00-05;2040-03-31\r\n";
 
 } // namespace
 
@@ -140,7 +140,7 @@ private slots:
                    dataPozaKarta(QDate(1899, 12, 30), zakresDatyWaznosci(QDate::currentDate())) +
                    "\n";
         QTest::newRow("lista: numer nie liczbą, NIP za długi")
-            << QStringList{"seria", "--sprawdz-tylko", "@/zla.csv"} << 1
+            << QStringList{"seria", "--sprawdz-tylko", "@/zla.csv"} << 3
             << "mervo-karta: wiersz 1, numer: „12a” nie jest liczbą całkowitą bez znaku\n"
                "mervo-karta: wiersz 2, nip: 14 znaków, karta mieści 13\n";
         QTest::newRow("brak czytnika")
@@ -161,8 +161,8 @@ private slots:
             "[numery]\r\nnumer_karty=1\r\ndata_wazn=26-05-14\r\n[uzytkownik]\r\nnazwa=A\r\n");
         put(folder.filePath("bez-daty.txt"),
             "[numery]\r\nnumer_karty=1\r\n[uzytkownik]\r\nnazwa=A\r\n");
-        put(folder.filePath("zla.csv"), "numer;nazwa;nip;data_wazn\n12a;A;;2027-01-01\n"
-                                        "5;B;12345678901234;2027-01-01\n");
+        put(folder.filePath("zla.csv"), "numer;nazwa;nip;data_wazn\n12a;A;;2040-01-01\n"
+                                        "5;B;12345678901234;2040-01-01\n");
         for (QString& a : arguments)
             a.replace(QLatin1Char('@'), folder.path());
         const Result r = runTool(arguments);
@@ -307,7 +307,7 @@ private slots:
                 if (line.isEmpty())
                     continue;
                 lines << line;
-                if (line.endsWith(QStringLiteral("włóż kartę.")))
+                if (line.endsWith(QStringLiteral("włóż czystą kartę.")))
                     sim.command("insert blank");
                 else if (line.endsWith(QStringLiteral("wyjmij kartę.")))
                     sim.command("remove");
@@ -318,24 +318,45 @@ private slots:
 
         QStringList lines;
         QCOMPARE(batch({}, lines), 1);
-        QVERIFY2(lines.contains("Wiersz 2 (numer 1002): RÓŻNICE: Numer karty: zapisano 1002, na "
-                                "karcie 1003"),
+        QVERIFY2(lines.contains("Wiersz 2 (numer 1002, JAN KOWALSKI): RÓŻNICE: Numer karty: "
+                                "zapisano 1002, na karcie 1003"),
                  qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains("Seria zakończona: zapisano 2 z 3 kart. Niezapisane wiersze: 2 "
+                               "(różnice)."));
         const QString report = folder.filePath("karty-raport.csv");
         QStringList rows = QString::fromUtf8(contents(report)).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 4);
-        QVERIFY(rows[1].startsWith("1;1001;zapisano;;"));
-        QVERIFY(rows[2].startsWith("2;1002;różnice;Numer karty: zapisano 1002, na karcie 1003;"));
-        QVERIFY(rows[3].startsWith("3;1003;zapisano;;"));
+        QVERIFY(rows[1].startsWith("1;1001;ANNA NOWAK;zapisano;;;;"));
+        QVERIFY(rows[2].startsWith(
+            "2;1002;JAN KOWALSKI;różnice;Numer karty: zapisano 1002, na karcie 1003;;;"));
+        QVERIFY(rows[3].startsWith("3;1003;ŁUCJA ŻAK;zapisano;;;;"));
 
+        // Resumed without --od, with a trace: the failed row alone.
         sim.command("remove");
         lines.clear();
-        QCOMPARE(batch({"--od", "2"}, lines), 0);
+        const QString trace = folder.filePath("slad.txt");
+        QCOMPARE(batch({"--slad", trace}, lines), 0);
         rows = QString::fromUtf8(contents(report)).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 5);
-        QVERIFY(rows[4].startsWith("2;1002;zapisano;;"));
-        QVERIFY(
-            lines.contains("Wiersz 3 (numer 1003): zapisany wcześniej według raportu, pomijam."));
+        QVERIFY(rows[4].startsWith("2;1002;JAN KOWALSKI;zapisano;;;;"));
+        QVERIFY(lines.contains("Wiersze zapisane wcześniej według raportu, pomijam: 1, 3."));
+        QString text = QString::fromUtf8(contents(trace));
+        const QString header = text.section(u'\n', 0, 0);
+        QVERIFY2(header.endsWith(QStringLiteral("mervo-karta " MERVO_VERSION
+                                                ", polecenie: seria %1 --port %2 --odstep 20 "
+                                                "--czekaj 30 --slad %3, czytnik: COM1 = %4")
+                                     .arg(list, sim.port, trace, sim.port.mid(2))),
+                 qPrintable(header));
+        QVERIFY(text.contains(" seria: wiersz 2, numer 1002\n"));
+
+        // The serial link repeats a command that got no answer; the trace shows each repeat.
+        QCOMPARE(sim.command("fault 2 1 silent"), QStringLiteral("OK fault armed"));
+        QCOMPARE(
+            runTool({"czytaj", "--port", sim.port, "--slad", trace, folder.filePath("k.txt")}).exit,
+            2);
+        text = QString::fromUtf8(contents(trace));
+        QVERIFY2(text.contains(" rozkaz 2: próba 2 z 3 (rozkaz ponownie) po: brak odpowiedzi\n"),
+                 qPrintable(text));
     }
 
     // Ctrl+C while the tool waits for a card: it ends at once, naming the row to resume from.
@@ -351,13 +372,13 @@ private slots:
                    {"seria", list, "--port", sim.port, "--odstep", "20"});
         QVERIFY(tool.waitForStarted(5000));
         QString line;
-        while (!(line = nextLine(tool)).endsWith(QStringLiteral("włóż kartę.")))
+        while (!(line = nextLine(tool)).endsWith(QStringLiteral("włóż czystą kartę.")))
             QVERIFY2(!line.isEmpty(), "no line asking for a card");
         QVERIFY(::kill(pid_t(tool.processId()), SIGINT) == 0);
         QVERIFY(tool.waitForFinished(5000));
         QCOMPARE(tool.exitCode(), 130);
         QVERIFY(QString::fromUtf8(tool.readAllStandardOutput())
-                    .contains(QStringLiteral("Seria przerwana (Ctrl+C); dalsze wiersze: "
+                    .contains(QStringLiteral("Seria przerwana (Ctrl+C); dalej: "
                                              "mervo-karta seria %1 --od 1")
                                   .arg(list)));
     }

@@ -1,0 +1,302 @@
+#include "batchcards.h"
+
+#include "cardcommands.h"
+#include "session.h"
+
+#include "customer/karta/bajtyklienta.h"
+#include "customer/karta/cp852.h"
+#include "customer/karta/kartaklienta.h"
+#include "customer/karta/porownanieklienta.h"
+#include "platform/core/cp1250.h"
+
+#include <QElapsedTimer>
+
+namespace cardtool {
+
+namespace {
+
+// Status polls in a row that may fail before the reader counts as gone.
+constexpr int kPollFailures = 3;
+
+// The page a row writes: its card number, date, texts and, when the list has them, its
+// points records (cbNadpisywanie checked).
+ZawartoscStronyKlienta pageOf(const BatchRow& row, bool withPoints)
+{
+    ZawartoscStronyKlienta page = pustaStronaKlienta(QDate::currentDate());
+    page.seNumerKarty = QString::number(row.cardNumber);
+    page.dtData = QDateTime(row.expiryDate, QTime(0, 0));
+    page.eNazwaUz = row.name;
+    page.eNIP = row.nip;
+    for (int k = 0; k < commands::kPointsRecords && withPoints; ++k)
+        page.lvRekordyPunktowe[k] = QString::number(row.points[k].toULongLong());
+    page.cbNadpisywanie = withPoints;
+    return page;
+}
+
+QString rowList(const QList<int>& rows)
+{
+    QStringList out;
+    for (const int r : rows)
+        out << QString::number(r);
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString rowLabel(const BatchRow& row)
+{
+    return row.name.isEmpty()
+               ? QStringLiteral("Wiersz %1 (numer %2)").arg(row.row).arg(row.cardNumber)
+               : QStringLiteral("Wiersz %1 (numer %2, %3)")
+                     .arg(row.row)
+                     .arg(row.cardNumber)
+                     .arg(row.name);
+}
+
+QString BatchCards::prompt(const BatchRow& row) const
+{
+    return rowLabel(row) + (s.options.overwriteIssued ? QStringLiteral(": włóż kartę.")
+                                                      : QStringLiteral(": włóż czystą kartę."));
+}
+
+BatchCards::WaitEnd BatchCards::waitFor(Waiting what, TRodzajKarty& kind)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int failures = 0;
+    for (;;) {
+        // The port stays open from poll to poll: one status command each. It is opened afresh
+        // only after a failure.
+        const KodBledu code =
+            m_reopen ? BadajKarte(s.link, kind) : badajKarteNaOtwartymPorcie(s.link, kind);
+        m_reopen = code != 0;
+        if (code != 0) {
+            m_lastCode = code;
+            if (++failures >= kPollFailures)
+                return WaitEnd::ReaderGone;
+        } else {
+            failures = 0;
+            const bool present = kind != rkBrakKarty;
+            if (present == (what == Waiting::ForCard))
+                return WaitEnd::Done;
+        }
+        if (s.env.interrupted && s.env.interrupted())
+            return WaitEnd::Interrupted;
+        if (s.options.waitSeconds > 0 && clock.elapsed() >= s.options.waitSeconds * 1000LL)
+            return WaitEnd::TimedOut;
+        if (s.env.waiting)
+            s.env.waiting(what);
+        if (s.env.sleep)
+            s.env.sleep(s.options.pollMs);
+    }
+}
+
+QString BatchCards::refusal(TRodzajKarty kind, Previous& previous)
+{
+    if (kind != rkKlienta) {
+        const WynikSprawdzenia check = sprawdzKarte(s.link, rkKlienta);
+        m_reopen = true;
+        if (!check.ok)
+            return opisOdmowy(check.komunikat);
+    }
+    std::uint64_t number = 0;
+    QByteArray name852;
+    KodBledu code = CzytajNumerKarty(s.link, number);
+    if (code == 0)
+        code = CzytajNazweKlienta(s.link, name852);
+    if (code != 0) {
+        m_reopen = true;
+        return QStringLiteral("nie można odczytać, co karta zawiera: %1").arg(readerError(code));
+    }
+    const QString name = fromCp1250(przedZerem(ZCP852(name852)));
+    if (number == 0 && name.isEmpty())
+        return {};
+    const QString holds = name.isEmpty()
+                              ? QStringLiteral("karta ma już numer %1").arg(number)
+                              : QStringLiteral("karta ma już numer %1, %2").arg(number).arg(name);
+    // A card of this list, written by this run or an earlier one, is never written again.
+    if (const auto done = m_report.written.constFind(number); done != m_report.written.cend())
+        return holds + QStringLiteral(" (zapisana z wiersza %1)").arg(done.value());
+    if (!s.options.overwriteIssued)
+        return holds;
+    previous = {QString::number(number), name};
+    return {};
+}
+
+BatchCards::WaitEnd BatchCards::waitForCard(const BatchRow& row, Previous& previous)
+{
+    for (;;) {
+        TRodzajKarty kind = rkBrakKarty;
+        if (const WaitEnd end = waitFor(Waiting::ForCard, kind); end != WaitEnd::Done)
+            return end;
+        previous = {};
+        const QString why = refusal(kind, previous);
+        if (why.isEmpty())
+            return WaitEnd::Done;
+        s.warning(
+            QStringLiteral("wiersz %1: %2 – wyjmij ją i włóż czystą kartę.").arg(row.row).arg(why));
+        if (const WaitEnd end = waitFor(Waiting::ForRemoval, kind); end != WaitEnd::Done)
+            return end;
+        s.info(prompt(row));
+    }
+}
+
+ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
+{
+    ReportLine line{row.row,      QString::number(row.cardNumber),
+                    row.name,     Report::kWritten,
+                    {},           previous.number,
+                    previous.name};
+    ZawartoscStronyKlienta page = pageOf(row, m_list.hasPoints);
+    const ZapisKlienta written = postacZapisu(page);
+    const WynikKartyKlienta result = zapiszKarteKlienta(s.link, page);
+    s.progress({});
+    if (!result.gotowe()) {
+        m_reopen = true;
+        line.outcome = Report::kFailed;
+        line.details = customer::failure(result, QStringLiteral("zapis karty"));
+        // Commands sent before the failing one stay on the card.
+        if (result.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika)
+            line.details.prepend(QStringLiteral("karta mogła zostać zapisana tylko częściowo; "));
+        return line;
+    }
+    OdczytKlienta card;
+    const WynikKartyKlienta readBack = odczytajDaneKlienta(s.link, card);
+    s.progress({});
+    if (!readBack.gotowe()) {
+        m_reopen = true;
+        line.outcome = Report::kFailed;
+        line.details = QStringLiteral("karta zapisana, lecz nie sprawdzona; ") +
+                       customer::failure(readBack, QStringLiteral("odczyt po zapisie"));
+        return line;
+    }
+    const Roznice differences = roznicePoZapisie(written, card);
+    line.outcome = differences.isEmpty() ? Report::kWritten : Report::kDiffers;
+    line.details = opisyRoznic(differences, kZapisano).join(QStringLiteral("; "));
+    return line;
+}
+
+void BatchCards::record(const BatchRow& row, const ReportLine& line) const
+{
+    if (!m_report.add(line))
+        s.error(QStringLiteral("nie można dopisać wiersza %1 do raportu").arg(row.row));
+    if (line.outcome == Report::kWritten)
+        s.result(rowLabel(row) + QStringLiteral(": zapisano."));
+    else
+        s.result(
+            QStringLiteral("%1: %2: %3").arg(rowLabel(row), line.outcome.toUpper(), line.details));
+}
+
+QList<const BatchRow*> BatchCards::unwritten() const
+{
+    QList<const BatchRow*> rows;
+    for (const BatchRow& row : m_list.rows) {
+        if (row.problems.isEmpty() && !m_report.isWritten(row.row, row.cardNumber))
+            rows << &row;
+    }
+    return rows;
+}
+
+QString BatchCards::resumeHint(int next) const
+{
+    int from = next;
+    QList<int> failed;
+    for (const BatchRow* row : unwritten()) {
+        from = std::min(from, row->row);
+        if (m_report.failed.contains(row->row))
+            failed << row->row;
+    }
+    QString hint =
+        QStringLiteral("dalej: mervo-karta seria %1 --od %2").arg(s.options.file).arg(from);
+    if (!failed.isEmpty())
+        hint += QStringLiteral(" (zapisze też wiersze z błędem: %1)").arg(rowList(failed));
+    return hint;
+}
+
+int BatchCards::stop(WaitEnd end, Waiting what, int next) const
+{
+    const QString hint = resumeHint(next);
+    switch (end) {
+    case WaitEnd::Done:
+        break;
+    case WaitEnd::Interrupted:
+        s.result(QStringLiteral("Seria przerwana (Ctrl+C); %1").arg(hint));
+        return kExitInterrupted;
+    case WaitEnd::TimedOut:
+        s.error(QStringLiteral("nie doczekano się %1 w ciągu %2 s; %3")
+                    .arg(what == Waiting::ForCard ? QStringLiteral("włożenia karty")
+                                                  : QStringLiteral("wyjęcia karty"))
+                    .arg(s.options.waitSeconds)
+                    .arg(hint));
+        return kExitError;
+    case WaitEnd::ReaderGone:
+        s.error(QStringLiteral("czytnik przestał odpowiadać: %1; %2")
+                    .arg(readerError(m_lastCode), hint));
+        return kExitError;
+    }
+    return kExitError;
+}
+
+int BatchCards::finish(int writtenRows, qsizetype rowCount, int newlyInvalid) const
+{
+    QString summary =
+        QStringLiteral("Seria zakończona: zapisano %1 z %2 kart.").arg(writtenRows).arg(rowCount);
+    const QList<const BatchRow*> left = unwritten();
+    QStringList notWritten;
+    for (const BatchRow* row : left)
+        notWritten << QStringLiteral("%1 (%2)").arg(row->row).arg(
+            m_report.failed.value(row->row, QStringLiteral("przed --od")));
+    if (!notWritten.isEmpty())
+        summary += QStringLiteral(" Niezapisane wiersze: %1.").arg(notWritten.join(", "));
+    QList<int> invalid;
+    for (const BatchRow& row : m_list.rows) {
+        if (!row.problems.isEmpty())
+            invalid << row.row;
+    }
+    if (!invalid.isEmpty())
+        summary += QStringLiteral(" Wiersze błędne listy: %1.").arg(rowList(invalid));
+    s.result(summary);
+    if (!left.isEmpty()) {
+        s.result(QStringLiteral("Ponowienie niezapisanych: mervo-karta seria %1 --od %2")
+                     .arg(s.options.file)
+                     .arg(left.first()->row));
+        return kExitDiffers;
+    }
+    return newlyInvalid > 0 ? kExitBadRows : kExitOk;
+}
+
+int BatchCards::run(const QList<const BatchRow*>& rows, int newlyInvalid)
+{
+    int writtenRows = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const BatchRow& row = *rows.at(i);
+        s.mark(QStringLiteral("seria: wiersz %1, numer %2").arg(row.row).arg(row.cardNumber));
+        s.info(prompt(row));
+        Previous previous;
+        if (const WaitEnd end = waitForCard(row, previous); end != WaitEnd::Done)
+            return stop(end, Waiting::ForCard, row.row);
+        if (!previous.number.isEmpty())
+            s.info(QStringLiteral("%1: karta nr %2%3 zostanie nadpisana (--nadpisuj-wydane).")
+                       .arg(rowLabel(row), previous.number,
+                            previous.name.isEmpty() ? QString()
+                                                    : QStringLiteral(", ") + previous.name));
+
+        const ReportLine line = write(row, previous);
+        record(row, line);
+        writtenRows += line.outcome == Report::kWritten ? 1 : 0;
+
+        const bool last = i + 1 == rows.size();
+        const int next = last ? row.row + 1 : rows.at(i + 1)->row;
+        if (s.env.interrupted && s.env.interrupted())
+            return stop(WaitEnd::Interrupted, Waiting::ForCard, next);
+        if (last)
+            break;
+        s.info(rowLabel(row) + QStringLiteral(": wyjmij kartę."));
+        TRodzajKarty kind = rkBrakKarty;
+        if (const WaitEnd end = waitFor(Waiting::ForRemoval, kind); end != WaitEnd::Done)
+            return stop(end, Waiting::ForRemoval, next);
+    }
+    return finish(writtenRows, rows.size(), newlyInvalid);
+}
+
+} // namespace cardtool
