@@ -62,6 +62,11 @@ KodBledu TracingLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLe
     return code;
 }
 
+void TracingLink::note(const QString& line)
+{
+    write(line);
+}
+
 QString TracingLink::hex(const std::uint8_t* data, int count)
 {
     if (count <= 0)

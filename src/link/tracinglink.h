@@ -38,6 +38,10 @@ public:
     // What stands for a port and why it did not open are the inner link's to say: no reader
     // call, no trace line (ForwardingLink hands them on).
 
+    // A line of the inner link's own, with its time: what a PC/SC link sends its card
+    // (PcscLink::setApduObserver), between the lines of the calls.
+    void note(const QString& line);
+
     // Bytes as the trace shows them: two hex digits each, blank between, "-" for none.
     [[nodiscard]] static QString hex(const std::uint8_t* data, int count);
 
