@@ -118,9 +118,9 @@ void pcscWrites(const QString& simPath)
     }
     std::printf("(b) full service card write\n");
     ServiceMemory some = VirtualReader::sampleServiceCard().service;
-    for (int k = 0; k < 30; ++k)
-        some.gifts[std::size_t(k * 10)] += 1; // 30 gifts, one byte each
-    some.rowEnd[1] += 1000;                   // a row's range end, two bytes
+    for (std::size_t k = 0; k < 300; k += 10)
+        some.gifts[k] += 1; // 30 gifts, one byte each
+    some.rowEnd[1] += 1000; // a row's range end, two bytes
     some.pointValue = 25;
     pcscWrite(sim, "some fields changed", some, 32);
     // Every field changed: each gift, row and setting gets a value it did not have.

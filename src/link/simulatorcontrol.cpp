@@ -75,9 +75,8 @@ void SimulatorControl::insert(Card card)
 {
     keepCard();
     m_slot.insertImage(imageOf(card));
-    m_fromWallet.reset();
-    if (card == Card::Customer || card == Card::Service)
-        m_fromWallet = card;
+    m_newCard = card == Card::Blank || card == Card::Unformatted || card == Card::BadHeader ||
+                card == Card::Undersized;
 }
 
 bool SimulatorControl::insert(const QString& word)
@@ -96,7 +95,7 @@ void SimulatorControl::remove()
 {
     keepCard();
     m_slot.removeCard();
-    m_fromWallet.reset();
+    m_newCard = false;
 }
 
 void SimulatorControl::keepCard()
@@ -104,15 +103,11 @@ void SimulatorControl::keepCard()
     const std::optional<QByteArray> image = m_slot.cardImage();
     if (!image)
         return;
-    if (m_fromWallet) {
-        const VirtualCard card = VirtualReader::cardOf(*image, m_slot.cardNetwork());
-        if (card.networkCorrect && *m_fromWallet == Card::Customer &&
-            card.format == VirtualCard::Format::Customer)
-            m_wallet.customer = card.customer;
-        if (card.networkCorrect && *m_fromWallet == Card::Service &&
-            card.format == VirtualCard::Format::Service)
-            m_wallet.service = card.service;
-    }
+    const VirtualCard card = VirtualReader::cardOf(*image, m_slot.cardNetwork());
+    if (!m_newCard && card.networkCorrect && card.format == VirtualCard::Format::Customer)
+        m_wallet.customer = card.customer;
+    if (!m_newCard && card.networkCorrect && card.format == VirtualCard::Format::Service)
+        m_wallet.service = card.service;
     if (m_onCardKept)
         m_onCardKept();
 }

@@ -48,8 +48,9 @@ public:
     void remove();
 
     // The inserted card's memory goes back to the wallet (after a write, or when it is taken
-    // out); only the wallet's customer or service card, as long as it is one of the right
-    // network, gives anything back.
+    // out): a customer or service card of the right network gives its items back, a MASTER
+    // card, one of another network, and the new cards (blank, unformatted, badheader,
+    // undersized) give nothing back.
     void keepCard();
     // Called after keepCard() whenever a card was in the reader.
     void setOnCardKept(std::function<void()> onCardKept) { m_onCardKept = std::move(onCardKept); }
@@ -64,6 +65,6 @@ public:
 private:
     CardSlot& m_slot;
     VirtualCard m_wallet;
-    std::optional<Card> m_fromWallet; // the wallet's card in the slot, if it is one
+    bool m_newCard = false; // the card in the slot is a new one, never the wallet's
     std::function<void()> m_onCardKept;
 };
