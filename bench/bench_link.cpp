@@ -83,7 +83,7 @@ void overPty(const QString& simPath, const std::vector<Call>& calls)
         times = timedRounds(kRounds, [&] { return runAll(link, calls); });
     const QByteArray loadAfter = loadAverage();
     link.UnInitializePort();
-    stopSimulator(sim);
+    quitSimulator(sim);
     if (times.empty()) {
         std::printf("(a) failed: a command did not succeed\n");
         return;
@@ -162,7 +162,7 @@ void throughEditor(const QString& simPath, const std::vector<Call>& calls)
     const std::vector<double> times = timedRounds(kRounds, [&] {
         return window.page->OdczytKartySerwisowej() == 0 && prompts.boxes.empty();
     });
-    stopSimulator(sim);
+    quitSimulator(sim);
     if (times.empty()) {
         std::printf("(c) failed: the read did not succeed\n");
         return;

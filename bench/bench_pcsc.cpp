@@ -47,7 +47,7 @@ double serialRead(const QString& simPath, const std::vector<Call>& calls)
     if (link.iInitializePort(kCom, kBaud, 2, 2) == 0)
         times = timedRounds(kRounds, [&] { return runAll(link, calls); });
     link.UnInitializePort();
-    stopSimulator(sim);
+    quitSimulator(sim);
     return median(times);
 }
 

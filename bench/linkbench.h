@@ -7,6 +7,7 @@
 #include "link/commands.h"
 #include "link/readerlink.h"
 #include "link/virtualreader.h"
+#include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -145,16 +146,6 @@ inline QString startSimulator(QProcess& sim, const QString& simPath, const char*
         return {};
     }
     return QString::fromLocal8Bit(first.mid(5));
-}
-
-inline void stopSimulator(QProcess& sim)
-{
-    sim.write("quit\n");
-    sim.closeWriteChannel();
-    if (!sim.waitForFinished(2000)) {
-        sim.kill();
-        sim.waitForFinished(2000);
-    }
 }
 
 } // namespace linkbench

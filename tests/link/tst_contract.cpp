@@ -78,14 +78,7 @@ public:
     ~SerialRig() override
     {
         m_link.reset();
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.write("quit\n");
-            m_sim.closeWriteChannel();
-            if (!m_sim.waitForFinished(2000)) {
-                m_sim.kill();
-                m_sim.waitForFinished(2000);
-            }
-        }
+        quitSimulator(m_sim);
     }
 
     ReaderLink& link() override { return *m_link; }

@@ -1,5 +1,7 @@
 #include "pcsccardsim.h"
 
+#include "testsupport.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -37,14 +39,7 @@ PcscCardSim::PcscCardSim(const QString& simPath, const QStringList& options)
 
 PcscCardSim::~PcscCardSim()
 {
-    if (m_sim.state() != QProcess::NotRunning) {
-        m_sim.write("quit\n");
-        m_sim.closeWriteChannel();
-        if (!m_sim.waitForFinished(2000)) {
-            m_sim.kill();
-            m_sim.waitForFinished(2000);
-        }
-    }
+    quitSimulator(m_sim);
     // pcscd has seen the card go with the simulator: the next one starts at an empty reader.
     if (m_hasContext) {
         (void)waitFor(false, 0);
