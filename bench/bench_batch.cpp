@@ -12,7 +12,7 @@
 #include "link/portmap.h"
 #include "link/protocol.h"
 #include "link/seriallink.h"
-#include "simulatorpath.h"
+#include "linkbench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kBaud = 19200;
+constexpr int kBaud = linkbench::kBaud;
 constexpr int kRows = 20;
 
 // Counts the bytes every exchange puts on the line, once counting is on.
@@ -64,7 +64,7 @@ QByteArray answer(QProcess& sim)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString simPath = findSimulator(app.arguments());
+    const QString simPath = linkbench::findSimulator(app.arguments());
     if (!QFileInfo(simPath).isExecutable()) {
         std::printf("skipped: no mervo-sim at %s (pass its path as the argument)\n",
                     qPrintable(simPath));
@@ -134,8 +134,6 @@ int main(int argc, char** argv)
                 "ratio %.2fx (goal <= 1.25x)\n",
                 total / kRows, line / kRows, link.bytes / kRows, total / line);
     // The machine's load: the figure holds for a machine to itself.
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("    load average after: %s\n", load.readAll().trimmed().constData());
+    std::printf("    load average after: %s\n", linkbench::loadAverage().constData());
     return 0;
 }

@@ -15,9 +15,9 @@
 #include "link/seriallink.h"
 #include "link/simulatedlink.h"
 #include "link/virtualreader.h"
+#include "linkbench.h"
 #include "recordingprompts.h"
 #include "servicepagewindow.h"
-#include "simulatorpath.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,35 +32,7 @@
 
 namespace {
 
-constexpr int kBaud = 19200;
-constexpr std::uint8_t kCom = 1;
-
-struct Call
-{
-    const commands::Command* command;
-    Buffer send{};
-};
-
-// The service card read: configuration, transfer selection, 300 gifts, 10 discount rows,
-// point value.
-std::vector<Call> serviceCardRead()
-{
-    std::vector<Call> calls;
-    calls.push_back({&commands::kReadConfiguration});
-    calls.push_back({&commands::kReadTransferSelection});
-    for (int k = 1; k <= commands::kGifts; ++k) {
-        Call c{&commands::kReadGift};
-        bytes::putLe(std::uint64_t(k), c.send.data(), commands::kReadGift.sendLen);
-        calls.push_back(c);
-    }
-    for (int n = 1; n <= commands::kDiscountRows; ++n) {
-        Call c{&commands::kReadDiscountRow};
-        c.send[0] = std::uint8_t(n);
-        calls.push_back(c);
-    }
-    calls.push_back({&commands::kReadPointValue});
-    return calls;
-}
+using namespace linkbench;
 
 // What one call carries: the command, the data sent, the result code and the answer's data.
 int payloadBytes(const Call& c)
@@ -82,62 +54,6 @@ constexpr int kOldFramingPerCall = 2 * (5 + 1);
 double lineMs(long long bytes)
 {
     return double(bytes) * 10.0 * 1000.0 / kBaud;
-}
-
-QByteArray loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return "unknown";
-    return f.readAll().trimmed();
-}
-
-bool runAll(ReaderLink& link, const std::vector<Call>& calls)
-{
-    Buffer reply{};
-    Buffer reply2{};
-    for (const Call& c : calls) {
-        const commands::Command& k = *c.command;
-        if (link.RSSequenceMervo(k.number, k.replyLen, k.sendLen, k.reply2Len, reply, reply2,
-                                 c.send) != 0)
-            return false;
-    }
-    return true;
-}
-
-// Starts mervo-sim paced at kBaud with the sample service card in; the pty's path, or empty
-// (with a line saying why) when it did not start.
-QString startSimulator(QProcess& sim, const QString& simPath, const char* part)
-{
-    if (!QFileInfo(simPath).isExecutable()) {
-        std::printf("(%s) skipped: no mervo-sim at %s (pass its path as the argument)\n", part,
-                    qPrintable(simPath));
-        return {};
-    }
-    sim.start(simPath, {QStringLiteral("--pace"), QString::number(kBaud),
-                        QStringLiteral("--insert"), QStringLiteral("service")});
-    QElapsedTimer wait;
-    wait.start();
-    while (sim.waitForStarted(2000) && !sim.canReadLine() && wait.elapsed() < 5000)
-        sim.waitForReadyRead(100);
-    const QByteArray first = sim.readLine().trimmed();
-    if (!first.startsWith("PORT ")) {
-        std::printf("(%s) skipped: mervo-sim did not start\n", part);
-        sim.kill();
-        sim.waitForFinished(2000);
-        return {};
-    }
-    return QString::fromLocal8Bit(first.mid(5));
-}
-
-void stopSimulator(QProcess& sim)
-{
-    sim.write("quit\n");
-    sim.closeWriteChannel();
-    if (!sim.waitForFinished(2000)) {
-        sim.kill();
-        sim.waitForFinished(2000);
-    }
 }
 
 void overPty(const QString& simPath, const std::vector<Call>& calls)
@@ -163,21 +79,15 @@ void overPty(const QString& simPath, const std::vector<Call>& calls)
     constexpr int kRounds = 7;
     const QByteArray loadBefore = loadAverage();
     std::vector<double> times;
-    bool ok = link.iInitializePort(kCom, kBaud, 2, 2) == 0;
-    for (int round = 0; ok && round < kRounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        ok = runAll(link, calls);
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    if (link.iInitializePort(kCom, kBaud, 2, 2) == 0)
+        times = timedRounds(kRounds, [&] { return runAll(link, calls); });
     const QByteArray loadAfter = loadAverage();
     link.UnInitializePort();
-    stopSimulator(sim);
-    if (!ok) {
+    quitSimulator(sim);
+    if (times.empty()) {
         std::printf("(a) failed: a command did not succeed\n");
         return;
     }
-    std::sort(times.begin(), times.end());
     const double best = times.front();
     const double median = times[times.size() / 2];
     const double worst = times.back();
@@ -249,20 +159,14 @@ void throughEditor(const QString& simPath, const std::vector<Call>& calls)
         oldWire += payloadBytes(c) + kOldFramingPerCall;
     constexpr int kRounds = 5;
     const QByteArray load = loadAverage();
-    std::vector<double> times;
-    bool ok = true;
-    for (int round = 0; ok && round < kRounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        ok = window.page->OdczytKartySerwisowej() == 0 && prompts.boxes.empty();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    stopSimulator(sim);
-    if (!ok) {
+    const std::vector<double> times = timedRounds(kRounds, [&] {
+        return window.page->OdczytKartySerwisowej() == 0 && prompts.boxes.empty();
+    });
+    quitSimulator(sim);
+    if (times.empty()) {
         std::printf("(c) failed: the read did not succeed\n");
         return;
     }
-    std::sort(times.begin(), times.end());
     std::printf("(c) \"Odczyt z karty\" on the service page over the pty, mervo-sim --pace %d, "
                 "%d rounds\n",
                 kBaud, kRounds);

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Why a serial port could not be opened or tested, as the system told it.
+// Why a port could not be opened or tested, as the system told it: a serial port, or a port
+// bound to a PC/SC reader.
 enum class PortProblem
 {
     None,             // it opened, or it was never tried
@@ -11,6 +12,8 @@ enum class PortProblem
     Busy,             // another program holds it
     NotSerial,        // it opens, but it is not a terminal
     Other,            // any other failure
+    NoService,        // a PC/SC port: the PC/SC service (pcscd) is not running
+    NoReader,         // a PC/SC port: no PC/SC reader of the name bound to the port
 };
 
 // The last failure on one port: the problem, the device it concerns and, for a permission

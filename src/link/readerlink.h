@@ -21,6 +21,7 @@ inline constexpr KodBledu kCodeNak = 24;             // the reader refused our f
 inline constexpr KodBledu kCodeNoCard = 50;          // the reader: no card
 inline constexpr KodBledu kCodeWrongCardKind = 51;   // the reader: the other card kind
 inline constexpr KodBledu kCodeWrongNetwork = 52;    // the reader: wrong network number
+inline constexpr KodBledu kCodeCardRejected = 60;    // a memory card reader refused a command
 
 // The serial ports the program knows: COM1 to COM<kMaxCom>. Searches go through them all;
 // a port number names one of them.
@@ -30,7 +31,8 @@ inline constexpr std::uint8_t kMaxCom = 9;
 using Buffer = std::array<std::uint8_t, 256>;
 
 // The reader library: five operations. Implementations: the serial link (our wire protocol
-// over a serial port) and the simulated link (an in-process virtual reader).
+// over a serial port), the simulated link (an in-process virtual reader) and the PC/SC link
+// (a memory card in a reader of the ACR38 family, src/pcsc).
 class ReaderLink
 {
 public:

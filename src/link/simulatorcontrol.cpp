@@ -1,57 +1,82 @@
 #include "simulatorcontrol.h"
 
+#include "cardlayout.h"
+
+#include <array>
 #include <optional>
+#include <utility>
 
 namespace {
 
-std::optional<SimulatorControl::Card> cardOf(const QString& word)
+using Card = SimulatorControl::Card;
+
+constexpr std::array<std::pair<const char*, Card>, 8> kCardWords{{
+    {"customer", Card::Customer},
+    {"service", Card::Service},
+    {"master", Card::Master},
+    {"wrongnet", Card::WrongNetwork},
+    {"blank", Card::Blank},
+    {"unformatted", Card::Unformatted},
+    {"badheader", Card::BadHeader},
+    {"undersized", Card::Undersized},
+}};
+
+std::optional<Card> cardOf(const QString& word)
 {
-    if (word == QLatin1String("customer"))
-        return SimulatorControl::Card::Customer;
-    if (word == QLatin1String("service"))
-        return SimulatorControl::Card::Service;
-    if (word == QLatin1String("master"))
-        return SimulatorControl::Card::Master;
-    if (word == QLatin1String("wrongnet"))
-        return SimulatorControl::Card::WrongNetwork;
-    if (word == QLatin1String("blank"))
-        return SimulatorControl::Card::Blank;
+    for (const auto& [name, card] : kCardWords) {
+        if (word == QLatin1String(name))
+            return card;
+    }
     return std::nullopt;
 }
 
 } // namespace
 
-SimulatorControl::SimulatorControl(VirtualReader& reader) : m_reader(reader)
+SimulatorControl::SimulatorControl(CardSlot& slot) : m_slot(slot)
 {
     m_wallet.customer = VirtualReader::sampleCustomerCard().customer;
     m_wallet.service = VirtualReader::sampleServiceCard().service;
 }
 
-void SimulatorControl::insert(Card card)
+QByteArray SimulatorControl::imageOf(Card card) const
 {
-    keepCard();
-    m_blankInserted = card == Card::Blank;
-    if (m_blankInserted) {
-        m_reader.insertCard(VirtualReader::blankCustomerCard());
-        return;
-    }
+    const std::uint16_t network = m_slot.cardNetwork();
     VirtualCard c = m_wallet;
-    c.networkCorrect = card != Card::WrongNetwork;
     switch (card) {
     case Card::Customer:
+    case Card::BadHeader:
+        break;
     case Card::WrongNetwork:
-        c.format = VirtualCard::Format::Customer;
+        c.networkCorrect = false;
         break;
     case Card::Service:
+    case Card::Undersized:
         c.format = VirtualCard::Format::Service;
         break;
     case Card::Master:
         c.format = VirtualCard::Format::Master;
         break;
     case Card::Blank:
+        c = VirtualReader::blankCustomerCard();
+        break;
+    case Card::Unformatted:
+        c.format = VirtualCard::Format::Unrecognised;
         break;
     }
-    m_reader.insertCard(c);
+    QByteArray image = VirtualReader::imageOf(c, network);
+    if (card == Card::BadHeader) // as a header written halfway: the check no longer fits
+        image[cardlayout::kNetworkAt] = char(image.at(cardlayout::kNetworkAt) ^ 0x01);
+    if (card == Card::Undersized)
+        image.truncate(256);
+    return image;
+}
+
+void SimulatorControl::insert(Card card)
+{
+    keepCard();
+    m_slot.insertImage(imageOf(card));
+    m_newCard = card == Card::Blank || card == Card::Unformatted || card == Card::BadHeader ||
+                card == Card::Undersized;
 }
 
 bool SimulatorControl::insert(const QString& word)
@@ -69,23 +94,19 @@ bool SimulatorControl::insert(const QString& word)
 void SimulatorControl::remove()
 {
     keepCard();
-    m_reader.removeCard();
-    m_blankInserted = false;
+    m_slot.removeCard();
+    m_newCard = false;
 }
 
 void SimulatorControl::keepCard()
 {
-    if (!m_reader.hasCard())
+    const std::optional<QByteArray> image = m_slot.cardImage();
+    if (!image)
         return;
-    if (m_blankInserted) {
-        if (m_onCardKept)
-            m_onCardKept();
-        return;
-    }
-    const VirtualCard& card = m_reader.card();
-    if (card.format == VirtualCard::Format::Customer && card.networkCorrect)
+    const VirtualCard card = VirtualReader::cardOf(*image, m_slot.cardNetwork());
+    if (!m_newCard && card.networkCorrect && card.format == VirtualCard::Format::Customer)
         m_wallet.customer = card.customer;
-    if (card.format == VirtualCard::Format::Service && card.networkCorrect)
+    if (!m_newCard && card.networkCorrect && card.format == VirtualCard::Format::Service)
         m_wallet.service = card.service;
     if (m_onCardKept)
         m_onCardKept();
@@ -107,46 +128,20 @@ QString SimulatorControl::execute(const QString& line)
     }
     if (verb == QLatin1String("service-mode") && w.size() == 2 &&
         (w.at(1) == QLatin1String("on") || w.at(1) == QLatin1String("off"))) {
-        m_reader.setServiceMode(w.at(1) == QLatin1String("on"));
+        if (!m_slot.setReaderServiceMode(w.at(1) == QLatin1String("on")))
+            return QStringLiteral("ERR this reader has no service mode");
         return QStringLiteral("OK service-mode ") + w.at(1);
     }
     if (verb == QLatin1String("clear-faults") && w.size() == 1) {
-        m_reader.clearFaults();
+        m_slot.clearFaults();
         return QStringLiteral("OK faults cleared");
     }
-    if (verb == QLatin1String("fault") && (w.size() == 4 || w.size() == 5))
-        return fault(w);
-    return QStringLiteral("ERR unknown command: ") + line.trimmed();
-}
-
-// fault CMD|any NTH code N|silent|garbage|gone|corrupt
-QString SimulatorControl::fault(const QStringList& w)
-{
-    Fault f;
-    bool ok = true;
-    f.command = w.at(1) == QLatin1String("any") ? 0 : w.at(1).toInt(&ok);
-    bool okNth = false;
-    f.nthCall = w.at(2).toInt(&okNth);
-    const QString& kind = w.at(3);
-    if (!ok || !okNth || f.command < 0 || f.command > 255 || f.nthCall < 0)
-        return QStringLiteral("ERR bad fault");
-    if (kind == QLatin1String("code") && w.size() == 5) {
-        const int code = w.at(4).toInt(&ok);
-        if (!ok || code < 0 || code > 255)
-            return QStringLiteral("ERR bad code");
-        f.kind = Fault::Kind::Code;
-        f.code = std::uint8_t(code);
-    } else if (kind == QLatin1String("silent") && w.size() == 4) {
-        f.kind = Fault::Kind::Silent;
-    } else if (kind == QLatin1String("garbage") && w.size() == 4) {
-        f.kind = Fault::Kind::Garbage;
-    } else if (kind == QLatin1String("gone") && w.size() == 4) {
-        f.kind = Fault::Kind::PortGone;
-    } else if (kind == QLatin1String("corrupt") && w.size() == 4) {
-        f.kind = Fault::Kind::Corrupt;
-    } else {
-        return QStringLiteral("ERR bad fault kind");
+    if (verb == QLatin1String("fault") && w.size() > 1)
+        return m_slot.armFault(w.mid(1));
+    if (verb == QLatin1String("dump") && w.size() == 1) {
+        const std::optional<QByteArray> image = m_slot.cardImage();
+        return QStringLiteral("OK ") +
+               (image ? QString::fromLatin1(image->toHex()) : QStringLiteral("none"));
     }
-    m_reader.injectFault(f);
-    return QStringLiteral("OK fault armed");
+    return QStringLiteral("ERR unknown command: ") + line.trimmed();
 }

@@ -39,7 +39,8 @@ public:
     // call, no trace line (ForwardingLink hands them on).
 
     // A line of the caller's own in the trace, stamped like the others: a header, where a
-    // piece of work begins, what a link below did inside one call (a command repeated).
+    // piece of work begins, what a link below did inside one call (a command repeated, the
+    // APDUs a PC/SC link sends its card: PcscLink::setApduObserver).
     void note(const QString& text);
 
     // Bytes as the trace shows them: two hex digits each, blank between, "-" for none.

@@ -1,6 +1,7 @@
 #include "virtualreader.h"
 
 #include "bytes.h"
+#include "cardlayout.h"
 
 #include <QDate>
 
@@ -33,22 +34,8 @@ template <typename T> QByteArray number(T& field, int width, const QByteArray* w
     return bytes::toLeBytes(field, width);
 }
 
-VirtualReader::Answer codeAnswer(KodBledu code)
-{
-    VirtualReader::Answer a;
-    a.code = code;
-    return a;
-}
-
-VirtualReader::Answer dataAnswer(QByteArray data)
-{
-    VirtualReader::Answer a;
-    a.data = std::move(data);
-    return a;
-}
-
-// Item `index` (from 0) of one kind of data in the bytes the commands carry: a write gives
-// them in `written` (what follows the item number), a read takes the bytes returned.
+// Item `index` (from 0) of one kind of data in the bytes the commands carry: takes `written`
+// when given, gives the item's bytes.
 QByteArray item(VirtualCard& card, const Layout& l, int index, const QByteArray* written)
 {
     CustomerMemory& c = card.customer;
@@ -85,41 +72,111 @@ QByteArray item(VirtualCard& card, const Layout& l, int index, const QByteArray*
     return {};
 }
 
+// Calls `each` with the layout and index of every item a card of `kind` holds.
+template <typename F> void forEachItem(commands::CardKind kind, F each)
+{
+    for (const commands::Command& c : commands::kAll) {
+        if (c.card != kind || c.access != commands::Access::Write)
+            continue;
+        for (int i = 0; i < c.layout().items; ++i)
+            each(c.layout(), i);
+    }
+}
+
+std::optional<cardlayout::Format> layoutFormat(VirtualCard::Format format)
+{
+    switch (format) {
+    case VirtualCard::Format::Customer:
+        return cardlayout::Format::Customer;
+    case VirtualCard::Format::Service:
+        return cardlayout::Format::Service;
+    case VirtualCard::Format::Master:
+        return cardlayout::Format::Master;
+    case VirtualCard::Format::Unrecognised:
+        break;
+    }
+    return std::nullopt;
+}
+
+VirtualCard::Format cardFormat(cardlayout::Format format)
+{
+    switch (format) {
+    case cardlayout::Format::Customer:
+        return VirtualCard::Format::Customer;
+    case cardlayout::Format::Service:
+        return VirtualCard::Format::Service;
+    case cardlayout::Format::Master:
+        return VirtualCard::Format::Master;
+    }
+    return VirtualCard::Format::Unrecognised;
+}
+
 } // namespace
+
+QByteArray VirtualReader::imageOf(const VirtualCard& card, std::uint16_t network)
+{
+    QByteArray image(cardlayout::kLargestCard, '\xFF');
+    const std::optional<cardlayout::Format> format = layoutFormat(card.format);
+    if (!format)
+        return image;
+    const auto other = std::uint16_t(network + 1);
+    const cardlayout::Header header{*format, card.networkCorrect ? network : other};
+    image.replace(0, cardlayout::sizeOf(*format), cardlayout::formattedImage(header));
+    VirtualCard values = card;
+    forEachItem(cardlayout::kindOf(*format), [&](const Layout& l, int i) {
+        image.replace(cardlayout::addressOf(l.data, i), l.itemBytes, item(values, l, i, nullptr));
+    });
+    return image;
+}
+
+VirtualCard VirtualReader::cardOf(const QByteArray& image, std::uint16_t network)
+{
+    VirtualCard card;
+    card.format = VirtualCard::Format::Unrecognised;
+    const std::optional<cardlayout::Header> header = cardlayout::decodeHeader(image);
+    if (!header || image.size() < cardlayout::sizeOf(header->format))
+        return card;
+    card.format = cardFormat(header->format);
+    card.networkCorrect = header->network == network;
+    forEachItem(cardlayout::kindOf(header->format), [&](const Layout& l, int i) {
+        const QByteArray bytes = image.mid(cardlayout::addressOf(l.data, i), l.itemBytes);
+        (void)item(card, l, i, &bytes);
+    });
+    return card;
+}
 
 void VirtualReader::insertCard(const VirtualCard& card)
 {
-    m_card = card;
+    insertImage(imageOf(card, cardNetwork()));
+}
+
+const VirtualCard VirtualReader::card() const
+{
+    return cardOf(m_memory.image().value_or(QByteArray()), cardNetwork());
+}
+
+void VirtualReader::insertImage(const QByteArray& image)
+{
+    m_memory.insert(image);
 }
 
 void VirtualReader::removeCard()
 {
-    m_card.reset();
+    m_memory.remove();
+}
+
+bool VirtualReader::setReaderServiceMode(bool on)
+{
+    setServiceMode(on);
+    return true;
 }
 
 StatusCzytnika VirtualReader::status() const
 {
     if (statusOverride)
         return *statusOverride;
-    StatusCzytnika s = m_serviceMode ? statusbyte::kServiceMode : 0;
-    if (!m_card)
-        return s;
-    s |= statusbyte::kCard;
-    switch (m_card->format) {
-    case VirtualCard::Format::Customer:
-        s |= statusbyte::kCustomerFormat;
-        break;
-    case VirtualCard::Format::Service:
-        s |= statusbyte::kServiceFormat;
-        break;
-    case VirtualCard::Format::Master:
-        s |= statusbyte::kMasterFormat;
-        break;
-    case VirtualCard::Format::Unrecognised:
-        break;
-    }
-    if (m_card->networkCorrect)
-        s |= statusbyte::kNetworkCorrect;
+    StatusCzytnika s = 0;
+    (void)m_engine.status(s); // an image in the process cannot fail
     return s;
 }
 
@@ -136,49 +193,40 @@ VirtualReader::Answer VirtualReader::execute(std::uint8_t command, const QByteAr
         if (!due && (armed.fault.nthCall == 0 || armed.fault.nthCall == armed.seen))
             due = armed.fault;
     }
+    Answer a;
     const bool corrupt = due && due->kind == Fault::Kind::Corrupt;
     if (due && !corrupt) {
         if (due->kind == Fault::Kind::Code)
-            return codeAnswer(due->code);
-        Answer a;
-        a.transportFault = due->kind;
+            a.code = due->code;
+        else
+            a.transportFault = due->kind;
+        return a;
+    }
+    if (statusOverride && command == commands::kStatus.number && sent.isEmpty()) {
+        a.data = QByteArray(1, char(*statusOverride));
         return a;
     }
 
+    // A corrupting fault spoils the first byte of the item's data on its way: the data a write
+    // sends after the item number, or the data a read answers.
     const commands::Command* c = commands::find(command);
-    if (c == nullptr || sent.size() != c->sendLen)
-        return codeAnswer(kCodeOutOfRange);
-    if (c->card == commands::CardKind::Status)
-        return dataAnswer(QByteArray(1, static_cast<char>(status())));
+    const bool write = c != nullptr && c->access == commands::Access::Write;
+    QByteArray toCard = sent;
+    const int first = write ? c->layout().numberBytes : 0;
+    if (corrupt && write && toCard.size() > first)
+        toCard[first] = char(toCard.at(first) ^ 0x01);
+    const ReaderEngine::Answer e = m_engine.execute(command, toCard);
+    a.code = e.code;
+    a.data = e.data;
+    if (corrupt && !write && !a.data.isEmpty())
+        a.data[0] = char(a.data.at(0) ^ 0x01);
+    return a;
+}
 
-    if (!m_card)
-        return codeAnswer(kCodeNoCard);
-    const auto wanted = c->card == commands::CardKind::Customer ? VirtualCard::Format::Customer
-                                                                : VirtualCard::Format::Service;
-    if (m_card->format != wanted)
-        return codeAnswer(kCodeWrongCardKind);
-    if (!m_card->networkCorrect)
-        return codeAnswer(kCodeWrongNetwork);
-
-    const Layout& l = c->layout();
-    int index = 0;
-    if (l.numberBytes > 0) {
-        const std::uint64_t n = bytes::getLe(sent, 0, l.numberBytes);
-        if (n < 1 || n > l.items)
-            return codeAnswer(kCodeOutOfRange);
-        index = int(n - 1);
-    }
-    // A corrupting fault spoils the first byte of the item's data on its way.
-    const auto spoil = [corrupt](QByteArray data) {
-        if (corrupt && !data.isEmpty())
-            data[0] = char(data.at(0) ^ 0x01);
-        return data;
-    };
-    if (c->access == commands::Access::Read)
-        return dataAnswer(spoil(item(*m_card, l, index, nullptr)));
-    const QByteArray written = spoil(sent.mid(l.numberBytes));
-    (void)item(*m_card, l, index, &written);
-    return dataAnswer({});
+KodBledu VirtualReader::format(VirtualCard::Format format)
+{
+    const std::optional<cardlayout::Format> f = layoutFormat(format);
+    return f ? m_engine.format(*f) : kCodeOutOfRange;
 }
 
 void VirtualReader::injectFault(const Fault& f)
@@ -189,6 +237,39 @@ void VirtualReader::injectFault(const Fault& f)
 void VirtualReader::clearFaults()
 {
     m_faults.clear();
+}
+
+QString VirtualReader::armFault(const QStringList& w)
+{
+    if (w.size() != 3 && w.size() != 4)
+        return QStringLiteral("ERR bad fault");
+    Fault f;
+    bool ok = true;
+    f.command = w.at(0) == QLatin1String("any") ? 0 : w.at(0).toInt(&ok);
+    bool okNth = false;
+    f.nthCall = w.at(1).toInt(&okNth);
+    const QString& kind = w.at(2);
+    if (!ok || !okNth || f.command < 0 || f.command > 255 || f.nthCall < 0)
+        return QStringLiteral("ERR bad fault");
+    if (kind == QLatin1String("code") && w.size() == 4) {
+        const int code = w.at(3).toInt(&ok);
+        if (!ok || code < 0 || code > 255)
+            return QStringLiteral("ERR bad code");
+        f.kind = Fault::Kind::Code;
+        f.code = std::uint8_t(code);
+    } else if (kind == QLatin1String("silent") && w.size() == 3) {
+        f.kind = Fault::Kind::Silent;
+    } else if (kind == QLatin1String("garbage") && w.size() == 3) {
+        f.kind = Fault::Kind::Garbage;
+    } else if (kind == QLatin1String("gone") && w.size() == 3) {
+        f.kind = Fault::Kind::PortGone;
+    } else if (kind == QLatin1String("corrupt") && w.size() == 3) {
+        f.kind = Fault::Kind::Corrupt;
+    } else {
+        return QStringLiteral("ERR bad fault kind");
+    }
+    injectFault(f);
+    return QStringLiteral("OK fault armed");
 }
 
 VirtualCard VirtualReader::sampleCustomerCard()
@@ -218,13 +299,7 @@ VirtualCard VirtualReader::sampleCustomerCard()
 
 VirtualCard VirtualReader::blankCustomerCard()
 {
-    VirtualCard card;
-    card.format = VirtualCard::Format::Customer;
-    CustomerMemory& m = card.customer;
-    m.expiry.fill('0');
-    m.name.fill(' ');
-    m.nip.fill(' ');
-    return card;
+    return cardOf(cardlayout::formattedImage({cardlayout::Format::Customer, 0}), 0);
 }
 
 VirtualCard VirtualReader::sampleServiceCard()

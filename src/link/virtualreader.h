@@ -1,6 +1,9 @@
 #pragma once
 
+#include "cardmemory.h"
+#include "cardslot.h"
 #include "commands.h"
+#include "readerengine.h"
 #include "readerlink.h"
 #include "status.h"
 
@@ -12,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-// Memory of a customer card.
+// The items of a customer card, as values.
 struct CustomerMemory
 {
     std::array<std::uint8_t, 5> number{};                         // little-endian 40-bit number
@@ -22,7 +25,7 @@ struct CustomerMemory
     std::array<std::uint32_t, commands::kPointsRecords> points{}; // records 1..8
 };
 
-// Memory of a service card.
+// The items of a service card, as values.
 struct ServiceMemory
 {
     std::array<std::uint32_t, commands::kGifts> gifts{};         // gifts 1..300, 24 bits each
@@ -33,6 +36,9 @@ struct ServiceMemory
     std::array<std::uint8_t, 2> transfer{};
 };
 
+// What a card holds, as values: the sample cards, the simulator's wallet and the tests describe
+// cards this way. The reader holds the card's memory (cardlayout.h); VirtualReader::imageOf
+// and cardOf convert between the two. Only the memory of the card's own kind is on the card.
 struct VirtualCard
 {
     enum class Format
@@ -40,7 +46,7 @@ struct VirtualCard
         Customer,
         Service,
         Master,
-        Unrecognised
+        Unrecognised // no valid header: a blank EEPROM
     };
     Format format = Format::Customer;
     bool networkCorrect = true;
@@ -66,10 +72,11 @@ struct Fault
     std::uint8_t code = 0; // for Kind::Code
 };
 
-// A virtual reader holding at most one virtual card; answers the 21 commands with the
-// byte layouts of the real reader and its own codes (50 no card, 51 other card kind,
-// 52 wrong network, 1 data out of range).
-class VirtualReader
+// A virtual reader holding at most one card memory, in the process: the reader engine over
+// the card's image (the commands, the status byte, the reader's codes 50, 51, 52 and 1), with
+// fault injection and a log of the commands it ran. The station's network number is the
+// engine's (default 0).
+class VirtualReader : public CardSlot
 {
 public:
     struct Answer
@@ -84,14 +91,29 @@ public:
         QByteArray sent;
     };
 
-    void insertCard(const VirtualCard& card);
-    void removeCard();
-    [[nodiscard]] bool hasCard() const { return m_card.has_value(); }
-    [[nodiscard]] VirtualCard& card() { return *m_card; }
-    [[nodiscard]] const std::optional<VirtualCard>& cardSlot() const { return m_card; }
+    VirtualReader() = default;
+    VirtualReader(const VirtualReader&) = delete;
+    VirtualReader& operator=(const VirtualReader&) = delete;
 
-    void setServiceMode(bool on) { m_serviceMode = on; }
-    [[nodiscard]] bool serviceMode() const { return m_serviceMode; }
+    // Puts in a card holding `card` for this station (imageOf).
+    void insertCard(const VirtualCard& card);
+    [[nodiscard]] bool hasCard() const { return m_memory.image().has_value(); }
+    // The card in the reader, as values (cardOf); the reader must hold a card.
+    [[nodiscard]] const VirtualCard card() const;
+
+    // CardSlot
+    void insertImage(const QByteArray& image) override;
+    void removeCard() override;
+    [[nodiscard]] std::optional<QByteArray> cardImage() const override { return m_memory.image(); }
+    [[nodiscard]] std::uint16_t cardNetwork() const override { return m_engine.network(); }
+    [[nodiscard]] bool setReaderServiceMode(bool on) override;
+    // CMD|any NTH code N|silent|garbage|gone|corrupt
+    [[nodiscard]] QString armFault(const QStringList& words) override;
+    void clearFaults() override;
+
+    void setServiceMode(bool on) { m_engine.setServiceMode(on); }
+    [[nodiscard]] bool serviceMode() const { return m_engine.serviceMode(); }
+    void setNetwork(std::uint16_t network) { m_engine.setNetwork(network); }
     // The status byte of the status command.
     [[nodiscard]] StatusCzytnika status() const;
 
@@ -102,23 +124,31 @@ public:
     // Runs one command with the bytes sent; the answer's data has the length the command's
     // layout gives (reply length - 1).
     [[nodiscard]] Answer execute(std::uint8_t command, const QByteArray& sent);
+    // Formats the card in the reader (ReaderEngine::format).
+    [[nodiscard]] KodBledu format(VirtualCard::Format format);
 
     void injectFault(const Fault& f);
-    void clearFaults();
 
     // Every command executed, in order (commands that met an injected fault included).
     std::vector<Call> log;
 
+    // The memory of a 24C16 card (2048 bytes) holding `card` for a station of `network`: the
+    // header of its format (another network number when card.networkCorrect is false), the
+    // items of its kind; FFh elsewhere. An unrecognised card is a blank EEPROM (all FFh).
+    [[nodiscard]] static QByteArray imageOf(const VirtualCard& card, std::uint16_t network);
+    // The card a memory holds, for a station of `network`.
+    [[nodiscard]] static VirtualCard cardOf(const QByteArray& image, std::uint16_t network);
+
     // Sample cards for the demo and the tests.
     [[nodiscard]] static VirtualCard sampleCustomerCard();
     [[nodiscard]] static VirtualCard sampleServiceCard();
-    // A customer card as it comes new: number 0, no expiry date (six '0' digits), name and NIP
-    // blank, no points.
+    // A customer card as it comes new from formatting: number 0, no expiry date (six '0'
+    // digits), name and NIP blank, no points.
     [[nodiscard]] static VirtualCard blankCustomerCard();
 
 private:
-    std::optional<VirtualCard> m_card;
-    bool m_serviceMode = false;
+    mutable ImageMemory m_memory;
+    mutable ReaderEngine m_engine{m_memory};
     struct ArmedFault
     {
         Fault fault;

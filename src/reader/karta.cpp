@@ -122,6 +122,8 @@ QString OpisBledu(int kod)
         return QStringLiteral("W CZYTNIKU KARTA NIEWŁAŚCIWEGO TYPU");
     case kCodeWrongNetwork:
         return QStringLiteral("BLEDNY NUMER SIECI");
+    case kCodeCardRejected:
+        return QStringLiteral("CZYTNIK ODRZUCIŁ POLECENIE KARTY PAMIĘCIOWEJ");
     default:
         return QStringLiteral("NIEZNANY BŁĄD");
     }

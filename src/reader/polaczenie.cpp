@@ -50,6 +50,13 @@ QString przyczynaProblemu(const PortFailure& problem)
         return QStringLiteral("to nie jest port szeregowy");
     case PortProblem::Other:
         return QStringLiteral("nie można otworzyć urządzenia");
+    case PortProblem::NoService:
+        return QStringLiteral("usługa kart PC/SC (pcscd) nie działa – uruchom ją: sudo "
+                              "systemctl start pcscd (bez niej zainstaluj pakiety pcscd i "
+                              "libccid: sudo apt install pcscd libccid)");
+    case PortProblem::NoReader:
+        return QStringLiteral("nie ma takiego czytnika PC/SC – podłącz czytnik (pcsc_scan z "
+                              "pakietu pcsc-tools pokazuje czytniki)");
     }
     return {};
 }

@@ -63,6 +63,8 @@ QString sprawdzUrzadzenie(std::uint8_t com, const QString& urzadzenie, QStringLi
     case PortProblem::PermissionDenied:
     case PortProblem::Busy:
     case PortProblem::Other:
+    case PortProblem::NoService:
+    case PortProblem::NoReader:
         break;
     }
     // It may still turn out a serial port later (permission, a busy or absent adapter).

@@ -103,8 +103,12 @@ package)
   grep -q MERVO <<<"${description%%$'\n'*}" || fail "Description: $description"
   depends=$(field Depends)
   for d in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins \
-           qt6-translations-l10n fonts-dejavu-extra; do
+           qt6-translations-l10n fonts-dejavu-extra libpcsclite1; do
     grep -Eq "(^|, )$d( |,|$)" <<<"$depends" || fail "Depends lacks $d: $depends"
+  done
+  recommends=$(field Recommends)
+  for r in pcscd libccid; do
+    grep -Eq "(^|, )$r( |,|$)" <<<"$recommends" || fail "Recommends lacks $r: $recommends"
   done
   ! grep -q -- '-dev\b' <<<"$depends" || fail "Depends names a -dev package: $depends"
   contents=$(dpkg-deb -c "$deb" | awk '{print $6}')

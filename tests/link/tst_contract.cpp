@@ -1,5 +1,8 @@
-// One set of expectations for every ReaderLink: the in-process simulated link and the serial
-// link talking to the mervo-sim program over a pseudo-terminal.
+// One set of expectations for every ReaderLink: the in-process simulated link, the serial
+// link talking to the mervo-sim program over a pseudo-terminal, and the PC/SC link with a
+// memory card mervo-sim plays behind pcscd's virtual reader driver (only inside a PC/SC rig,
+// tests/support/pcsc-rig.sh; $MERVO_CONTRACT_LINKS names the links to run, by default the
+// first two). Where an expectation cannot apply to a memory card the PC/SC rows say why.
 #include "link/bytes.h"
 #include "link/commands.h"
 #include "link/portmap.h"
@@ -7,6 +10,8 @@
 #include "link/simulatedlink.h"
 #include "link/simulatorcontrol.h"
 #include "link/virtualreader.h"
+#include "pcsc/pcsclink.h"
+#include "pcsccardsim.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -73,14 +78,7 @@ public:
     ~SerialRig() override
     {
         m_link.reset();
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.write("quit\n");
-            m_sim.closeWriteChannel();
-            if (!m_sim.waitForFinished(2000)) {
-                m_sim.kill();
-                m_sim.waitForFinished(2000);
-            }
-        }
+        quitSimulator(m_sim);
     }
 
     ReaderLink& link() override { return *m_link; }
@@ -106,10 +104,38 @@ private:
     std::unique_ptr<SerialLink> m_link;
 };
 
+// mervo-sim --pcsc playing a memory card to the rig's pcscd; the station's service mode is the
+// link's setting, not the reader's.
+class PcscRig : public Rig
+{
+public:
+    PcscRig()
+        : m_sim(QStringLiteral(MERVO_SIM_PATH)),
+          m_link({{kCom, PcscCardSim::readerName()}, {kMissingCom, QStringLiteral("No reader")}})
+    {
+    }
+    ReaderLink& link() override { return m_link; }
+    bool ready() const override { return m_sim.ready(); }
+    bool control(const QString& line) override
+    {
+        if (line.startsWith(QLatin1String("service-mode "))) {
+            m_link.setServiceMode(line.endsWith(QLatin1String(" on")));
+            return true;
+        }
+        return m_sim.control(line);
+    }
+
+private:
+    PcscCardSim m_sim;
+    PcscLink m_link;
+};
+
 std::unique_ptr<Rig> makeRig(const QString& kind)
 {
     if (kind == QLatin1String("serial"))
         return std::make_unique<SerialRig>();
+    if (kind == QLatin1String("pcsc"))
+        return std::make_unique<PcscRig>();
     return std::make_unique<SimulatedRig>();
 }
 
@@ -164,7 +190,19 @@ Result run(ReaderLink& link, const Call& c)
     return r;
 }
 
-const QStringList kImplementations = {QStringLiteral("simulated"), QStringLiteral("serial")};
+const QStringList kImplementations =
+    qEnvironmentVariable("MERVO_CONTRACT_LINKS", QStringLiteral("simulated serial"))
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+
+// The faults of the serial reader act on its wire (a code in its answer frame, silence, a
+// garbled frame, the port vanishing); the memory card's reader has faults of its own, among its
+// APDUs, which tests/pcsc/tst_pcsclink.cpp covers.
+bool wireFaultOnPcsc(const QString& impl, const QString& fault)
+{
+    return impl == QLatin1String("pcsc") && !fault.isEmpty();
+}
+constexpr const char* kWireFault =
+    "a fault of the serial reader's wire; the PC/SC reader's own faults: tst_pcsclink";
 
 } // namespace
 
@@ -439,10 +477,13 @@ private slots:
 
     void failures()
     {
+        QFETCH(QString, impl);
         QFETCH(QString, card);
         QFETCH(QString, fault);
         QFETCH(Call, call);
         QFETCH(int, code);
+        if (wireFaultOnPcsc(impl, fault))
+            QSKIP(kWireFault);
         QVERIFY(openRig());
         QVERIFY(m_rig->control(QStringLiteral("insert ") + card));
         if (!fault.isEmpty())
@@ -472,8 +513,11 @@ private slots:
 
     void afterFault()
     {
+        QFETCH(QString, impl);
         QFETCH(QString, fault);
         QFETCH(int, nextCode);
+        if (wireFaultOnPcsc(impl, fault))
+            QSKIP(kWireFault);
         QVERIFY(openRig());
         QVERIFY(m_rig->control(QStringLiteral("insert service")));
         QVERIFY(m_rig->control(QStringLiteral("fault 10 2 ") + fault));

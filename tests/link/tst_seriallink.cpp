@@ -592,12 +592,7 @@ private slots:
                      KodBledu(0));
             QCOMPARE(frontOf(reply, 5), number);
             link.UnInitializePort();
-            sim.write("quit\n");
-            sim.closeWriteChannel();
-            if (!sim.waitForFinished(2000)) {
-                sim.kill();
-                sim.waitForFinished(2000);
-            }
+            quitSimulator(sim);
         }
     }
 };

@@ -179,7 +179,7 @@ private slots:
         b.send = sendBuffer(rawBytes({11}));
         QCOMPARE(runSequence(t.link, commands::kReadDiscountRow, b.reply, b.reply2, b.send),
                  KodBledu(1));
-        t.reader.card().networkCorrect = false;
+        t.reader.setNetwork(7); // the station now belongs to another network than the card
         QCOMPARE(runSequence(t.link, commands::kReadPointValue, b.reply, b.reply2, b.send),
                  KodBledu(52));
         t.reader.removeCard();

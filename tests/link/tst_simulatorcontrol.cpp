@@ -27,6 +27,12 @@ private slots:
                                          << "OK inserted customer" << 0x43;
         QTest::newRow("insert blank") << "insert blank"
                                       << "OK inserted blank" << 0x43;
+        QTest::newRow("insert unformatted") << "insert unformatted"
+                                            << "OK inserted unformatted" << 0x01;
+        QTest::newRow("insert badheader") << "insert badheader"
+                                          << "OK inserted badheader" << 0x01;
+        QTest::newRow("insert undersized") << "insert undersized"
+                                           << "OK inserted undersized" << 0x01;
         QTest::newRow("insert none") << "insert none"
                                      << "OK inserted none" << 0x00;
         QTest::newRow("blanks around") << "  insert   service "
@@ -63,6 +69,8 @@ private slots:
                                              << "ERR bad fault kind" << 0x43;
         QTest::newRow("silent with number") << "fault 5 1 silent 2"
                                             << "ERR bad fault kind" << 0x43;
+        QTest::newRow("fault alone") << "fault"
+                                     << "ERR unknown command: fault" << 0x43;
         QTest::newRow("clear faults") << "clear-faults"
                                       << "OK faults cleared" << 0x43;
         QTest::newRow("empty") << "   "
@@ -144,17 +152,27 @@ private slots:
         QCOMPARE(reader.card().customer.points[2], 10000u);
         QCOMPARE(control.wallet().service.pointValue, std::uint16_t{0x1234});
 
+        // Whatever becomes of a card of the wrong network or a MASTER card stays with it.
+        const auto changeInSlot = [&reader](std::uint32_t points) {
+            VirtualCard c = reader.card();
+            c.customer.points[2] = points;
+            reader.insertImage(VirtualReader::imageOf(c, std::uint16_t(reader.cardNetwork() + 1)));
+        };
         QVERIFY(control.insert(QStringLiteral("wrongnet")));
         QCOMPARE(reader.card().customer.points[2], 10000u); // the same memory, wrong network
-        reader.card().customer.points[2] = 5;
+        QVERIFY(!reader.card().networkCorrect);
+        changeInSlot(5);
         QVERIFY(control.insert(QStringLiteral("master")));
-        reader.card().customer.points[2] = 6;
+        QCOMPARE(reader.card().format, VirtualCard::Format::Master);
+        changeInSlot(6);
         QVERIFY(control.insert(QStringLiteral("customer")));
         QCOMPARE(reader.card().customer.points[2], 10000u);
-        QCOMPARE(reader.card().service.pointValue, std::uint16_t{0x1234});
+        QCOMPARE(control.wallet().service.pointValue, std::uint16_t{0x1234});
 
         // keepCard() alone, as after a write through the wire.
-        reader.card().customer.points[0] = 1;
+        QCOMPARE(
+            reader.execute(commands::kWritePointsRecord.number, rawBytes({1, 1, 0, 0, 0})).code,
+            KodBledu(0));
         control.keepCard();
         QCOMPARE(control.wallet().customer.points[0], 1u);
     }
@@ -179,6 +197,26 @@ private slots:
         QVERIFY(control.insert(QStringLiteral("customer")));
         QCOMPARE(reader.card().customer.number,
                  VirtualReader::sampleCustomerCard().customer.number);
+    }
+
+    // "dump" shows the memory of the card in the reader, as the card layout has it.
+    void dump()
+    {
+        VirtualReader reader;
+        SimulatorControl control(reader);
+        QCOMPARE(control.execute(QStringLiteral("dump")), QStringLiteral("OK none"));
+        control.insert(SimulatorControl::Card::Customer);
+        const QString dump = control.execute(QStringLiteral("dump"));
+        QCOMPARE(dump.size(), 3 + 2 * 2048);
+        QCOMPARE(QByteArray::fromHex(dump.mid(3).toLatin1()), *reader.cardImage());
+        QVERIFY(dump.startsWith(QLatin1String("OK 4d45525601"))); // "MERV", version 1
+        // The cards of unknown format are never the wallet's: what they hold stays with them.
+        control.insert(SimulatorControl::Card::Undersized);
+        QCOMPARE(reader.cardImage()->size(), 256);
+        QCOMPARE(reader.cardImage()->left(16),
+                 control.imageOf(SimulatorControl::Card::Service).left(16));
+        control.insert(SimulatorControl::Card::Service);
+        QCOMPARE(reader.card().service.gifts, VirtualReader::sampleServiceCard().service.gifts);
     }
 
     void walletStartsWithTheSampleCards()

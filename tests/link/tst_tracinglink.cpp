@@ -107,6 +107,21 @@ private slots:
         QCOMPARE(lines[3], "RSSequenceMervo(5, 0, 1, 5) wysłano 02 odebrano C4 09 00 00 = 0");
         QCOMPARE(lines[4], "RSSequenceMervo(2, 6, 0, 0) wysłano - odebrano - = 50 OPIS 50");
     }
+
+    // The inner link's own lines (a PC/SC link's APDUs) come in order between the calls' lines,
+    // time-stamped like them.
+    void notes()
+    {
+        Rig r;
+        QCOMPARE(r.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
+        r.link.note(QStringLiteral("APDU wysłano FF B0 00 00 10 odebrano 6A 81"));
+        r.link.UnInitializePort();
+        QCOMPARE(r.lines(), (QStringList{
+                                "iInitializePort(1, 19200, 2, 2) = 0",
+                                "APDU wysłano FF B0 00 00 10 odebrano 6A 81",
+                                "UnInitializePort()",
+                            }));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTracingLink)

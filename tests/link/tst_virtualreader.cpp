@@ -40,7 +40,8 @@ private slots:
         QTest::newRow("service") << true << F::Service << true << false << 0x45;
         QTest::newRow("master, wrong net") << true << F::Master << false << false << 0x09;
         QTest::newRow("unrecognised") << true << F::Unrecognised << false << false << 0x01;
-        QTest::newRow("unrecognised, net ok") << true << F::Unrecognised << true << false << 0x41;
+        // A card of unknown format carries no network number the reader could find correct.
+        QTest::newRow("unrecognised, net ok") << true << F::Unrecognised << true << false << 0x01;
     }
     void statusBits()
     {

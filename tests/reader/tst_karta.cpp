@@ -124,6 +124,7 @@ private slots:
         QTest::newRow("50") << 50 << "BRAK KARTY W CZYTNIKU";
         QTest::newRow("51") << 51 << "W CZYTNIKU KARTA NIEWŁAŚCIWEGO TYPU";
         QTest::newRow("52") << 52 << "BLEDNY NUMER SIECI";
+        QTest::newRow("60") << 60 << "CZYTNIK ODRZUCIŁ POLECENIE KARTY PAMIĘCIOWEJ";
         QTest::newRow("3") << 3 << "NIEZNANY BŁĄD";
         QTest::newRow("255") << 255 << "NIEZNANY BŁĄD";
         QTest::newRow("-1") << -1 << "NIEZNANY BŁĄD";

@@ -142,6 +142,17 @@ private slots:
         QTest::newRow("inny") << int(PortProblem::Other) << "/dev/ttyS2"
                               << ""
                               << "COM3 = /dev/ttyS2: nie można otworzyć urządzenia";
+        QTest::newRow("pcscd nie działa")
+            << int(PortProblem::NoService) << "czytnik PC/SC"
+            << ""
+            << "COM3 = czytnik PC/SC: usługa kart PC/SC (pcscd) nie działa – uruchom ją: sudo "
+               "systemctl start pcscd (bez niej zainstaluj pakiety pcscd i libccid: sudo apt "
+               "install pcscd libccid)";
+        QTest::newRow("brak czytnika PC/SC")
+            << int(PortProblem::NoReader) << "czytnik PC/SC ACS"
+            << ""
+            << "COM3 = czytnik PC/SC ACS: nie ma takiego czytnika PC/SC – podłącz czytnik "
+               "(pcsc_scan z pakietu pcsc-tools pokazuje czytniki)";
         QTest::newRow("bez urządzenia") << int(PortProblem::Busy) << ""
                                         << ""
                                         << "COM3: urządzenie zajęte przez inny program";

@@ -1,6 +1,8 @@
 // The demo panel: which card lies in the demo reader, and that a card keeps what was written
 // on it while it is out of the reader.
+#include "link/commands.h"
 #include "shell/paneldemo.h"
+#include "testsupport.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -23,7 +25,10 @@ private slots:
             QVERIFY(rb->isChecked());
         };
         QVERIFY(panel.findChild<QRadioButton*>("rbKartaKlienta")->isChecked());
-        czytnik.card().customer.points[0] = 77;
+        // Record 1 written through the reader, as the editor writes it.
+        QCOMPARE(
+            czytnik.execute(commands::kWritePointsRecord.number, rawBytes({1, 77, 0, 0, 0})).code,
+            KodBledu(0));
 
         klik("rbKartaSerwisowa");
         QVERIFY(czytnik.hasCard());

@@ -28,3 +28,15 @@ KodBledu runSequence(ReaderLink& link, const commands::Command& command, Buffer&
     return link.RSSequenceMervo(command.number, command.replyLen, command.sendLen,
                                 command.reply2Len, reply, reply2, send);
 }
+
+void quitSimulator(QProcess& sim)
+{
+    if (sim.state() == QProcess::NotRunning)
+        return;
+    sim.write("quit\n");
+    sim.closeWriteChannel();
+    if (!sim.waitForFinished(2000)) {
+        sim.kill();
+        sim.waitForFinished(2000);
+    }
+}

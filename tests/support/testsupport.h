@@ -4,6 +4,7 @@
 #include "link/readerlink.h"
 
 #include <QByteArray>
+#include <QProcess>
 
 #include <initializer_list>
 
@@ -17,6 +18,10 @@
 
 // The first n bytes of a buffer.
 [[nodiscard]] QByteArray frontOf(const Buffer& buffer, int n);
+
+// Ends a mervo-sim started with QProcess: "quit" on its input, killed when it has not ended
+// within 2 s.
+void quitSimulator(QProcess& sim);
 
 // One command sequence with the lengths of the command's line in the table.
 [[nodiscard]] KodBledu runSequence(ReaderLink& link, const commands::Command& command,

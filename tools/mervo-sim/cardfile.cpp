@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace cardfile {
 
 namespace {
@@ -108,6 +110,24 @@ bool save(const QString& path, const VirtualCard& card)
     line("rozkaz", hex(card.service.transfer));
     file.write(text);
     return file.commit();
+}
+
+bool startCards(SimulatorControl& control, const QString& path, const QString& insert,
+                QString& error)
+{
+    if (!path.isEmpty() && QFile::exists(path) && !load(path, control.wallet()))
+        std::fprintf(stderr, "mervo-sim: %s to nie jest plik kart; start od kart przykładowych\n",
+                     qPrintable(path));
+    // After a write, and whenever a card leaves the reader, the wallet goes to the card file.
+    control.setOnCardKept([&control, path] {
+        if (!path.isEmpty() && !save(path, control.wallet()))
+            std::fprintf(stderr, "mervo-sim: nie można zapisać %s\n", qPrintable(path));
+    });
+    if (!control.insert(insert)) {
+        error = QStringLiteral("nieznany rodzaj karty: ") + insert;
+        return false;
+    }
+    return true;
 }
 
 } // namespace cardfile

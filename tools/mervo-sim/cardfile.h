@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/simulatorcontrol.h"
 #include "link/virtualreader.h"
 
 #include <QString>
@@ -12,5 +13,12 @@ namespace cardfile {
 [[nodiscard]] bool load(const QString& path, VirtualCard& card);
 // Written to a temporary file first and renamed over the old one.
 [[nodiscard]] bool save(const QString& path, const VirtualCard& card);
+
+// A simulator's cards: the wallet from the card file `path` when there is one (a word on
+// standard error when it is not a card file), saved to it whenever a card is kept (empty path:
+// not kept between runs); then the first card put in, a word of the command language. False
+// with `error` for an unknown word.
+[[nodiscard]] bool startCards(SimulatorControl& control, const QString& path, const QString& insert,
+                              QString& error);
 
 } // namespace cardfile

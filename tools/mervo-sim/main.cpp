@@ -1,4 +1,6 @@
-// mervo-sim: a MERVO card reader on a pseudo-terminal, for the editor's --port N=DEVICE.
+// mervo-sim: a MERVO card reader on a pseudo-terminal, for the editor's --port N=DEVICE, or a
+// memory card in a PC/SC reader behind pcscd's virtual reader driver (--pcsc PORT).
+#include "pcscsimulator.h"
 #include "simulator.h"
 
 #include <QString>
@@ -18,38 +20,57 @@ namespace {
 void usage(std::FILE* out)
 {
     std::fputs("Użycie: mervo-sim [OPCJE]\n"
+               "       mervo-sim --pcsc PORT [--card PLIK] [--insert RODZAJ] [--network N]\n"
                "\n"
                "Symulator czytnika kart MERVO na pseudoterminalu: edytor albo mervo-karta\n"
-               "łączą się z nim przez --port N=URZĄDZENIE.\n"
+               "łączą się z nim przez --port N=URZĄDZENIE. Z --pcsc PORT symuluje kartę\n"
+               "pamięciową I2C (24C16) w czytniku PC/SC z rodziny ACR38: łączy się ze\n"
+               "sterownikiem czytnika wirtualnego pcscd (pakiet vsmartcard-vpcd) na\n"
+               "127.0.0.1:PORT.\n"
                "\n"
                "Opcje:\n"
                "  --card PLIK        karty symulatora w PLIKU: wczytane na starcie, zapisywane\n"
                "                     po każdym zapisie i wyjęciu karty\n"
                "  --insert RODZAJ    karta w czytniku na starcie: customer (klienta), service\n"
                "                     (serwisowa), master, wrongnet (obca sieć), blank (czysta\n"
-               "                     karta klienta) albo none (brak karty); domyślnie customer\n"
+               "                     karta klienta), unformatted (karta bez formatu), badheader\n"
+               "                     (nagłówek z błędną sumą kontrolną), undersized (karta za\n"
+               "                     mała na swój format) albo none (brak karty); domyślnie\n"
+               "                     customer\n"
                "  --pace BAUD        tempo łącza: bajty idą z prędkością BAUD (0: bez czekania)\n"
                "  --service-mode     czytnik w trybie serwisowym\n"
                "  --inter-byte MS    odstęp między bajtami ramki, po którym czytnik uznaje ją\n"
                "                     za uciętą (kod 2)\n"
+               "  --pcsc PORT        karta w czytniku PC/SC zamiast czytnika na pseudoterminalu;\n"
+               "                     bez --pace, --service-mode i --inter-byte\n"
+               "  --network N        numer sieci stanowiska, dla którego powstają karty\n"
+               "                     (0 do 65535, domyślnie 0); wrongnet ma inny\n"
                "  -h, --help, --help-all\n"
                "                     wyświetla tę pomoc i kończy\n"
                "  -v, --version      wyświetla wersję programu i kończy\n"
                "\n"
-               "Pierwszy wiersz wyjścia: PORT <urządzenie>. Polecenia na wejściu, jedno\n"
-               "w wierszu:\n"
+               "Pierwszy wiersz wyjścia: PORT <urządzenie> (z --pcsc: PCSC 127.0.0.1:PORT).\n"
+               "Polecenia na wejściu, jedno w wierszu:\n"
                "  insert RODZAJ     wkłada kartę (RODZAJ jak w --insert); \"insert blank\"\n"
                "                    wkłada nową czystą kartę klienta (numer 0, pusta nazwa\n"
                "                    i NIP, zero punktów), za każdym razem inną\n"
                "  remove            wyjmuje kartę\n"
                "  service-mode on|off\n"
-               "                    włącza albo wyłącza tryb serwisowy\n"
+               "                    włącza albo wyłącza tryb serwisowy (nie z --pcsc: tryb\n"
+               "                    serwisowy ustawia stanowisko)\n"
                "  fault ROZKAZ|any N code K|silent|garbage|gone|corrupt\n"
                "                    N-te wywołanie (0: każde) rozkazu ROZKAZ odpowiada kodem\n"
                "                    K, milczy, zwraca zepsutą ramkę, traci port albo\n"
                "                    wykonuje się z odwróconym najniższym bitem pierwszego\n"
                "                    bajtu danych\n"
+               "  fault select|page|read|write|any N sw XXXX|silent|pull|tear\n"
+               "                    (z --pcsc) N-te polecenie APDU danego rodzaju (0: każde)\n"
+               "                    dostaje słowo statusu XXXX (szesnastkowo, np. 6A81),\n"
+               "                    zostaje bez odpowiedzi, wyjmuje kartę zanim dotrze do\n"
+               "                    niej polecenie albo (tylko write) po zapisie pierwszej\n"
+               "                    strony\n"
                "  clear-faults      usuwa wszystkie zaplanowane błędy\n"
+               "  dump              wypisuje pamięć karty w czytniku szesnastkowo\n"
                "  port              wypisuje urządzenie portu\n"
                "  quit              kończy\n"
                "\n"
@@ -71,15 +92,52 @@ int refuse(const char* what, const char* arg)
     return 2;
 }
 
+int runSerial(const Simulator::Options& options, std::uint16_t network)
+{
+    // Pacing sleeps to absolute deadlines; the default 50 us timer slack would show as
+    // line time that is not there.
+    if (options.paceBaud > 0)
+        (void)::prctl(PR_SET_TIMERSLACK, 1000UL);
+
+    Simulator sim(options);
+    sim.setNetwork(network);
+    QString error;
+    if (!sim.start(error)) {
+        std::fprintf(stderr, "mervo-sim: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    std::printf("PORT %s\n", qPrintable(sim.portPath()));
+    std::fflush(stdout);
+    return sim.run();
+}
+
+int runPcsc(PcscSimulator::Options pcsc, const Simulator::Options& options)
+{
+    pcsc.cardFile = options.cardFile;
+    pcsc.insert = options.insert;
+    PcscSimulator sim(pcsc);
+    QString error;
+    if (!sim.start(error)) {
+        std::fprintf(stderr, "mervo-sim: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    std::printf("PCSC %s\n", qPrintable(sim.address()));
+    std::fflush(stdout);
+    return sim.run();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     Simulator::Options options;
+    PcscSimulator::Options pcsc;
+    bool serialOnly = false; // an option of the pseudo-terminal's reader was given
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
-        const bool valued = is(name, {"--card", "--insert", "--pace", "--inter-byte"});
+        const bool valued =
+            is(name, {"--card", "--insert", "--pace", "--inter-byte", "--pcsc", "--network"});
         if (valued && i + 1 >= argc)
             return refuse("opcja wymaga wartości", name);
         if (is(name, {"--card"})) {
@@ -88,14 +146,26 @@ int main(int argc, char** argv)
             options.insert = QString::fromLocal8Bit(argv[++i]);
         } else if (is(name, {"--pace"})) {
             options.paceBaud = std::atoi(argv[++i]);
+            serialOnly = true;
             if (options.paceBaud < 0)
                 return refuse("błędna wartość --pace", argv[i]);
         } else if (is(name, {"--inter-byte"})) {
             options.interByteMs = std::atoi(argv[++i]);
+            serialOnly = true;
             if (options.interByteMs <= 0)
                 return refuse("błędna wartość --inter-byte", argv[i]);
         } else if (is(name, {"--service-mode"})) {
             options.serviceMode = true;
+            serialOnly = true;
+        } else if (is(name, {"--pcsc"})) {
+            pcsc.port = std::atoi(argv[++i]);
+            if (pcsc.port <= 0 || pcsc.port > 65535)
+                return refuse("błędna wartość --pcsc", argv[i]);
+        } else if (is(name, {"--network"})) {
+            const int network = std::atoi(argv[++i]);
+            if (network < 0 || network > 65535 || (network == 0 && std::strcmp(argv[i], "0") != 0))
+                return refuse("błędna wartość --network", argv[i]);
+            pcsc.network = std::uint16_t(network);
         } else if (is(name, {"-h", "--help", "--help-all"})) {
             usage(stdout);
             return 0;
@@ -108,19 +178,7 @@ int main(int argc, char** argv)
             return refuse("nadmiarowy argument", name);
         }
     }
-
-    // Pacing sleeps to absolute deadlines; the default 50 us timer slack would show as
-    // line time that is not there.
-    if (options.paceBaud > 0)
-        (void)::prctl(PR_SET_TIMERSLACK, 1000UL);
-
-    Simulator sim(options);
-    QString error;
-    if (!sim.start(error)) {
-        std::fprintf(stderr, "mervo-sim: %s\n", error.toUtf8().constData());
-        return 1;
-    }
-    std::printf("PORT %s\n", qPrintable(sim.portPath()));
-    std::fflush(stdout);
-    return sim.run();
+    if (pcsc.port > 0 && serialOnly)
+        return refuse("z --pcsc nie działają", "--pace, --service-mode, --inter-byte");
+    return pcsc.port > 0 ? runPcsc(pcsc, options) : runSerial(options, pcsc.network);
 }

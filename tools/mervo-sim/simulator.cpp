@@ -1,16 +1,15 @@
 #include "simulator.h"
 
 #include "cardfile.h"
+#include "lineinput.h"
 #include "link/commands.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <string>
 
 #include <poll.h>
 #include <unistd.h>
@@ -47,19 +46,12 @@ Simulator::Simulator(Options options)
     // 8N1: ten bits on the line per byte.
     if (m_options.paceBaud > 0)
         m_byteNs = 10'000'000'000LL / m_options.paceBaud;
-    m_control.setOnCardKept([this] { saveCardFile(); });
 }
 
 bool Simulator::start(QString& error)
 {
-    if (!m_options.cardFile.isEmpty() && QFile::exists(m_options.cardFile) &&
-        !cardfile::load(m_options.cardFile, m_control.wallet()))
-        std::fprintf(stderr, "mervo-sim: %s to nie jest plik kart; start od kart przykładowych\n",
-                     qPrintable(m_options.cardFile));
-    if (!m_control.insert(m_options.insert)) {
-        error = QStringLiteral("nieznany rodzaj karty: ") + m_options.insert;
+    if (!cardfile::startCards(m_control, m_options.cardFile, m_options.insert, error))
         return false;
-    }
     m_reader.setServiceMode(m_options.serviceMode);
     if (!m_pty.open()) {
         error = m_pty.errorText();
@@ -83,7 +75,10 @@ QString Simulator::command(const QString& line, bool& quit)
 
 int Simulator::run()
 {
-    std::string pending;
+    LineInput input;
+    const LineInput::Handler handle = [this](const QString& line, bool& quit) {
+        return command(line, quit);
+    };
     for (;;) {
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {m_pty.masterFd(), POLLIN, 0}};
         const nfds_t count = m_pty.isOpen() ? 2 : 1;
@@ -96,26 +91,8 @@ int Simulator::run()
         if (m_pty.isOpen() && (fds[1].revents & POLLIN))
             readPort();
         act(m_server.poll(nowNs() / 1'000'000));
-        if (fds[0].revents & (POLLIN | POLLHUP)) {
-            char buf[512];
-            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-            if (n <= 0)
-                return 0; // our driver went away
-            pending.append(buf, std::size_t(n));
-            std::size_t eol = 0;
-            while ((eol = pending.find('\n')) != std::string::npos) {
-                const QString line = QString::fromLocal8Bit(pending.substr(0, eol));
-                pending.erase(0, eol + 1);
-                if (line.trimmed().isEmpty())
-                    continue;
-                bool quit = false;
-                const QString reply = command(line, quit);
-                std::printf("%s\n", reply.toLocal8Bit().constData());
-                std::fflush(stdout);
-                if (quit)
-                    return 0;
-            }
-        }
+        if ((fds[0].revents & (POLLIN | POLLHUP)) && !input.serve(handle))
+            return 0;
     }
 }
 
@@ -166,11 +143,4 @@ void Simulator::sendPaced(const QByteArray& bytes)
     // An answer the host's side cannot take is lost, as on a cut line.
     [[maybe_unused]] const ssize_t sent =
         ::write(m_pty.masterFd(), bytes.constData(), std::size_t(bytes.size()));
-}
-
-// After a write, and whenever a card leaves the reader, the wallet goes to the card file.
-void Simulator::saveCardFile()
-{
-    if (!m_options.cardFile.isEmpty() && !cardfile::save(m_options.cardFile, m_control.wallet()))
-        std::fprintf(stderr, "mervo-sim: nie można zapisać %s\n", qPrintable(m_options.cardFile));
 }

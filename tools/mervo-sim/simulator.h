@@ -26,6 +26,8 @@ public:
 
     explicit Simulator(Options options);
 
+    // The station network number of the cards the simulator makes (before start).
+    void setNetwork(std::uint16_t network) { m_reader.setNetwork(network); }
     // Opens the pseudo-terminal and puts the first card in; false with a message on error.
     [[nodiscard]] bool start(QString& error);
     [[nodiscard]] QString portPath() const { return m_pty.slavePath(); }
@@ -40,7 +42,6 @@ private:
     void act(const ProtocolServer::Output& out);
     void sendPaced(const QByteArray& bytes);
     void noteIncoming(int count);
-    void saveCardFile();
 
     Options m_options;
     VirtualReader m_reader;

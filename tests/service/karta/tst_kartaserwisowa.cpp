@@ -26,7 +26,7 @@ struct Stanowisko
     }
 
     const TabelaRabatow::Wiersz& wiersz(int n) const { return obraz.tabela.wiersz(n); }
-    ServiceMemory& pamiec() { return czytnik.reader.card().service; }
+    [[nodiscard]] ServiceMemory pamiec() const { return czytnik.reader.card().service; }
 
     // Bytes sent with the m-th (1-based) call of a command.
     QByteArray wyslane(int rozkaz, int m)

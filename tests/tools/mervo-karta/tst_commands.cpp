@@ -56,8 +56,8 @@ struct Bench
         return tool.run(arguments, reader.link);
     }
     [[nodiscard]] QString path(const char* name) const { return folder.filePath(name); }
-    CustomerMemory& customer() { return reader.reader.card().customer; }
-    ServiceMemory& service() { return reader.reader.card().service; }
+    [[nodiscard]] CustomerMemory customer() const { return reader.reader.card().customer; }
+    [[nodiscard]] ServiceMemory service() const { return reader.reader.card().service; }
 
     CzytnikTestowy reader;
     QTemporaryDir folder;

@@ -1,0 +1,87 @@
+#include "cardlayout.h"
+
+#include "bytes.h"
+#include "protocol.h"
+
+#include <algorithm>
+
+namespace cardlayout {
+
+namespace {
+
+std::uint8_t at(const QByteArray& bytes, int i)
+{
+    return std::uint8_t(bytes.at(i));
+}
+
+std::uint16_t checkOf(const QByteArray& header)
+{
+    return protocol::crc16(header.constData(), std::size_t(kCheckAt));
+}
+
+// Item bytes as a new card has them.
+QByteArray freshItem(const commands::Layout& l)
+{
+    switch (l.data) {
+    case commands::Data::ExpiryDate:
+        return QByteArray(l.itemBytes, '0');
+    case commands::Data::CustomerName:
+    case commands::Data::Nip:
+        return QByteArray(l.itemBytes, ' ');
+    default:
+        return QByteArray(l.itemBytes, '\0');
+    }
+}
+
+} // namespace
+
+QByteArray encodeHeader(const Header& header)
+{
+    QByteArray out(kHeaderBytes, '\0');
+    auto* p = reinterpret_cast<std::uint8_t*>(out.data());
+    std::copy(kMagic.begin(), kMagic.end(), p + kMagicAt);
+    p[kVersionAt] = kVersion;
+    p[kFormatAt] = std::uint8_t(header.format);
+    bytes::putLe(header.network, p + kNetworkAt, 2);
+    bytes::putLe(std::uint64_t(sizeOf(header.format)), p + kSizeAt, 2);
+    bytes::putLe(checkOf(out), p + kCheckAt, 2);
+    return out;
+}
+
+std::optional<Header> decodeHeader(const QByteArray& bytes)
+{
+    if (bytes.size() < kHeaderBytes)
+        return std::nullopt;
+    for (std::size_t i = 0; i < kMagic.size(); ++i) {
+        if (at(bytes, kMagicAt + int(i)) != kMagic[i])
+            return std::nullopt;
+    }
+    if (bytes::getLe(bytes, kCheckAt, 2) != checkOf(bytes) || at(bytes, kVersionAt) != kVersion)
+        return std::nullopt;
+    const std::uint8_t format = at(bytes, kFormatAt);
+    if (format < std::uint8_t(Format::Customer) || format > std::uint8_t(Format::Master))
+        return std::nullopt;
+    Header h;
+    h.format = Format(format);
+    h.network = std::uint16_t(bytes::getLe(bytes, kNetworkAt, 2));
+    if (int(bytes::getLe(bytes, kSizeAt, 2)) != sizeOf(h.format))
+        return std::nullopt;
+    return h;
+}
+
+QByteArray formattedImage(const Header& header)
+{
+    QByteArray image(sizeOf(header.format), '\xFF');
+    image.replace(0, kHeaderBytes, encodeHeader(header));
+    const commands::CardKind kind = kindOf(header.format);
+    for (const commands::Command& c : commands::kAll) {
+        if (c.card != kind || c.access != commands::Access::Write)
+            continue;
+        const commands::Layout& l = c.layout();
+        for (int i = 0; i < l.items; ++i)
+            image.replace(addressOf(l.data, i), l.itemBytes, freshItem(l));
+    }
+    return image;
+}
+
+} // namespace cardlayout

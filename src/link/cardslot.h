@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// The card slot of a simulated reader, as the simulator's command language steers it: a card
+// memory put in or taken out, the reader's service mode where it has one, injected faults.
+// Implementations: the in-process VirtualReader and the memory card reader mervo-sim plays
+// behind the PC/SC virtual reader driver (src/pcsc).
+class CardSlot
+{
+public:
+    virtual ~CardSlot() = default;
+
+    // Puts in a card holding `image` (its whole memory); a card in the slot leaves first.
+    virtual void insertImage(const QByteArray& image) = 0;
+    virtual void removeCard() = 0;
+    // The memory of the card in the slot; empty when there is none.
+    [[nodiscard]] virtual std::optional<QByteArray> cardImage() const = 0;
+    // The network number of the station the slot's cards are made for.
+    [[nodiscard]] virtual std::uint16_t cardNetwork() const = 0;
+    // Sets the reader's service mode; false when the reader has none to set.
+    [[nodiscard]] virtual bool setReaderServiceMode(bool on) = 0;
+    // Arms a fault given in the reader's own words (what follows "fault"): "OK ..." or
+    // "ERR ...".
+    [[nodiscard]] virtual QString armFault(const QStringList& words) = 0;
+    virtual void clearFaults() = 0;
+};

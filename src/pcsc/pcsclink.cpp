@@ -1,0 +1,161 @@
+#include "pcsclink.h"
+
+#include <QStringList>
+
+#include <cstring>
+#include <vector>
+
+PcscLink::PcscLink(Bindings bindings, std::uint16_t network) : m_bindings(std::move(bindings))
+{
+    m_engine.setNetwork(network);
+}
+
+PcscLink::~PcscLink()
+{
+    m_memory.close();
+    dropContext();
+}
+
+void PcscLink::setApduObserver(ApduObserver observer)
+{
+    m_memory.setObserver(std::move(observer));
+}
+
+bool PcscLink::context(PortProblem& problem)
+{
+    if (m_hasContext && SCardIsValidContext(m_context) == SCARD_S_SUCCESS)
+        return true;
+    dropContext();
+    const LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &m_context);
+    m_hasContext = rv == SCARD_S_SUCCESS;
+    if (!m_hasContext)
+        problem = rv == SCARD_E_NO_SERVICE ? PortProblem::NoService : PortProblem::Other;
+    return m_hasContext;
+}
+
+void PcscLink::dropContext()
+{
+    if (m_hasContext)
+        (void)SCardReleaseContext(m_context);
+    m_hasContext = false;
+}
+
+QStringList PcscLink::readers(PortProblem& problem)
+{
+    problem = PortProblem::None;
+    if (!context(problem))
+        return {};
+    DWORD size = 0;
+    LONG rv = SCardListReaders(m_context, nullptr, nullptr, &size);
+    std::vector<char> names(size > 0 ? size : 1);
+    if (rv == SCARD_S_SUCCESS)
+        rv = SCardListReaders(m_context, nullptr, names.data(), &size);
+    if (rv == SCARD_E_NO_READERS_AVAILABLE) {
+        problem = PortProblem::NoReader;
+        return {};
+    }
+    if (rv != SCARD_S_SUCCESS) {
+        problem = rv == SCARD_E_NO_SERVICE || rv == SCARD_E_SERVICE_STOPPED ? PortProblem::NoService
+                                                                            : PortProblem::Other;
+        dropContext();
+        return {};
+    }
+    // A multi-string: names ended by a zero byte, the list by an empty name.
+    QStringList out;
+    for (const char* p = names.data(); p < names.data() + size && *p != '\0';
+         p += std::strlen(p) + 1)
+        out << QString::fromUtf8(p);
+    return out;
+}
+
+void PcscLink::fail(std::uint8_t port, PortProblem problem)
+{
+    PortFailure& f = m_failures[port];
+    f.problem = problem;
+    f.device = portDevice(port);
+}
+
+QString PcscLink::findReader(std::uint8_t port)
+{
+    const auto binding = m_bindings.find(port);
+    if (binding == m_bindings.end()) {
+        fail(port, PortProblem::NoDevice);
+        return {};
+    }
+    PortProblem problem = PortProblem::None;
+    for (const QString& name : readers(problem)) {
+        if (name.startsWith(binding->second)) {
+            m_found[port] = name;
+            return name;
+        }
+    }
+    fail(port, problem == PortProblem::None ? PortProblem::NoReader : problem);
+    return {};
+}
+
+bool PcscLink::SerialPortPresent(std::uint8_t port)
+{
+    if (port != 0 && port == m_open)
+        return true;
+    const bool present = !findReader(port).isEmpty();
+    if (present)
+        m_failures.erase(port);
+    return present;
+}
+
+KodBledu PcscLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p1*/, int /*p2*/)
+{
+    UnInitializePort();
+    const QString reader = findReader(port);
+    if (reader.isEmpty())
+        return kCodeNoCommunication;
+    if (const KodBledu code = m_memory.open(m_context, reader); code != 0) {
+        fail(port, m_memory.problem());
+        return code;
+    }
+    m_failures.erase(port);
+    m_open = port;
+    return 0;
+}
+
+void PcscLink::UnInitializePort()
+{
+    m_memory.close();
+    m_open = 0;
+}
+
+PortFailure PcscLink::portFailure(std::uint8_t port) const
+{
+    const auto f = m_failures.find(port);
+    return f == m_failures.end() ? PortFailure{} : f->second;
+}
+
+QString PcscLink::portDevice(std::uint8_t port) const
+{
+    if (const auto found = m_found.find(port); found != m_found.end())
+        return found->second;
+    const auto binding = m_bindings.find(port);
+    if (binding == m_bindings.end())
+        return {};
+    return binding->second.isEmpty() ? QStringLiteral("czytnik PC/SC")
+                                     : QStringLiteral("czytnik PC/SC ") + binding->second;
+}
+
+KodBledu PcscLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
+                                   std::uint8_t sendLen, std::uint8_t reply2Len, Buffer& reply,
+                                   Buffer& reply2, const Buffer& send)
+{
+    if (m_open == 0)
+        return kCodeNoCommunication;
+    const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
+    const ReaderEngine::Answer answer = m_engine.execute(command, sent);
+    if (!m_memory.isOpen()) {
+        // The reader or pcscd went away: the port is closed.
+        fail(m_open, m_memory.problem());
+        m_open = 0;
+        return kCodeNoCommunication;
+    }
+    if (answer.code != 0)
+        return answer.code;
+    return placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "pcsccardmemory.h"
+
+#include "link/readerengine.h"
+#include "link/readerlink.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include <winscard.h>
+
+// The reader library over PC/SC: the COM ports bound to PC/SC readers of the ACR38/ACR39
+// family, each holding an I²C memory card that the reader engine reads and writes as the
+// card layout says (cardlayout.h). The same 21 commands and codes as the serial and the
+// simulated link; the status byte comes from the card's header and the station's settings.
+//
+// - SerialPortPresent(n): n is bound and a PC/SC reader whose name begins with its prefix is
+//   there (the first reader for an empty prefix), whether or not another program holds it.
+// - iInitializePort(n): takes that reader exclusively (PcscCardMemory); 20 when it cannot,
+//   with portFailure(n) saying why: no such reader, pcscd not running, another program holds
+//   the card. A reader without a card opens; the card is taken when it comes.
+// - RSSequenceMervo: the engine over the card's memory. 20 when no port is open; when the
+//   reader or pcscd went away the port is closed and every later call gives 20 until a new
+//   iInitializePort succeeds. 50 no card, or the card left in the middle of an APDU;
+//   kCodeCardRejected when the reader refused an APDU (its status words in the trace).
+//   A card of unknown format (blank, a header whose check fails, another layout version, a
+//   card smaller than its format) has the status byte of a card with no format bit, and card
+//   commands on it give 51.
+// - portDevice(n): the name of the reader found for n ("czytnik PC/SC" and the prefix before
+//   one was found).
+class PcscLink : public ReaderLink
+{
+public:
+    // COM port (1 to 9) -> the beginning of a PC/SC reader's name; empty: the first reader.
+    using Bindings = std::map<std::uint8_t, QString>;
+    using ApduObserver = std::function<void(const QString& line)>;
+
+    // `network`: the station's network number (ReaderEngine; default 0).
+    explicit PcscLink(Bindings bindings, std::uint16_t network = 0);
+    ~PcscLink() override;
+    PcscLink(const PcscLink&) = delete;
+    PcscLink& operator=(const PcscLink&) = delete;
+
+    [[nodiscard]] bool SerialPortPresent(std::uint8_t port) override;
+    [[nodiscard]] KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override;
+    void WylaczCTS() override {}
+    void UnInitializePort() override;
+    [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override;
+    [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
+                                           std::uint8_t sendLen, std::uint8_t reply2Len,
+                                           Buffer& reply, Buffer& reply2,
+                                           const Buffer& send) override;
+    [[nodiscard]] QString portDevice(std::uint8_t port) const override;
+
+    // The station's settings.
+    void setNetwork(std::uint16_t network) { m_engine.setNetwork(network); }
+    [[nodiscard]] std::uint16_t network() const { return m_engine.network(); }
+    void setServiceMode(bool on) { m_engine.setServiceMode(on); }
+
+    // Receives one line per APDU and its answer, and per failing PC/SC call (for the trace,
+    // TracingLink::note).
+    void setApduObserver(ApduObserver observer);
+
+    // The engine over the card of the open port (formatting a card goes through it).
+    [[nodiscard]] ReaderEngine& engine() { return m_engine; }
+    // What went to the card since the port was opened.
+    [[nodiscard]] const PcscCardMemory::Counts& counts() const { return m_memory.counts; }
+
+    // The names of the PC/SC readers there are; empty with `problem` set when none can be told.
+    [[nodiscard]] QStringList readers(PortProblem& problem);
+
+private:
+    [[nodiscard]] bool context(PortProblem& problem);
+    void dropContext();
+    // The reader bound to `port`; empty with the failure noted when there is none.
+    [[nodiscard]] QString findReader(std::uint8_t port);
+    void fail(std::uint8_t port, PortProblem problem);
+
+    Bindings m_bindings;
+    SCARDCONTEXT m_context = 0;
+    bool m_hasContext = false;
+    PcscCardMemory m_memory;
+    ReaderEngine m_engine{m_memory};
+    std::uint8_t m_open = 0;
+    std::map<std::uint8_t, PortFailure> m_failures;
+    std::map<std::uint8_t, QString> m_found; // the reader last found for each port
+};

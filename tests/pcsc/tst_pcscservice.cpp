@@ -1,0 +1,39 @@
+// The PC/SC link when pcscd is not there: CTest points the client library at a socket that does
+// not exist (PCSCLITE_CSOCK_NAME), so this runs anywhere, without root and without a rig.
+#include "pcsc/pcsclink.h"
+
+#include "link/commands.h"
+
+#include <QTest>
+
+class TestPcscService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("PCSCLITE_CSOCK_NAME"))
+            QSKIP("needs PCSCLITE_CSOCK_NAME pointing at no socket (CTest sets it)");
+    }
+
+    // Every call says the same: no communication, and why – pcscd is not running.
+    void noService()
+    {
+        PcscLink link({{2, QString()}, {3, QStringLiteral("ACS ACR39U")}});
+        QVERIFY(!link.SerialPortPresent(2));
+        QCOMPARE(link.portFailure(2).problem, PortProblem::NoService);
+        QCOMPARE(link.portFailure(2).device, QStringLiteral("czytnik PC/SC"));
+        QCOMPARE(link.iInitializePort(3, 19200, 2, 2), KodBledu(20));
+        QCOMPARE(link.portFailure(3).problem, PortProblem::NoService);
+        QCOMPARE(link.portDevice(3), QStringLiteral("czytnik PC/SC ACS ACR39U"));
+        QCOMPARE(commands::run(link, commands::kStatus), KodBledu(20));
+        // A port not bound to PC/SC is no device of this link.
+        QVERIFY(!link.SerialPortPresent(1));
+        QCOMPARE(link.portFailure(1).problem, PortProblem::NoDevice);
+        QCOMPARE(link.portDevice(1), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPcscService)
+#include "tst_pcscservice.moc"
