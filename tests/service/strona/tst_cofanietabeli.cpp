@@ -172,7 +172,9 @@ void TestCofanieTabeli::czyszczenie()
     else if (procedura == "przywrócenie po zapisie") {
         // Between the write and its read-back the card's row 1 changes: the read shows it.
         QCOMPARE(strona.ZapisKartySerwisowej(), 0);
-        czytnik.reader.card().service.rowEnd[0] = 2000;
+        VirtualCard zmieniona = czytnik.reader.card();
+        zmieniona.service.rowEnd[0] = 2000;
+        czytnik.reader.insertCard(zmieniona);
         QCOMPARE(strona.OdczytKartySerwisowej(), 0);
         QCOMPARE(sp0->text(), QStringLiteral("2000"));
         strona.przywrocPoZapisie();

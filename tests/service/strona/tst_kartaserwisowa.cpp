@@ -357,13 +357,15 @@ void TestKartaSerwisowa::przywroceniePoZapisie()
     const ZawartoscStronySerwisowej zapisana = s.strona.zawartosc();
 
     // The card is changed in every field before it is read back.
-    ServiceMemory& m = s.czytnik.reader.card().service;
+    VirtualCard zmieniona = s.czytnik.reader.card();
+    ServiceMemory& m = zmieniona.service;
     m.rowEnd = {50, 60, 70, 80, 999999999};
     m.percent = {1, 2, 3, 4, 5};
     m.gifts[257] = 7;
     m.pointValue = 1;
     m.configuration = {0x00, 0x03};
     m.transfer = {0x00, 0x02};
+    s.czytnik.reader.insertCard(zmieniona);
     QCOMPARE(s.strona.OdczytKartySerwisowej(), std::uint8_t{0});
     const ZawartoscStronySerwisowej odczytana = s.strona.zawartosc();
     QVERIFY(odczytana.tabela != zapisana.tabela);
