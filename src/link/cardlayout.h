@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardheader.h"
 #include "commands.h"
 
 #include <QByteArray>
@@ -12,14 +13,6 @@
 // every item the 21 commands carry at a fixed address, in exactly the bytes the commands carry.
 // docs/card-layout.md tells the whole story; this is the one place that knows the addresses.
 namespace cardlayout {
-
-// The card formats the header names; the status byte has a bit for each.
-enum class Format : std::uint8_t
-{
-    Customer = 0x01,
-    Service = 0x02,
-    Master = 0x03,
-};
 
 // The header: magic, layout version, format, network number, layout size, check.
 inline constexpr int kHeaderBytes = 16;
@@ -65,14 +58,6 @@ inline constexpr int kLargestCard = 2048;
     }
     return commands::CardKind::Status;
 }
-
-struct Header
-{
-    Format format = Format::Customer;
-    std::uint16_t network = 0;
-
-    friend bool operator==(const Header&, const Header&) = default;
-};
 
 // Where the items of one kind of data start; item n (from 0) lies n item lengths further.
 struct Place

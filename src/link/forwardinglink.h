@@ -36,6 +36,22 @@ public:
     {
         return m_inner.portDevice(port);
     }
+    [[nodiscard]] QString readerName(std::uint8_t port) const override
+    {
+        return m_inner.readerName(port);
+    }
+    [[nodiscard]] std::optional<std::uint16_t> stationNetwork() const override
+    {
+        return m_inner.stationNetwork();
+    }
+    [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override
+    {
+        return m_inner.readCardHeader(header);
+    }
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override
+    {
+        return m_inner.formatCard(format);
+    }
 
 protected:
     [[nodiscard]] ReaderLink& inner() const { return m_inner; }

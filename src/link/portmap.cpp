@@ -12,6 +12,16 @@ QString PortMap::device(std::uint8_t com) const
     return QStringLiteral("/dev/ttyS%1").arg(int(com) - 1);
 }
 
+std::optional<QString> pcscReaderPrefix(const QString& device)
+{
+    static const QString kPcsc = QStringLiteral("pcsc");
+    if (device == kPcsc)
+        return QString();
+    if (device.startsWith(kPcsc + QLatin1Char(':')))
+        return device.mid(kPcsc.size() + 1);
+    return std::nullopt;
+}
+
 bool parsePortBinding(const QString& arg, std::uint8_t& com, QString& device)
 {
     // The port number is one digit.
@@ -37,6 +47,21 @@ QString readPortOption(const QString& value, bool numberAlone, std::uint8_t& com
     }
     return QStringLiteral("błędna wartość --port: „%1” (oczekiwano %2, N od 1 do %3)")
         .arg(value,
-             numberAlone ? QStringLiteral("N lub N=URZĄDZENIE") : QStringLiteral("N=URZĄDZENIE"),
+             numberAlone ? QStringLiteral("N, N=URZĄDZENIE lub N=pcsc[:NAZWA]")
+                         : QStringLiteral("N=URZĄDZENIE lub N=pcsc[:NAZWA]"),
              QString::number(kMaxCom));
+}
+
+QString readNetworkOption(const QString& value, int& network)
+{
+    bool digits = !value.isEmpty() && value.size() <= 5;
+    for (const QChar c : value)
+        digits = digits && c >= u'0' && c <= u'9';
+    const int n = digits ? value.toInt() : -1;
+    if (n < 0 || n > kMaxNetwork)
+        return QStringLiteral("błędna wartość --siec: „%1” (numer sieci od 0 do %2)")
+            .arg(value)
+            .arg(kMaxNetwork);
+    network = n;
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardheader.h"
 #include "portproblem.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // Result of every reader operation; 0 = success.
 using KodBledu = std::uint8_t;
@@ -22,6 +24,7 @@ inline constexpr KodBledu kCodeNoCard = 50;          // the reader: no card
 inline constexpr KodBledu kCodeWrongCardKind = 51;   // the reader: the other card kind
 inline constexpr KodBledu kCodeWrongNetwork = 52;    // the reader: wrong network number
 inline constexpr KodBledu kCodeCardRejected = 60;    // a memory card reader refused a command
+inline constexpr KodBledu kCodeNoCardMemory = 61;    // the reader does not reach the card's memory
 
 // The serial ports the program knows: COM1 to COM<kMaxCom>. Searches go through them all;
 // a port number names one of them.
@@ -65,6 +68,36 @@ public:
     {
         (void)port;
         return {};
+    }
+
+    // Beyond the five operations: the name a reader standing for COM<port> has of its own (a
+    // PC/SC reader's, "ACS ACR39U ICC Reader 00 00"); empty when it has none (a serial port).
+    [[nodiscard]] virtual QString readerName(std::uint8_t port) const
+    {
+        (void)port;
+        return {};
+    }
+    // The station's network number the reader checks a card's against, where the program sets
+    // it (--siec: the PC/SC reader and the demo reader); empty where the reader keeps its own.
+    [[nodiscard]] virtual std::optional<std::uint16_t> stationNetwork() const { return {}; }
+
+    // Readers that hold the card's memory themselves (a memory card in a PC/SC reader, the
+    // in-process reader) read a card's header and format blank cards; on the open port.
+    // The header of the card in the reader; empty for a card of unknown format (blank, a
+    // header that fails its check, another layout version). 50 without a card;
+    // kCodeNoCardMemory from a reader that does not reach the memory (the serial reader).
+    [[nodiscard]] virtual KodBledu readCardHeader(std::optional<cardlayout::Header>& header)
+    {
+        header.reset();
+        return kCodeNoCardMemory;
+    }
+    // Writes a fresh card of `format` for the station's network onto the card in the reader
+    // (docs/card-layout.md: the old header wiped first, the new one last). 50 without a card,
+    // 1 when the card is too small for the format, kCodeNoCardMemory as above.
+    [[nodiscard]] virtual KodBledu formatCard(cardlayout::Format format)
+    {
+        (void)format;
+        return kCodeNoCardMemory;
     }
 };
 

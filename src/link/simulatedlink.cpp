@@ -85,3 +85,25 @@ KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t reply
 
     return placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
 }
+
+std::optional<std::uint16_t> SimulatedLink::stationNetwork() const
+{
+    return m_reader.cardNetwork();
+}
+
+KodBledu SimulatedLink::readCardHeader(std::optional<cardlayout::Header>& header)
+{
+    header.reset();
+    calls.push_back("header");
+    if (m_open == 0 || m_open != m_readerPort)
+        return kCodeNoCommunication;
+    return m_reader.readHeader(header);
+}
+
+KodBledu SimulatedLink::formatCard(cardlayout::Format format)
+{
+    calls.push_back("format");
+    if (m_open == 0 || m_open != m_readerPort)
+        return kCodeNoCommunication;
+    return m_reader.format(format);
+}

@@ -38,6 +38,10 @@ public:
                                            const Buffer& send) override;
     // Every port of this link is the in-process demo reader's.
     [[nodiscard]] QString portDevice(std::uint8_t port) const override;
+    // The virtual reader's station network number; its card's header and formatting.
+    [[nodiscard]] std::optional<std::uint16_t> stationNetwork() const override;
+    [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
 
     void setPorts(std::set<std::uint8_t> ports) { m_ports = std::move(ports); }
     void setReaderPort(std::uint8_t port) { m_readerPort = port; }

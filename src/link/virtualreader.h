@@ -126,6 +126,9 @@ public:
     [[nodiscard]] Answer execute(std::uint8_t command, const QByteArray& sent);
     // Formats the card in the reader (ReaderEngine::format).
     [[nodiscard]] KodBledu format(VirtualCard::Format format);
+    [[nodiscard]] KodBledu format(cardlayout::Format format) { return m_engine.format(format); }
+    // The header of the card in the reader (ReaderEngine::inspect); 50 without a card.
+    [[nodiscard]] KodBledu readHeader(std::optional<cardlayout::Header>& header);
 
     void injectFault(const Fault& f);
 

@@ -149,13 +149,44 @@ KodBledu PcscLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
         return kCodeNoCommunication;
     const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
     const ReaderEngine::Answer answer = m_engine.execute(command, sent);
+    if (const KodBledu code = afterCard(answer.code); code != 0)
+        return code;
+    return placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
+}
+
+KodBledu PcscLink::afterCard(KodBledu code)
+{
     if (!m_memory.isOpen()) {
         // The reader or pcscd went away: the port is closed.
         fail(m_open, m_memory.problem());
         m_open = 0;
         return kCodeNoCommunication;
     }
-    if (answer.code != 0)
-        return answer.code;
-    return placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
+    return code;
+}
+
+QString PcscLink::readerName(std::uint8_t port) const
+{
+    const auto found = m_found.find(port);
+    return found == m_found.end() ? QString() : found->second;
+}
+
+KodBledu PcscLink::readCardHeader(std::optional<cardlayout::Header>& header)
+{
+    header.reset();
+    if (m_open == 0)
+        return kCodeNoCommunication;
+    ReaderEngine::Card card;
+    KodBledu code = afterCard(m_engine.inspect(card));
+    if (code == 0 && !card.present)
+        code = kCodeNoCard;
+    header = card.header;
+    return code;
+}
+
+KodBledu PcscLink::formatCard(cardlayout::Format format)
+{
+    if (m_open == 0)
+        return kCodeNoCommunication;
+    return afterCard(m_engine.format(format));
 }

@@ -55,6 +55,14 @@ public:
                                            Buffer& reply, Buffer& reply2,
                                            const Buffer& send) override;
     [[nodiscard]] QString portDevice(std::uint8_t port) const override;
+    // The name of the PC/SC reader found for the port; empty before one was found.
+    [[nodiscard]] QString readerName(std::uint8_t port) const override;
+    [[nodiscard]] std::optional<std::uint16_t> stationNetwork() const override
+    {
+        return m_engine.network();
+    }
+    [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
 
     // The station's settings.
     void setNetwork(std::uint16_t network) { m_engine.setNetwork(network); }
@@ -65,7 +73,7 @@ public:
     // TracingLink::note).
     void setApduObserver(ApduObserver observer);
 
-    // The engine over the card of the open port (formatting a card goes through it).
+    // The engine over the card of the open port.
     [[nodiscard]] ReaderEngine& engine() { return m_engine; }
     // What went to the card since the port was opened.
     [[nodiscard]] const PcscCardMemory::Counts& counts() const { return m_memory.counts; }
@@ -79,6 +87,9 @@ private:
     // The reader bound to `port`; empty with the failure noted when there is none.
     [[nodiscard]] QString findReader(std::uint8_t port);
     void fail(std::uint8_t port, PortProblem problem);
+    // After the engine used the card: 20, with the port closed, when the reader or pcscd
+    // went away meanwhile; else `code`.
+    [[nodiscard]] KodBledu afterCard(KodBledu code);
 
     Bindings m_bindings;
     SCARDCONTEXT m_context = 0;

@@ -124,6 +124,8 @@ QString OpisBledu(int kod)
         return QStringLiteral("BLEDNY NUMER SIECI");
     case kCodeCardRejected:
         return QStringLiteral("CZYTNIK ODRZUCIŁ POLECENIE KARTY PAMIĘCIOWEJ");
+    case kCodeNoCardMemory:
+        return QStringLiteral("TEN CZYTNIK NIE FORMATUJE KART");
     default:
         return QStringLiteral("NIEZNANY BŁĄD");
     }

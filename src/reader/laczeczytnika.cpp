@@ -1,18 +1,22 @@
 #include "laczeczytnika.h"
 
 #include "karta.h"
+#include "polaczenie.h"
 
 #include "link/progresslink.h"
+#include "link/routinglink.h"
 #include "link/seriallink.h"
 #include "link/tracinglink.h"
+#include "pcsc/pcsclink.h"
 #include "platform/core/fileproblem.h"
 
 #include <QCoreApplication>
 
 #include <cerrno>
 
-CzytnikDemonstracyjny::CzytnikDemonstracyjny(KartaDemo karta)
+CzytnikDemonstracyjny::CzytnikDemonstracyjny(KartaDemo karta, std::uint16_t siec)
 {
+    m_czytnik.setNetwork(siec);
     if (karta != KartaDemo::Brak)
         m_sterowanie.insert(karta == KartaDemo::Serwisowa ? SimulatorControl::Card::Service
                                                           : SimulatorControl::Card::Customer);
@@ -33,13 +37,36 @@ bool CzytnikDemonstracyjny::wykonaj(const QStringList& polecenia, QString& blad)
 
 namespace {
 
-// The link of the COM ports, each port to the device the map binds it to.
-std::unique_ptr<SerialLink> laczePortow(const PortMap& porty)
+// The PC/SC readers the ports are bound to: COM port -> the beginning of the reader's name.
+PcscLink::Bindings wiazaniaPcsc(const PortMap& porty)
 {
-    // Every COM port is a serial port today. A port bound to another kind of reader gets its
-    // own link here, behind one link that hands each call on to the link of the port it is
-    // for.
-    return std::make_unique<SerialLink>(porty);
+    PcscLink::Bindings wiazania;
+    for (std::uint8_t com = 1; com <= kMaxCom; ++com) {
+        if (!porty.isBound(com))
+            continue;
+        if (const std::optional<QString> poczatek = pcscReaderPrefix(porty.device(com)))
+            wiazania[com] = *poczatek;
+    }
+    return wiazania;
+}
+
+// A port's line of --porty.
+QString liniaPortu(const ReaderLink& lacze, std::uint8_t com, bool jest,
+                   std::optional<std::uint16_t> siec)
+{
+    QString linia =
+        QStringLiteral("COM%1 = %2: %3")
+            .arg(com)
+            .arg(lacze.portDevice(com), jest ? QStringLiteral("jest") : QStringLiteral("brak"));
+    if (const QString nazwa = lacze.readerName(com); !nazwa.isEmpty()) {
+        linia += QStringLiteral(" (czytnik PC/SC „%1”").arg(nazwa);
+        if (siec)
+            linia += QStringLiteral(", numer sieci stanowiska %1").arg(*siec);
+        linia += QLatin1Char(')');
+    }
+    if (const PortFailure problem = lacze.portFailure(com); problem.problem != PortProblem::None)
+        linia += QStringLiteral(" (") + przyczynaProblemu(problem) + QLatin1Char(')');
+    return linia;
 }
 
 // The reader as the trace's first line names it.
@@ -71,16 +98,23 @@ std::unique_ptr<LaczeCzytnika> LaczeCzytnika::zbuduj(const OpcjeLacza& opcje, QS
     if (opcje.wlasne != nullptr) {
         l->m_wierzch = opcje.wlasne;
     } else if (opcje.demo) {
-        l->m_demo = std::make_unique<CzytnikDemonstracyjny>(*opcje.demo);
+        l->m_demo = std::make_unique<CzytnikDemonstracyjny>(*opcje.demo, opcje.siec.value_or(0));
         if (!l->m_demo->wykonaj(opcje.poleceniaDemo, blad))
             return nullptr;
         l->m_wierzch = &l->m_demo->lacze();
     } else {
-        std::unique_ptr<SerialLink> porty = laczePortow(opcje.porty);
-        l->m_szeregowe = porty.get();
-        l->m_porty = std::move(porty);
-        l->m_wierzch = l->m_porty.get();
+        l->m_szeregowe = std::make_unique<SerialLink>(opcje.porty);
+        l->m_wierzch = l->m_szeregowe.get();
+        const PcscLink::Bindings wiazania = wiazaniaPcsc(opcje.porty);
+        if (!wiazania.empty()) {
+            l->m_pcsc = std::make_unique<PcscLink>(wiazania, opcje.siec.value_or(0));
+            l->m_rozdzielacz = std::make_unique<RoutingLink>(*l->m_szeregowe);
+            for (const auto& [com, poczatek] : wiazania)
+                l->m_rozdzielacz->route(com, *l->m_pcsc);
+            l->m_wierzch = l->m_rozdzielacz.get();
+        }
     }
+    l->m_spod = l->m_wierzch;
 
     if (!opcje.slad.isEmpty()) {
         l->m_plikSladu.setFileName(opcje.slad);
@@ -95,11 +129,13 @@ std::unique_ptr<LaczeCzytnika> LaczeCzytnika::zbuduj(const OpcjeLacza& opcje, QS
         const QString naglowek = opcje.naglowekSladu.isEmpty() ? QCoreApplication::applicationName()
                                                                : opcje.naglowekSladu;
         l->m_slad->note(QStringLiteral("%1, czytnik: %2").arg(naglowek, opisCzytnika(opcje)));
-        // The serial link repeats a command within one call; the trace shows each repeat.
-        if (l->m_szeregowe != nullptr) {
-            TracingLink* slad = l->m_slad.get();
+        // The serial link repeats a command within one call, the PC/SC link sends its card
+        // APDUs: the trace shows each.
+        TracingLink* slad = l->m_slad.get();
+        if (l->m_szeregowe)
             l->m_szeregowe->setRepeatNote([slad](const QString& tekst) { slad->note(tekst); });
-        }
+        if (l->m_pcsc)
+            l->m_pcsc->setApduObserver([slad](const QString& tekst) { slad->note(tekst); });
     }
     if (opcje.postep) {
         l->m_postep = std::make_unique<ProgressLink>(*l->m_wierzch, opcje.postep);
@@ -112,4 +148,36 @@ void LaczeCzytnika::notatkaSladu(const QString& tekst) const
 {
     if (m_slad)
         m_slad->note(tekst);
+}
+
+QString LaczeCzytnika::listaPortow() const
+{
+    ReaderLink& lacze = *m_spod;
+    const std::optional<std::uint16_t> siec = lacze.stationNetwork();
+    QString tekst;
+    for (std::uint8_t com = 1; com <= kMaxCom; ++com)
+        tekst += liniaPortu(lacze, com, lacze.SerialPortPresent(com), siec) + QLatin1Char('\n');
+
+    // Every PC/SC reader there is, bound to a port or not.
+    PcscLink wlasne({});
+    PcscLink& pcsc = m_pcsc ? *m_pcsc : wlasne;
+    PortProblem problem = PortProblem::None;
+    const QStringList czytniki = pcsc.readers(problem);
+    if (czytniki.isEmpty()) {
+        const QString przyczyna = przyczynaProblemu({problem, {}, {}});
+        return tekst + QStringLiteral("Czytniki PC/SC: brak") +
+               (przyczyna.isEmpty() ? QString() : QStringLiteral(" (") + przyczyna + u')') + u'\n';
+    }
+    tekst += QStringLiteral("Czytniki PC/SC:\n");
+    for (const QString& nazwa : czytniki) {
+        QStringList porty;
+        for (std::uint8_t com = 1; com <= kMaxCom; ++com) {
+            if (lacze.readerName(com) == nazwa)
+                porty << QStringLiteral("COM%1").arg(com);
+        }
+        tekst += QStringLiteral("  %1: %2\n")
+                     .arg(nazwa, porty.isEmpty() ? QStringLiteral("bez portu COM (--port N=pcsc)")
+                                                 : porty.join(QStringLiteral(", ")));
+    }
+    return tekst;
 }

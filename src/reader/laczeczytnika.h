@@ -15,7 +15,9 @@
 #include <memory>
 #include <optional>
 
+class PcscLink;
 class ProgressLink;
+class RoutingLink;
 class SerialLink;
 class TracingLink;
 
@@ -33,7 +35,8 @@ enum class KartaDemo : std::uint8_t
 class CzytnikDemonstracyjny
 {
 public:
-    explicit CzytnikDemonstracyjny(KartaDemo karta);
+    // `siec`: the station's network number, the one the demo's cards are made for.
+    explicit CzytnikDemonstracyjny(KartaDemo karta, std::uint16_t siec = 0);
 
     // Runs simulator commands in order; false, with the command and its answer in `blad`, at
     // the first one refused.
@@ -56,8 +59,12 @@ struct OpcjeLacza
     std::optional<KartaDemo> demo;
     // Simulator commands run on the demo reader before anything else.
     QStringList poleceniaDemo;
-    // The device of each COM port (--port N=URZĄDZENIE).
+    // The device of each COM port (--port N=URZĄDZENIE); a port bound to "pcsc" or
+    // "pcsc:NAZWA" is a memory card reader over PC/SC (pcscReaderPrefix).
     PortMap porty;
+    // --siec N: the station's network number, the one a card's header is checked against by
+    // the PC/SC readers and the demo reader (a serial reader keeps its own); unset: 0.
+    std::optional<std::uint16_t> siec;
     // --slad: every exchange added to this file; empty: no trace.
     QString slad;
     // The trace's first line: the program, its version and what it was asked to do
@@ -93,14 +100,22 @@ public:
     // The demo reader; none without --demo.
     [[nodiscard]] CzytnikDemonstracyjny* demo() const { return m_demo.get(); }
 
+    // --porty: COM1..COM<kMaxCom>, a line each (the device behind the port, whether it is
+    // there, the reason when not; a PC/SC reader's name and the station's network number),
+    // then the PC/SC readers there are and the COM port each is bound to, or why none can be
+    // listed.
+    [[nodiscard]] QString listaPortow() const;
+
 private:
     LaczeCzytnika();
 
     std::unique_ptr<CzytnikDemonstracyjny> m_demo;
-    std::unique_ptr<ReaderLink> m_porty;
-    SerialLink* m_szeregowe = nullptr; // m_porty, when the ports are serial
+    std::unique_ptr<SerialLink> m_szeregowe;
+    std::unique_ptr<PcscLink> m_pcsc;           // when a port is bound to a PC/SC reader
+    std::unique_ptr<RoutingLink> m_rozdzielacz; // the ports to the serial and the PC/SC link
     QFile m_plikSladu;
     std::unique_ptr<TracingLink> m_slad;
     std::unique_ptr<ProgressLink> m_postep;
-    ReaderLink* m_wierzch = nullptr;
+    ReaderLink* m_spod = nullptr;    // the link under the trace and the progress line
+    ReaderLink* m_wierzch = nullptr; // the link on top
 };

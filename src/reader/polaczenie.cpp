@@ -28,6 +28,19 @@ using statusbyte::hasFormat;
     return {};
 }
 
+// A reader with a name of its own (a PC/SC reader): its name and the station's network number
+// its cards are checked against; nothing for a serial reader.
+[[nodiscard]] QStringList opisCzytnikaPcsc(const ReaderLink& czytnik, std::uint8_t port)
+{
+    const QString nazwa = czytnik.readerName(port);
+    if (nazwa.isEmpty())
+        return {};
+    QStringList linie{QStringLiteral("Czytnik PC/SC: ") + nazwa};
+    if (const std::optional<std::uint16_t> siec = czytnik.stationNetwork())
+        linie << QStringLiteral("Numer sieci stanowiska: ") + QString::number(*siec);
+    return linie;
+}
+
 } // namespace
 
 QString przyczynaProblemu(const PortFailure& problem)
@@ -137,6 +150,7 @@ WynikPolaczenia polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie,
     }
 
     wynik.linie << QStringLiteral("Czytnik wykryty na porcie COM") + QString::number(port);
+    wynik.linie << opisCzytnikaPcsc(czytnik, port);
     if (automatycznie)
         wynik.portDoWybrania = port;
     wynik.linie << opisStatusu(status);

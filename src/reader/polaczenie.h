@@ -20,7 +20,9 @@ struct WynikPolaczenia
 // to kMaxCom (automatycznie) or tests the port the port box names: its text reads "COM N", the
 // fifth character is the digit, and nothing is tried while the box is disabled (wlaczony
 // false). Only the search remembers the port it finds. When no reader is found and a port
-// could not be opened, one more line says why (przyczynaBrakuPortu).
+// could not be opened, one more line says why (przyczynaBrakuPortu). A reader found on a port
+// bound to a PC/SC reader has two lines more after the detection line: the reader's name and
+// the station's network number.
 [[nodiscard]] WynikPolaczenia polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie,
                                                 const QString& tekstPortu, bool wlaczony);
 

@@ -85,6 +85,7 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
         Port,
         Slad,
         Platforma,
+        Siec,
     };
     static const std::vector<OptionSpec> kOpcje = {
         {{QStringLiteral("--demo")}, false},
@@ -94,6 +95,7 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
         {{QStringLiteral("--port")}, true},
         {{QStringLiteral("--slad")}, true},
         {{QStringLiteral("-platform"), QStringLiteral("--platform")}, true},
+        {{QStringLiteral("--siec")}, true},
     };
     ArgumentyEdytora a;
     WynikArgumentow wynik;
@@ -117,8 +119,12 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
             QString urzadzenie;
             if (QString zle = readPortOption(wartosc, false, com, urzadzenie); !zle.isEmpty())
                 return zle;
-            if (QString zle = sprawdzUrzadzenie(com, urzadzenie, wynik.ostrzezenia); !zle.isEmpty())
-                return zle;
+            // Whether a PC/SC reader is there is told when its port is used.
+            if (!pcscReaderPrefix(urzadzenie)) {
+                if (QString zle = sprawdzUrzadzenie(com, urzadzenie, wynik.ostrzezenia);
+                    !zle.isEmpty())
+                    return zle;
+            }
             a.mapaPortow.bind(com, urzadzenie);
             break;
         }
@@ -130,6 +136,13 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
         case Platforma:
             a.platforma = wartosc;
             break;
+        case Siec: {
+            int siec = 0;
+            if (QString zle = readNetworkOption(wartosc, siec); !zle.isEmpty())
+                return zle;
+            a.siec = std::uint16_t(siec);
+            break;
+        }
         }
         return {};
     };
@@ -155,25 +168,6 @@ QString brakEkranu(const QString& platforma)
                           "bez niej)");
 }
 
-QString listaPortow(const PortMap& mapaPortow)
-{
-    SerialLink lacze(mapaPortow);
-    QString tekst;
-    for (std::uint8_t com = 1; com <= kMaxCom; ++com) {
-        const bool jest = lacze.SerialPortPresent(com);
-        const PortFailure problem = lacze.portFailure(com);
-        QString linia = QStringLiteral("COM%1 = %2: ").arg(com).arg(mapaPortow.device(com));
-        if (jest)
-            linia += QStringLiteral("jest");
-        else
-            linia += QStringLiteral("brak");
-        if (problem.problem != PortProblem::None)
-            linia += QStringLiteral(" (") + przyczynaProblemu(problem) + QLatin1Char(')');
-        tekst += linia + QLatin1Char('\n');
-    }
-    return tekst;
-}
-
 QString tekstWersji()
 {
     return QStringLiteral("mervo-edytor " MERVO_VERSION) + QLatin1Char('\n');
@@ -195,8 +189,13 @@ QString tekstPomocy()
         "                         (można podać wiele razy); urządzenie musi być\n"
         "                         terminalem; takie, którego jeszcze nie ma, jest\n"
         "                         przyjmowane z ostrzeżeniem\n"
+        "  --port N=pcsc[:NAZWA]  port COM N to czytnik kart pamięciowych PC/SC: pierwszy\n"
+        "                         albo ten, którego nazwa zaczyna się od NAZWY\n"
+        "  --siec N               numer sieci stanowiska (0..65535, domyślnie 0), z którym\n"
+        "                         czytnik PC/SC i demonstracyjny porównują numer sieci\n"
+        "                         karty\n"
         "  --porty                wypisuje porty COM1..COM%1: urządzenie każdego i czy\n"
-        "                         jest, po czym kończy\n"
+        "                         jest, oraz czytniki PC/SC, po czym kończy\n"
         "  --slad PLIK            dopisuje do PLIKU każdą wymianę z czytnikiem: czas,\n"
         "                         rozkaz, bajty w obie strony, kod wyniku i jego opis\n"
         "  -platform NAZWA        platforma okienkowa Qt (np. xcb, wayland, offscreen);\n"
@@ -215,6 +214,7 @@ QString tekstPomocy()
         "Przykłady:\n"
         "  mervo-edytor --demo\n"
         "  mervo-edytor --port 1=/dev/ttyUSB0\n"
+        "  mervo-edytor --port 1=pcsc --siec 7\n"
         "  mervo-edytor --porty\n");
     return kTekst.arg(kMaxCom);
 }

@@ -5,19 +5,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 // The editor's command line, checked before any window system is reached, so that a wrong
 // argument gets its own message (exit code 2) on a machine without a display too.
 struct ArgumentyEdytora
 {
-    bool demo = false;   // --demo
-    bool porty = false;  // --porty: list COM1..COM<kMaxCom> and end
-    bool pomoc = false;  // -h, --help, --help-all
-    bool wersja = false; // -v, --version
-    PortMap mapaPortow;  // --port N=URZĄDZENIE, each
-    QString slad;        // --slad PLIK
-    QString platforma;   // -platform NAZWA, handed on to Qt
+    bool demo = false;                 // --demo
+    bool porty = false;                // --porty: list COM1..COM<kMaxCom> and end
+    bool pomoc = false;                // -h, --help, --help-all
+    bool wersja = false;               // -v, --version
+    PortMap mapaPortow;                // --port N=URZĄDZENIE, each
+    std::optional<std::uint16_t> siec; // --siec N: the station's network number
+    QString slad;                      // --slad PLIK
+    QString platforma;                 // -platform NAZWA, handed on to Qt
 };
 
 struct WynikArgumentow
@@ -29,16 +31,13 @@ struct WynikArgumentow
 
 // Checks the arguments after the program's name. A --port device must be a terminal when it
 // exists (it is opened for a moment, non-blocking, to tell); one that does not exist yet is
-// taken with a warning (an adapter plugged in later).
+// taken with a warning (an adapter plugged in later). "pcsc" and "pcsc:NAZWA" bind a PC/SC
+// reader, whichever readers are there now.
 [[nodiscard]] WynikArgumentow sprawdzArgumenty(const QStringList& argumenty);
 
 // Empty when the window system named by `platforma` (or else QT_QPA_PLATFORM) can start here;
 // otherwise the one line that says a display is missing.
 [[nodiscard]] QString brakEkranu(const QString& platforma);
-
-// COM1..COM<kMaxCom>, one line each: the device behind the port and whether it is there (with the
-// reason when not).
-[[nodiscard]] QString listaPortow(const PortMap& mapaPortow);
 
 [[nodiscard]] QString tekstPomocy();
 [[nodiscard]] QString tekstWersji();

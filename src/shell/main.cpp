@@ -52,9 +52,19 @@ int main(int argc, char* argv[])
         wypisz(stdout, tekstWersji());
         return 0;
     }
+    // The window only ever sees a ReaderLink: the demo reader, or the serial ports and the
+    // ports bound to PC/SC readers, behind the trace with --slad.
+    OpcjeLacza opcjeLacza;
+    if (opcje.demo)
+        opcjeLacza.demo = KartaDemo::Klienta;
+    opcjeLacza.porty = opcje.mapaPortow;
+    opcjeLacza.siec = opcje.siec;
     if (opcje.porty) {
-        wypisz(stdout, listaPortow(opcje.mapaPortow));
-        return 0;
+        opcjeLacza.demo.reset();
+        QString bladLacza;
+        const std::unique_ptr<LaczeCzytnika> lacze = LaczeCzytnika::zbuduj(opcjeLacza, bladLacza);
+        wypisz(stdout, lacze ? lacze->listaPortow() : bladLacza + u'\n');
+        return lacze ? 0 : 1;
     }
     if (const QString brak = brakEkranu(opcje.platforma); !brak.isEmpty()) {
         blad(brak);
@@ -66,12 +76,6 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(MERVO_VERSION));
     installQtTranslations(app);
 
-    // The window only ever sees a ReaderLink: the demo reader or the serial link, behind the
-    // trace with --slad.
-    OpcjeLacza opcjeLacza;
-    if (opcje.demo)
-        opcjeLacza.demo = KartaDemo::Klienta;
-    opcjeLacza.porty = opcje.mapaPortow;
     opcjeLacza.slad = opcje.slad;
     opcjeLacza.naglowekSladu = QStringLiteral("mervo-edytor " MERVO_VERSION);
     QString bladLacza;

@@ -321,8 +321,10 @@ private slots:
         QTest::addColumn<int>("com");
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("error");
-        const QString both = QStringLiteral("(oczekiwano N lub N=URZĄDZENIE, N od 1 do 9)");
-        const QString bound = QStringLiteral("(oczekiwano N=URZĄDZENIE, N od 1 do 9)");
+        const QString both =
+            QStringLiteral("(oczekiwano N, N=URZĄDZENIE lub N=pcsc[:NAZWA], N od 1 do 9)");
+        const QString bound =
+            QStringLiteral("(oczekiwano N=URZĄDZENIE lub N=pcsc[:NAZWA], N od 1 do 9)");
         QTest::newRow("binding") << "3=/dev/ttyUSB0" << false << 3 << "/dev/ttyUSB0"
                                  << "";
         QTest::newRow("binding, number allowed") << "9=x" << true << 9 << "x"

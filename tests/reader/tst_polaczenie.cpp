@@ -193,6 +193,29 @@ private slots:
                                            "program"});
         NumerPortu = 0;
     }
+
+    // A reader with a name of its own (a PC/SC reader) is named after the detection line,
+    // with the station's network number; the card line follows as for any reader.
+    void czytnikPcsc()
+    {
+        struct Lacze : SimulatedLink
+        {
+            using SimulatedLink::SimulatedLink;
+            [[nodiscard]] QString readerName(std::uint8_t port) const override
+            {
+                return port == 2 ? QStringLiteral("ACS ACR39U ICC Reader 00 00") : QString();
+            }
+        };
+        VirtualReader czytnik;
+        czytnik.setNetwork(7);
+        czytnik.insertCard(VirtualReader::sampleCustomerCard());
+        Lacze lacze(czytnik, {2}, 2);
+        QCOMPARE(polaczZCzytnikiem(lacze, false, "COM 2", true).linie,
+                 (QStringList{"Czytnik wykryty na porcie COM2",
+                              "Czytnik PC/SC: ACS ACR39U ICC Reader 00 00",
+                              "Numer sieci stanowiska: 7", kKlienta}));
+        NumerPortu = 0;
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPolaczenie)

@@ -84,16 +84,20 @@ private slots:
             {"argument po opcji", {"--slad", "s.txt", "x"}, "nadmiarowy argument: „x”"},
             {"port 0",
              {"--port", "0=/dev/ttyS0"},
-             "błędna wartość --port: „0=/dev/ttyS0” (oczekiwano N=URZĄDZENIE, N od 1 do 9)"},
+             "błędna wartość --port: „0=/dev/ttyS0” (oczekiwano N=URZĄDZENIE lub N=pcsc[:NAZWA], N "
+             "od 1 do 9)"},
             {"port bez numeru",
              {"--port", "/dev/ttyUSB0"},
-             "błędna wartość --port: „/dev/ttyUSB0” (oczekiwano N=URZĄDZENIE, N od 1 do 9)"},
+             "błędna wartość --port: „/dev/ttyUSB0” (oczekiwano N=URZĄDZENIE lub N=pcsc[:NAZWA], N "
+             "od 1 do 9)"},
             {"port 10",
              {"--port=10=/dev/ttyUSB0"},
-             "błędna wartość --port: „10=/dev/ttyUSB0” (oczekiwano N=URZĄDZENIE, N od 1 do 9)"},
+             "błędna wartość --port: „10=/dev/ttyUSB0” (oczekiwano N=URZĄDZENIE lub "
+             "N=pcsc[:NAZWA], N od 1 do 9)"},
             {"port bez urządzenia",
              {"--port", "1="},
-             "błędna wartość --port: „1=” (oczekiwano N=URZĄDZENIE, N od 1 do 9)"},
+             "błędna wartość --port: „1=” (oczekiwano N=URZĄDZENIE lub N=pcsc[:NAZWA], N od 1 do "
+             "9)"},
             {"zwykły plik",
              {"--port", "1=/etc/passwd"},
              "--port 1=/etc/passwd: to nie jest urządzenie znakowe (port szeregowy)"},
@@ -107,6 +111,12 @@ private slots:
             {"slad bez wartości", {"--demo", "--slad"}, "opcja --slad wymaga wartości"},
             {"slad pusty", {"--slad="}, "opcja --slad wymaga nazwy pliku"},
             {"flaga z wartością", {"--demo=1"}, "opcja --demo nie przyjmuje wartości"},
+            {"sieć poza zakresem",
+             {"--siec", "65536"},
+             "błędna wartość --siec: „65536” (numer sieci od 0 do 65535)"},
+            {"sieć nie liczbą",
+             {"--siec= 7"},
+             "błędna wartość --siec: „ 7” (numer sieci od 0 do 65535)"},
         };
         for (const auto& p : przypadki) {
             for (const char* platforma : {"", "offscreen"}) {
@@ -172,21 +182,27 @@ private slots:
         const Wynik w = uruchom({"--help"}, QString());
         for (const char* angielski : {"Displays", "Usage", "Options", "help on commandline"})
             QVERIFY2(!w.wyjscie.contains(QLatin1String(angielski)), angielski);
-        for (const char* opcja : {"--demo", "--port N=URZĄDZENIE", "--porty", "--slad PLIK",
-                                  "-h, --help, --help-all", "-v, --version"})
+        for (const char* opcja :
+             {"--demo", "--port N=URZĄDZENIE", "--port N=pcsc[:NAZWA]", "--siec N", "--porty",
+              "--slad PLIK", "-h, --help, --help-all", "-v, --version"})
             QVERIFY2(w.wyjscie.contains(QString::fromUtf8(opcja)), opcja);
     }
 
     // --porty: nine lines, each port with its device; a port bound to a terminal is there, one
-    // bound to a device that does not exist says so.
+    // bound to a device that does not exist says so, one bound to a PC/SC reader that is not
+    // there too; then the PC/SC readers (none outside a PC/SC rig, with the reason).
     void porty()
     {
         const Wynik w = uruchom({"--porty", "--port", "2=" + m_terminal.slavePath(), "--port",
-                                 "5=/dev/ttyUSB-mervo-brak"},
+                                 "5=/dev/ttyUSB-mervo-brak", "--port", "6=pcsc:Mervo-brak"},
                                 QString());
         QCOMPARE(w.kod, 0);
+        QVERIFY2(!w.bledy.contains(QLatin1String("pcsc")), qPrintable(w.bledy));
         const QStringList linie = w.wyjscie.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(linie.size(), 9);
+        QVERIFY2(linie.size() >= 10, qPrintable(w.wyjscie));
+        QVERIFY2(linie[5].startsWith(QStringLiteral("COM6 = czytnik PC/SC Mervo-brak: brak (")),
+                 qPrintable(linie[5]));
+        QVERIFY2(linie[9].startsWith(QStringLiteral("Czytniki PC/SC")), qPrintable(linie[9]));
         for (int i = 0; i < 9; ++i)
             QVERIFY2(linie[i].startsWith(QStringLiteral("COM%1 = ").arg(i + 1)),
                      qPrintable(linie[i]));

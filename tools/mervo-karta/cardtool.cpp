@@ -41,6 +41,7 @@ OpcjeLacza linkOptions(const Options& o, const Environment& env, const QStringLi
     }
     if (!o.device.isEmpty())
         link.porty.bind(o.port, o.device);
+    link.siec = o.network;
     link.slad = o.trace;
     if (!o.quiet)
         link.postep = env.progress;
@@ -74,6 +75,17 @@ int run(const QStringList& arguments, const Environment& environment)
     }
     if (parsed.version) {
         env.out(versionText());
+        return kExitOk;
+    }
+    if (parsed.ports) {
+        QString error;
+        const std::unique_ptr<LaczeCzytnika> link =
+            LaczeCzytnika::zbuduj(linkOptions(parsed.portOptions, env, arguments), error);
+        if (!link) {
+            env.err(QStringLiteral("mervo-karta: ") + error);
+            return kExitError;
+        }
+        env.out(link->listaPortow().chopped(1));
         return kExitOk;
     }
     if (!parsed.options) {

@@ -27,6 +27,7 @@ struct Line : Options
 {
     bool help = false;
     bool version = false;
+    bool ports = false;
 };
 
 // A whole number from `min` to `max` into `field`; otherwise the message with the range.
@@ -81,6 +82,15 @@ QString takePort(Line& l, const QString& v)
     return readPortOption(v, true, l.port, l.device);
 }
 
+QString takeNetwork(Line& l, const QString& v)
+{
+    int n = 0;
+    if (QString e = readNetworkOption(v, n); !e.isEmpty())
+        return e;
+    l.network = std::uint16_t(n);
+    return {};
+}
+
 QString takeCard(Line& l, const QString& v)
 {
     l.serviceCard = v == QLatin1String("serwisowa");
@@ -119,6 +129,7 @@ const std::vector<ToolOption> kOptions = {
     {{"--czekaj"}, Command::Batch, nullptr, takeWaitSeconds},
     {{"--raport"}, Command::Batch, nullptr, takeReport},
     {{"--port"}, std::nullopt, nullptr, takePort},
+    {{"--siec"}, std::nullopt, nullptr, takeNetwork},
     {{"--demo"}, std::nullopt, &Line::demo},
     {{"--karta"}, std::nullopt, nullptr, takeCard, true},
     {{"--demo-polecenie"}, std::nullopt, nullptr, takeDemoCommand, true},
@@ -126,6 +137,7 @@ const std::vector<ToolOption> kOptions = {
     {{"--cicho"}, std::nullopt, &Line::quiet},
     {{"-h", "--help", "--help-all"}, std::nullopt, &Line::help},
     {{"-v", "--version"}, std::nullopt, &Line::version},
+    {{"--porty"}, std::nullopt, &Line::ports},
 };
 
 const std::vector<OptionSpec>& optionSpecs()
@@ -213,8 +225,15 @@ ParsedArguments parseArguments(const QStringList& arguments)
     ParsedArguments parsed;
     parsed.help = line.help;
     parsed.version = line.version;
+    parsed.ports = line.ports;
     if (parsed.help || parsed.version)
         return parsed;
+    if (parsed.ports) {
+        if (!positional.isEmpty())
+            return failure(strayArgument(positional.first()));
+        parsed.portOptions = static_cast<const Options&>(line);
+        return parsed;
+    }
     if (const QString e = commandAndFile(positional, line); !e.isEmpty())
         return failure(e);
     if (const QString e = misplaced(given, line); !e.isEmpty())
@@ -256,6 +275,12 @@ QString helpText()
         "                     jak wyżej, COM N to URZĄDZENIE (np. 3=/dev/ttyUSB0)\n"
         "                     Bez --port czytnik jest szukany na portach COM1..COM%1\n"
         "                     (COM N to /dev/ttyS<N-1>).\n"
+        "  --port N=pcsc[:NAZWA]\n"
+        "                     COM N to czytnik kart pamięciowych PC/SC (pierwszy albo ten,\n"
+        "                     którego nazwa zaczyna się od NAZWY), np. 1=pcsc\n"
+        "  --siec N           numer sieci stanowiska (0..65535, domyślnie 0), z którym\n"
+        "                     czytnik PC/SC i demonstracyjny porównują numer sieci karty\n"
+        "  --porty            wypisuje porty COM1..COM%1 i czytniki PC/SC, po czym kończy\n"
         "  --demo             czytnik demonstracyjny w programie zamiast portu szeregowego\n"
         "  --karta klienta|serwisowa\n"
         "                     karta w czytniku demonstracyjnym (domyślnie klienta)\n"

@@ -23,9 +23,10 @@ struct Options
     QString file; // the data file, or the batch list
 
     // Common options.
-    std::uint8_t port = 0;    // --port N: COM N, no search; 0: search every port
-    QString device;           // --port N=DEVICE: the device that stands for COM N
-    bool demo = false;        // --demo: the in-process simulated reader
+    std::uint8_t port = 0;                // --port N: COM N, no search; 0: search every port
+    QString device;                       // --port N=DEVICE: the device that stands for COM N
+    std::optional<std::uint16_t> network; // --siec N: the station's network number
+    bool demo = false;                    // --demo: the in-process simulated reader
     bool serviceCard = false; // --karta serwisowa: the demo reader's card is a service card
     QStringList demoCommands; // --demo-polecenie: simulator commands run on the demo reader
     QString trace;            // --slad PLIK
@@ -51,6 +52,8 @@ struct ParsedArguments
     std::optional<Options> options; // set when the line is a run
     bool help = false;              // --help
     bool version = false;           // --version
+    bool ports = false;             // --porty: list the ports and the PC/SC readers
+    Options portOptions;            // with --porty: --port, --siec and --demo as given
     QString error;                  // what is wrong with the line, in Polish
 };
 

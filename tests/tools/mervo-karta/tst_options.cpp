@@ -77,11 +77,15 @@ private slots:
         QTest::newRow("port bez wartości")
             << QStringList{"czytaj", "a", "--port"} << "opcja --port wymaga wartości";
         QTest::newRow("port 0") << QStringList{"czytaj", "a", "--port", "0"}
-                                << "błędna wartość --port: „0” (oczekiwano N lub N=URZĄDZENIE, N "
-                                   "od 1 do 9)";
+                                << "błędna wartość --port: „0” (oczekiwano N, N=URZĄDZENIE lub "
+                                   "N=pcsc[:NAZWA], N od 1 do 9)";
         QTest::newRow("port 10=") << QStringList{"czytaj", "a", "--port", "10=/dev/x"}
-                                  << "błędna wartość --port: „10=/dev/x” (oczekiwano N lub "
-                                     "N=URZĄDZENIE, N od 1 do 9)";
+                                  << "błędna wartość --port: „10=/dev/x” (oczekiwano N, "
+                                     "N=URZĄDZENIE lub N=pcsc[:NAZWA], N od 1 do 9)";
+        QTest::newRow("sieć") << QStringList{"czytaj", "a", "--siec", "-1"}
+                              << "błędna wartość --siec: „-1” (numer sieci od 0 do 65535)";
+        QTest::newRow("porty z poleceniem")
+            << QStringList{"--porty", "czytaj"} << "nadmiarowy argument: „czytaj”";
         QTest::newRow("karta") << QStringList{"czytaj", "a", "--demo", "--karta", "master"}
                                << "błędna wartość --karta: „master” (klienta lub serwisowa)";
         QTest::newRow("karta bez demo") << QStringList{"czytaj", "a", "--karta", "klienta"}

@@ -1,0 +1,80 @@
+#include "routinglink.h"
+
+ReaderLink& RoutingLink::linkOf(std::uint8_t port) const
+{
+    const auto r = m_routes.find(port);
+    return r == m_routes.end() ? m_fallback : *r->second;
+}
+
+bool RoutingLink::SerialPortPresent(std::uint8_t port)
+{
+    return linkOf(port).SerialPortPresent(port);
+}
+
+KodBledu RoutingLink::iInitializePort(std::uint8_t port, int baud, int p1, int p2)
+{
+    ReaderLink& link = linkOf(port);
+    if (m_open != nullptr && m_open != &link)
+        m_open->UnInitializePort();
+    m_open = &link;
+    return link.iInitializePort(port, baud, p1, p2);
+}
+
+void RoutingLink::WylaczCTS()
+{
+    if (m_open != nullptr)
+        m_open->WylaczCTS();
+}
+
+void RoutingLink::UnInitializePort()
+{
+    if (m_open != nullptr)
+        m_open->UnInitializePort();
+    m_open = nullptr;
+}
+
+PortFailure RoutingLink::portFailure(std::uint8_t port) const
+{
+    return linkOf(port).portFailure(port);
+}
+
+KodBledu RoutingLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
+                                      std::uint8_t sendLen, std::uint8_t reply2Len, Buffer& reply,
+                                      Buffer& reply2, const Buffer& send)
+{
+    if (m_open == nullptr)
+        return kCodeNoCommunication;
+    return m_open->RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
+}
+
+QString RoutingLink::portDevice(std::uint8_t port) const
+{
+    return linkOf(port).portDevice(port);
+}
+
+QString RoutingLink::readerName(std::uint8_t port) const
+{
+    return linkOf(port).readerName(port);
+}
+
+std::optional<std::uint16_t> RoutingLink::stationNetwork() const
+{
+    if (m_open != nullptr)
+        return m_open->stationNetwork();
+    for (const auto& [port, link] : m_routes) {
+        if (const auto network = link->stationNetwork())
+            return network;
+    }
+    return m_fallback.stationNetwork();
+}
+
+KodBledu RoutingLink::readCardHeader(std::optional<cardlayout::Header>& header)
+{
+    header.reset();
+    return m_open == nullptr ? kCodeNoCommunication : m_open->readCardHeader(header);
+}
+
+KodBledu RoutingLink::formatCard(cardlayout::Format format)
+{
+    return m_open == nullptr ? kCodeNoCommunication : m_open->formatCard(format);
+}
