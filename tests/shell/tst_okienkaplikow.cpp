@@ -13,6 +13,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using Box = RecordingPrompts::Box;
@@ -56,6 +59,15 @@ private slots:
             << 1 << QByteArray("BitBtn1") << "folder"
             << "Nie zapisano danych karty serwisowej do pliku"
             << "to nie jest zwykły plik";
+        QTest::newRow("zapis klienta, kolejka FIFO, bez pytania")
+            << 0 << QByteArray("BitBtn1") << "fifo"
+            << "Nie zapisano danych karty klienta do pliku"
+            << "to nie jest zwykły plik";
+        QTest::newRow("zapis serwisowego, cudze dowiązanie we wspólnym folderze")
+            << 1 << QByteArray("BitBtn1") << "cudze dowiazanie"
+            << "Nie zapisano danych karty serwisowej do pliku"
+            << "dowiązanie symboliczne innego użytkownika w folderze, do którego każdy może "
+               "pisać – program nie zapisuje przez nie";
         QTest::newRow("zapis klienta, OK") << 0 << QByteArray("BitBtn1") << "brak"
                                            << "Zapis danych karty klienta: OK"
                                            << "";
@@ -77,8 +89,22 @@ private slots:
             f.write("[przelicznik]\r\npunkt=1\r\n");
             if (przypadek == "duzy")
                 f.write(QByteArray(1024 * 1024, '\n'));
-        } else if (przypadek == "tylko do odczytu")
+        } else if (przypadek == "tylko do odczytu") {
             QFile::setPermissions(s.katalog.path(), QFile::ReadOwner | QFile::ExeOwner);
+        } else if (przypadek == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(plik).constData(), 0600) == 0);
+        } else if (przypadek == "cudze dowiazanie") {
+            // Planted by another user in a folder anybody may write, leading to root's file.
+            if (::geteuid() != 0)
+                QSKIP("a link of another user needs root to make");
+            const QString cel = s.katalog.filePath("cel.txt");
+            QFile f(cel);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(QFile::link(cel, plik));
+            QVERIFY(::lchown(QFile::encodeName(plik).constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(QFile::encodeName(s.katalog.path()).constData(), 01777) == 0);
+        }
         s.nacisnij(przycisk.constData());
         QFile::setPermissions(s.katalog.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -88,6 +114,10 @@ private slots:
         const QString drugaLinia =
             powod.isEmpty() ? QString() : QFileInfo(plik).absoluteFilePath() + ": " + powod;
         QCOMPARE(s.okna().front().informative, drugaLinia);
+        if (przypadek == "cudze dowiazanie") {
+            QVERIFY(QFileInfo(plik).isSymLink());
+            QCOMPARE(QFileInfo(s.katalog.filePath("cel.txt")).size(), 0);
+        }
     }
 
     void pytanieNadpisaniaNazywaPlik_data()

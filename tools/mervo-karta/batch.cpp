@@ -6,9 +6,13 @@
 #include "report.h"
 #include "session.h"
 
+#include "platform/core/fileproblem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace cardtool {
 
@@ -18,11 +22,17 @@ namespace {
 bool loadList(const Session& s, BatchList& list)
 {
     const QString& file = s.options.file;
-    if (!checkReadable(s, file))
-        return false;
+    const QFileInfo info(file);
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
-        s.error(QStringLiteral("nie można odczytać pliku %1: %2").arg(file, input.errorString()));
+    FileProblem problem;
+    if (!info.exists())
+        problem = FileProblem(FileProblem::Kind::Missing);
+    else if (!info.isFile())
+        problem = FileProblem(FileProblem::Kind::NotRegularFile);
+    else if (!input.open(QIODevice::ReadOnly))
+        problem = FileProblem::fromErrno(errno, false);
+    if (!problem.ok()) {
+        s.error(QStringLiteral("nie można odczytać pliku %1: %2").arg(file, problem.reason()));
         return false;
     }
     QString error;

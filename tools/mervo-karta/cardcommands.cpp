@@ -5,8 +5,6 @@
 
 #include "reader/karta.h"
 
-#include <QFileInfo>
-
 namespace cardtool {
 
 namespace {
@@ -22,7 +20,7 @@ int runWithFile(const Session& session, int (*customerRoutine)(const Session&),
                 int (*serviceRoutine)(const Session&))
 {
     const QString& file = session.options.file;
-    if (!checkReadable(session, file))
+    if (!checkLoadable(session, file))
         return kExitError;
     const FileKind kindOfFile = fileKind(file);
     if (kindOfFile == FileKind::None) {
@@ -56,11 +54,8 @@ QString interrupted(const QString& what, KodBledu code, bool inRecords)
 int runRead(const Session& session)
 {
     // Refused before the card is asked for.
-    if (session.options.noOverwrite && QFileInfo::exists(session.options.file)) {
-        session.error(
-            QStringLiteral("plik %1 już istnieje (--bez-nadpisywania)").arg(session.options.file));
+    if (!checkTarget(session, session.options.file))
         return kExitError;
-    }
     TRodzajKarty kind = rkBrakKarty;
     if (!session.findReader(kind))
         return kExitError;

@@ -88,11 +88,9 @@ int read(const Session& s)
     const WynikKartyKlienta outcome = odczytajKarteKlienta(s.link, page, zakresDatyWaznosci(today));
     if (!s.gotThrough(outcome.gotowe(), failure(outcome, QStringLiteral("odczyt karty klienta"))))
         return kExitError;
-    const bool placed =
-        placeDataFile(s, s.options.file, !s.options.noOverwrite, [&page](const QString& path) {
-            return zapiszPlikKlienta(path, page, true).ok();
-        });
-    if (!placed)
+    // Checked again at the save: the file may have changed while the card was read.
+    const QString& file = s.options.file;
+    if (!checkTarget(s, file) || !saved(s, file, zapiszPlikKlienta(file, page, true)))
         return kExitError;
     warnAboveLimit(s, page.lvRekordyPunktowe);
     s.info(QStringLiteral("Odczytano kartę klienta nr %1 do pliku %2.")

@@ -3,36 +3,15 @@
 #include "session.h"
 
 #include "customer/karta/plikklienta.h"
+#include "platform/core/atomicsave.h"
+#include "platform/core/profilefile.h"
 #include "service/karta/plikserwisowy.h"
-
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace cardtool {
 
 namespace {
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// A rename or link is on disk only once the folder is.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
-}
+const QString kNoOverwrite = QStringLiteral("plik %1 już istnieje (--bez-nadpisywania)");
 
 } // namespace
 
@@ -47,73 +26,38 @@ FileKind fileKind(const QString& path)
     return service ? FileKind::Service : FileKind::None;
 }
 
-bool checkReadable(const Session& session, const QString& path)
+bool checkLoadable(const Session& session, const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        session.error(QStringLiteral("plik %1 nie istnieje").arg(path));
-        return false;
-    }
-    if (!info.isFile()) {
-        session.error(QStringLiteral("%1 nie jest zwykłym plikiem").arg(path));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const FileProblem problem = ProfileFile(path).readProblem();
+    if (!problem.ok())
         session.error(
-            QStringLiteral("nie można odczytać pliku %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+            QStringLiteral("nie można odczytać pliku %1: %2").arg(path, problem.reason()));
+    return problem.ok();
 }
 
-bool placeDataFile(const Session& session, const QString& target, bool replace,
-                   const std::function<bool(const QString&)>& save)
+bool checkTarget(const Session& session, const QString& path)
 {
-    const QFileInfo info(target);
-    const QString folder = info.absolutePath();
-    QTemporaryFile fresh(folder + QStringLiteral("/.") + info.fileName() +
-                         QStringLiteral(".XXXXXX"));
-    if (!fresh.open()) {
+    if (session.options.noOverwrite && ProfileFile::fileExists(path)) {
+        session.error(kNoOverwrite.arg(path));
+        return false;
+    }
+    QString target;
+    const FileProblem problem = checkSaveTarget(
+        path, target, [](const QString& file) { return fileKind(file) != FileKind::None; });
+    if (!problem.ok())
+        session.error(QStringLiteral("nie można zapisać pliku %1: %2").arg(path, problem.reason()));
+    return problem.ok();
+}
+
+bool saved(const Session& session, const QString& path, const FileResult& result)
+{
+    if (!result.ok()) {
         session.error(
-            QStringLiteral("nie można zapisać pliku %1: %2").arg(target, fresh.errorString()));
+            QStringLiteral("nie można zapisać pliku %1: %2").arg(path, result.problem.reason()));
         return false;
     }
-    fresh.close();
-    const QByteArray freshName = QFile::encodeName(fresh.fileName());
-    const QByteArray targetName = QFile::encodeName(target);
-
-    if (!save(fresh.fileName())) {
-        session.error(QStringLiteral("nie można zapisać pliku %1").arg(target));
-        return false;
-    }
-
-    // A new file gets the permissions any new file gets; a replaced one keeps its own.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_t mode = 0666 & ~mask;
-    struct stat old
-    {
-    };
-    if (replace && ::stat(targetName.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        mode = old.st_mode & 07777;
-    (void)::chmod(freshName.constData(), mode);
-
-    if (replace) {
-        if (::rename(freshName.constData(), targetName.constData()) != 0) {
-            session.error(
-                QStringLiteral("nie można zapisać pliku %1: %2").arg(target, systemError()));
-            return false;
-        }
-    } else if (::link(freshName.constData(), targetName.constData()) != 0) {
-        if (errno == EEXIST)
-            session.error(QStringLiteral("plik %1 już istnieje (--bez-nadpisywania)").arg(target));
-        else
-            session.error(
-                QStringLiteral("nie można zapisać pliku %1: %2").arg(target, systemError()));
-        return false;
-    }
-    syncFolder(folder);
+    if (!result.note.isEmpty())
+        session.warning(QStringLiteral("plik %1: %2").arg(path, result.note));
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/core/fileproblem.h"
 
-#include <functional>
+#include <QString>
 
 namespace cardtool {
 
@@ -19,15 +19,18 @@ enum class FileKind
 
 [[nodiscard]] FileKind fileKind(const QString& path);
 
-// True when `path` is a regular file the tool may read; otherwise false, the reason told.
-[[nodiscard]] bool checkReadable(const Session& session, const QString& path);
+// zapisz and porownaj, before the reader is asked anything: true when the data file routines
+// can read `path`; otherwise false, their reason told.
+[[nodiscard]] bool checkLoadable(const Session& session, const QString& path);
 
-// Puts a data file in place in one step: `save` writes it into a fresh empty file in the
-// target's folder (as the editor's saves write a new file), which then replaces `target`
-// (keeping its permission bits) or, with `replace` false, takes its name only when no file
-// has it. False, the reason told, when the file could not be written or placed; `target` is
-// then as it was.
-[[nodiscard]] bool placeDataFile(const Session& session, const QString& target, bool replace,
-                                 const std::function<bool(const QString&)>& save);
+// czytaj, before the reader is asked anything: true when a save may go to `path` by the data
+// files' rule (checkSaveTarget: a regular file or none yet, a data file of either kind when it
+// is not empty, links only where the kernel would follow them) and, with --bez-nadpisywania,
+// no file has the name; otherwise false, the reason told.
+[[nodiscard]] bool checkTarget(const Session& session, const QString& path);
+
+// The end of czytaj: how the data file routine's save of `path` went, told. False when it did
+// not save; a save that could not keep the old file's owner, group or mode warns of it.
+[[nodiscard]] bool saved(const Session& session, const QString& path, const FileResult& result);
 
 } // namespace cardtool

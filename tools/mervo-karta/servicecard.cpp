@@ -45,11 +45,9 @@ int read(const Session& s)
     if (!gotThrough(s, czytajKarteSerwisowa(s.link, image, {}),
                     QStringLiteral("odczyt karty serwisowej")))
         return kExitError;
-    const bool placed =
-        placeDataFile(s, s.options.file, !s.options.noOverwrite, [&image](const QString& path) {
-            return zapiszPlikSerwisowy(path, image).ok();
-        });
-    if (!placed)
+    // Checked again at the save: the file may have changed while the card was read.
+    const QString& file = s.options.file;
+    if (!checkTarget(s, file) || !saved(s, file, zapiszPlikSerwisowy(file, image)))
         return kExitError;
     s.info(QStringLiteral("Odczytano kartę serwisową do pliku %1.").arg(s.options.file));
     return kExitOk;

@@ -2,6 +2,7 @@
 #include "stronaklienta.h"
 
 #include "customer/karta/plikklienta.h"
+#include "platform/core/atomicsave.h"
 #include "platform/core/profilefile.h"
 #include "platform/core/prompts.h"
 #include "ui_stronaklienta.h"
@@ -10,6 +11,13 @@ int StronaKlienta::ZapisPlikuKlienta()
 {
     const QString plik = NazwaPlikuKlienta;
     m_opisPliku.clear();
+    // A name the save would refuse (no regular file, a link not to follow) is told at once,
+    // before the question whether to overwrite it.
+    QString cel;
+    if (const FileProblem zly = checkSaveTarget(plik, cel); !plik.isEmpty() && !zly.ok()) {
+        m_opisPliku = fileLine(plik, zly.reason());
+        return -1;
+    }
     if (!plik.isEmpty() && ProfileFile::fileExists(plik) && !confirmOverwrite(m_prompts, plik))
         return -1; // the operator's own answer: nothing more to say
     const FileResult wynik = zapiszPlikKlienta(plik, zawartosc());

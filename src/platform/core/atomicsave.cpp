@@ -1,5 +1,6 @@
 #include "atomicsave.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -140,7 +141,56 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+// The kernel's protected-symlink rule (fs.protected_symlinks): a link in a sticky
+// world-writable folder is followed only by its owner, or when it belongs to the folder's owner.
+bool mayFollow(const struct stat& link, const QString& folder)
+{
+    struct stat dir = {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+}
+
+// The kernel's own limit of links followed in one path.
+constexpr int kMaxLinks = 40;
+
 } // namespace
+
+FileProblem checkSaveTarget(const QString& path, QString& target,
+                            const std::function<bool(const QString&)>& isDataFile)
+{
+    if (path.isEmpty())
+        return FileProblem(FileProblem::Kind::NoName);
+    QString name = QFileInfo(path).absoluteFilePath();
+    for (int links = 0;; ++links) {
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat st = {};
+        if (::lstat(encoded.constData(), &st) != 0) {
+            if (errno != ENOENT)
+                return lastError();
+            target = name; // a new file
+            return {};
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode))
+                return FileProblem(FileProblem::Kind::NotRegularFile);
+            if (isDataFile && st.st_size > 0 && !isDataFile(name))
+                return FileProblem(FileProblem::Kind::NotDataFile);
+            target = name;
+            return {};
+        }
+        const QString folder = QFileInfo(name).absolutePath();
+        if (!mayFollow(st, folder))
+            return FileProblem(FileProblem::Kind::UnsafeLink);
+        if (links == kMaxLinks)
+            return FileProblem::fromErrno(ELOOP, true);
+        const QString next = QFile::symLinkTarget(name);
+        if (next.isEmpty())
+            return lastError();
+        name = QFileInfo(QDir(folder), next).absoluteFilePath();
+    }
+}
 
 QString atomicSaveTempPath(const QString& path)
 {
@@ -152,17 +202,13 @@ FileResult saveAtomically(const QString& path, const QByteArray& bytes)
 {
     if (path.isEmpty())
         return {FileProblem(FileProblem::Kind::NoName), {}};
-    QString target = path;
-    if (const QFileInfo link(path); link.isSymLink()) {
-        if (const QString pointed = link.canonicalFilePath(); !pointed.isEmpty())
-            target = pointed;
-    }
+    QString target;
+    if (FileProblem p = checkSaveTarget(path, target); !p.ok())
+        return {p, {}};
     const QFileInfo file(target);
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir())
         return {FileProblem(FileProblem::Kind::FolderMissing), {}};
-    if (file.exists() && !file.isFile())
-        return {FileProblem(FileProblem::Kind::NotRegularFile), {}};
     if (writeProtected(file) || writeProtected(folder))
         return {FileProblem(FileProblem::Kind::WriteDenied), {}};
 

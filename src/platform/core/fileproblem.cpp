@@ -19,6 +19,8 @@ FileProblem FileProblem::fromErrno(int error, bool writing)
         return FileProblem(writing ? Kind::WriteDenied : Kind::ReadDenied);
     case EISDIR:
         return FileProblem(Kind::NotRegularFile);
+    case ELOOP:
+        return FileProblem(Kind::Other, QStringLiteral("za dużo dowiązań symbolicznych"));
     case EROFS:
         return FileProblem(Kind::ReadOnlyFileSystem);
     case ENOSPC:
@@ -56,6 +58,11 @@ QString FileProblem::reason() const
         return QStringLiteral("plik jest właśnie zapisywany przez inny program");
     case Kind::MissingSection:
         return QStringLiteral("brak sekcji [%1]").arg(m_detail);
+    case Kind::UnsafeLink:
+        return QStringLiteral("dowiązanie symboliczne innego użytkownika w folderze, do którego "
+                              "każdy może pisać – program nie zapisuje przez nie");
+    case Kind::NotDataFile:
+        return QStringLiteral("to nie jest plik danych kart – program go nie zastąpi");
     case Kind::Other:
         return QStringLiteral("błąd systemu: %1").arg(m_detail);
     }

@@ -23,6 +23,8 @@ public:
         DiskFull,           // no room left
         Busy,               // another save of the same file is running now
         MissingSection,     // the file lacks a section the load needs (`detail`: its name)
+        UnsafeLink,         // a symbolic link a save would not follow (checkSaveTarget)
+        NotDataFile,        // a file of something else, which a save would replace
         Other,              // any other error of the system (`detail`: its text)
     };
 

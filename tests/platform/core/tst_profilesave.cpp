@@ -3,6 +3,7 @@
 // owner, group and mode, that temporary files never stay, and that a file larger than a data
 // file can be is not read.
 #include "filesizelimit.h"
+#include "platform/core/atomicsave.h"
 #include "platform/core/profilefile.h"
 
 #include <QDir>
@@ -88,6 +89,10 @@ private slots:
     void leftoverTemporaryFileRemoved();
     void runningSaveIsNotDisturbed();
     void symbolicLinkStays();
+    void linksFollowedAsTheKernelWould_data();
+    void linksFollowedAsTheKernelWould();
+    void onlyFilesAreReplaced_data();
+    void onlyFilesAreReplaced();
 };
 
 void TestProfileSave::init()
@@ -442,6 +447,105 @@ void TestProfileSave::symbolicLinkStays()
     QVERIFY(QFileInfo(path()).isSymLink());
     QCOMPARE(bytesOf(target), QByteArray("[s]\r\nk=2\r\n"));
     QCOMPARE(namesIn(path("cel")), QStringList{QStringLiteral("klient.txt")});
+}
+
+// A link is saved through where the kernel's protected-symlink rule would follow it; elsewhere
+// the save is refused, and the link and the file it leads to stay as they were.
+void TestProfileSave::linksFollowedAsTheKernelWould_data()
+{
+    QTest::addColumn<int>("folderMode");     // the folder holding the link
+    QTest::addColumn<bool>("folderOfOther"); // that folder belongs to the other user
+    QTest::addColumn<bool>("linkOfOther");   // the link belongs to the other user
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("own link, shared folder") << 01777 << false << false << true;
+    QTest::newRow("other's link, shared folder") << 01777 << false << true << false;
+    QTest::newRow("other's link, other's shared folder") << 01777 << true << true << true;
+    QTest::newRow("other's link, folder without sticky bit") << 0777 << false << true << true;
+    QTest::newRow("other's link, sticky folder not for all") << 01775 << false << true << true;
+}
+
+void TestProfileSave::linksFollowedAsTheKernelWould()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, folderOfOther);
+    QFETCH(bool, linkOfOther);
+    QFETCH(bool, followed);
+    constexpr uid_t kNobody = 65534;
+    if ((folderOfOther || linkOfOther) && ::geteuid() != 0)
+        QSKIP("links of another user need root to make");
+    QVERIFY(QDir().mkpath(path("cel")));
+    QVERIFY(QDir().mkpath(path("wspolny")));
+    const QString target = path("cel/klient.txt");
+    writeBytes(target, "[s]\r\nk=1\r\n");
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+    const QString link = path("wspolny/klient.txt");
+    QVERIFY(QFile::link(target, link));
+    const QByteArray folder = QFile::encodeName(path("wspolny"));
+    if (linkOfOther)
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), kNobody, kNobody) == 0);
+    if (folderOfOther)
+        QVERIFY(::chown(folder.constData(), kNobody, kNobody) == 0);
+    QVERIFY(::chmod(folder.constData(), mode_t(folderMode)) == 0);
+
+    const FileResult result = saveOne(link);
+    QCOMPARE(result.ok(), followed);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(bytesOf(target),
+             followed ? QByteArray("[s]\r\nk=2\r\n") : QByteArray("[s]\r\nk=1\r\n"));
+    QCOMPARE(statOf(target).st_mode & 07777, mode_t(0600));
+    if (!followed)
+        QCOMPARE(result.problem.kind(), Kind::UnsafeLink);
+    QVERIFY(::chmod(folder.constData(), 0700) == 0);
+}
+
+// What a save may replace: a regular file, of the data file's kind when asked, or nothing
+// yet; through a chain of links or one that leads nowhere yet, the file at its end.
+void TestProfileSave::onlyFilesAreReplaced_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dataFilesOnly");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("target"); // relative to the folder; empty: none
+    QTest::newRow("new file") << "nowy.txt" << true << int(Kind::None) << "nowy.txt";
+    QTest::newRow("data file") << "dane.txt" << true << int(Kind::None) << "dane.txt";
+    QTest::newRow("empty file") << "pusty.txt" << true << int(Kind::None) << "pusty.txt";
+    QTest::newRow("other file") << "inny.txt" << true << int(Kind::NotDataFile) << "";
+    QTest::newRow("other file, any file allowed")
+        << "inny.txt" << false << int(Kind::None) << "inny.txt";
+    QTest::newRow("folder") << "folder" << false << int(Kind::NotRegularFile) << "";
+    QTest::newRow("fifo") << "fifo" << false << int(Kind::NotRegularFile) << "";
+    QTest::newRow("link to a device") << "urzadzenie" << false << int(Kind::NotRegularFile) << "";
+    QTest::newRow("chain of links") << "lancuch" << true << int(Kind::None) << "dane.txt";
+    QTest::newRow("link to nothing yet") << "donikad" << true << int(Kind::None) << "cel.txt";
+    QTest::newRow("loop of links") << "petla" << false << int(Kind::Other) << "";
+}
+
+void TestProfileSave::onlyFilesAreReplaced()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, dataFilesOnly);
+    QFETCH(int, kind);
+    QFETCH(QString, target);
+    writeBytes(path("dane.txt"), "[numery]\r\n");
+    writeBytes(path("pusty.txt"), "");
+    writeBytes(path("inny.txt"), "#!/bin/sh\n");
+    QVERIFY(QDir().mkpath(path("folder")));
+    QVERIFY(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), path("urzadzenie")));
+    QVERIFY(QFile::link(path("dane.txt"), path("ogniwo")));
+    QVERIFY(QFile::link(QStringLiteral("ogniwo"), path("lancuch")));
+    QVERIFY(QFile::link(QStringLiteral("cel.txt"), path("donikad")));
+    QVERIFY(QFile::link(QStringLiteral("petla"), path("petla")));
+    const std::function<bool(const QString&)> isDataFile = [](const QString& file) {
+        return bytesOf(file).startsWith('[');
+    };
+
+    QString found;
+    const FileProblem problem =
+        checkSaveTarget(path(name), found, dataFilesOnly ? isDataFile : nullptr);
+    QCOMPARE(int(problem.kind()), kind);
+    if (!target.isEmpty())
+        QCOMPARE(found, path(target));
 }
 
 QTEST_GUILESS_MAIN(TestProfileSave)

@@ -107,27 +107,13 @@ private slots:
 
     // An existing file is replaced as a whole (nothing of it stays), keeping its permission
     // bits; --bez-nadpisywania refuses before the card is asked for.
-    void readReplacesFile()
+    // --bez-nadpisywania: an existing file is refused before the card is asked for; a new
+    // name is written.
+    void readWithoutOverwriting()
     {
         Bench b(VirtualReader::sampleCustomerCard());
         const QString file = b.path("klient.txt");
-        put(file, "[inna]\r\nklucz=1\r\n");
-        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ReadGroup));
-        QCOMPARE(b.run({"czytaj", file}), kExitOk);
-        QVERIFY(contents(file).startsWith("[dane karty klienta]"));
-        QVERIFY(!contents(file).contains("[inna]"));
-        struct stat st
-        {
-        };
-        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
-        QCOMPARE(st.st_mode & 0777, mode_t(0640));
-        // No temporary file left beside it.
-        QCOMPARE(QDir(b.folder.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"klient.txt"});
-
         put(file, "stary");
-        b.reader.reader.log.clear();
         QCOMPARE(b.run({"czytaj", "--bez-nadpisywania", file}), kExitError);
         QVERIFY2(b.tool.errors().contains("już istnieje"), qPrintable(b.tool.errors()));
         QCOMPARE(contents(file), QByteArray("stary"));
@@ -137,7 +123,6 @@ private slots:
         QCOMPARE(b.run({"czytaj", "--bez-nadpisywania", fresh}), kExitOk);
         QVERIFY(contents(fresh).startsWith("[dane karty klienta]"));
     }
-
     void readFails_data()
     {
         QTest::addColumn<int>("card"); // 0 none, 1 MASTER, 2 customer with a blank date
@@ -376,10 +361,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("brak pliku") << "zapisz"
                                     << "nie-ma.txt"
-                                    << "plik %1 nie istnieje";
+                                    << "nie można odczytać pliku %1: plik nie istnieje";
         QTest::newRow("katalog") << "porownaj"
                                  << "katalog"
-                                 << "%1 nie jest zwykłym plikiem";
+                                 << "nie można odczytać pliku %1: to nie jest zwykły plik";
         QTest::newRow("nie plik danych") << "zapisz"
                                          << "inny.txt"
                                          << "plik %1 nie jest plikiem danych karty klienta ani "

@@ -125,10 +125,14 @@ private slots:
         QTest::newRow("nieznana opcja") << QStringList{"czytaj", "k.txt", "--szybko"} << 2
                                         << "mervo-karta: nieznana opcja: --szybko\nPomoc: "
                                            "mervo-karta --help\n";
-        QTest::newRow("brak pliku") << QStringList{"zapisz", "--demo", "@/nie-ma.txt"} << 2
-                                    << "mervo-karta: plik @/nie-ma.txt nie istnieje\n";
-        QTest::newRow("katalog zamiast pliku") << QStringList{"porownaj", "--demo", "@"} << 2
-                                               << "mervo-karta: @ nie jest zwykłym plikiem\n";
+        QTest::newRow("brak pliku")
+            << QStringList{"zapisz", "--demo", "@/nie-ma.txt"} << 2
+            << "mervo-karta: nie można odczytać pliku @/nie-ma.txt: plik nie "
+               "istnieje\n";
+        QTest::newRow("katalog zamiast pliku")
+            << QStringList{"porownaj", "--demo", "@"} << 2
+            << "mervo-karta: nie można odczytać pliku @: to nie jest "
+               "zwykły plik\n";
         QTest::newRow("plik innego rodzaju")
             << QStringList{"zapisz", "--demo", "--karta", "serwisowa", "@/klient.txt"} << 2
             << "mervo-karta: zapis karty klienta: NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT SERWIS)\n";
