@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -89,6 +90,69 @@ void plainRead(const QString& path)
         (void)f.readAll();
 }
 
+// The plain writes of the same bytes the routines' save wrote: as they are, and with the
+// save's durability (temporary file, flushed to disk, renamed, folder flushed).
+std::pair<double, double> plainSaves(const QByteArray& bytes, const QString& plain,
+                                     const QString& folder)
+{
+    const double plainSave = measure([&](int) {
+        QFile f(plain);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes);
+    });
+    const double durableSave = measure([&](int) {
+        QSaveFile f(plain);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(bytes);
+            f.flush();
+            ::fsync(f.handle());
+            (void)f.commit();
+        }
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    });
+    return {plainSave, durableSave};
+}
+
+// What OdczytPlikuKlienta asks of the file: the two sections, then the four values; against a
+// plain read.
+Pair profileLoads()
+{
+    return measurePair(
+        [&](int) {
+            const ProfileFile ini(NazwaPlikuKlienta);
+            if (!ini.sectionExists(plikklienta::kSekcjaNumery) ||
+                !ini.sectionExists(plikklienta::kSekcjaUzytkownik))
+                std::fprintf(stderr, "load failed\n");
+            (void)ini.readString(plikklienta::kSekcjaNumery, plikklienta::kKluczNumerKarty, {});
+            (void)ini.readString(plikklienta::kSekcjaNumery, plikklienta::kKluczDataWazn, {});
+            (void)ini.readString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNazwa, {});
+            (void)ini.readString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNip, {});
+        },
+        [&](int) { plainRead(NazwaPlikuKlienta); });
+}
+
+// ProfileFile alone writing the entries ZapisPlikuKlienta writes.
+double profileSaves()
+{
+    return measure([&](int i) {
+        ProfileFile ini(NazwaPlikuKlienta);
+        ini.writeString(plikklienta::kSekcjaKarty, QString(), QString());
+        ini.writeString(plikklienta::kSekcjaNumery, plikklienta::kKluczNumerKarty,
+                        QString::number(100000 + i));
+        ini.writeString(plikklienta::kSekcjaNumery, plikklienta::kKluczDataWazn,
+                        QStringLiteral("26-05-14"));
+        ini.writeString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNazwa,
+                        QStringLiteral("ŁUKASZ"));
+        ini.writeString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNip,
+                        QStringLiteral("123-456-78-90"));
+        (void)ini.save();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,43 +182,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "save failed\n");
         prompts.boxes.clear();
     });
-    const double profileSave = measure([&](int i) {
-        ProfileFile ini(NazwaPlikuKlienta);
-        ini.writeString(plikklienta::kSekcjaKarty, QString(), QString());
-        ini.writeString(plikklienta::kSekcjaNumery, plikklienta::kKluczNumerKarty,
-                        QString::number(100000 + i));
-        ini.writeString(plikklienta::kSekcjaNumery, plikklienta::kKluczDataWazn,
-                        QStringLiteral("26-05-14"));
-        ini.writeString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNazwa,
-                        QStringLiteral("ŁUKASZ"));
-        ini.writeString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNip,
-                        QStringLiteral("123-456-78-90"));
-        (void)ini.save();
-    });
+    const double profileSave = profileSaves();
 
     const QByteArray bytes = contents(NazwaPlikuKlienta);
     QFile::remove(plain);
     (void)QFile::copy(NazwaPlikuKlienta, plain);
-    const double plainSave = measure([&](int) {
-        QFile f(plain);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(bytes);
-    });
-    // The same durability as the routines' save: temporary file, flushed to disk, renamed.
-    const double durableSave = measure([&](int) {
-        QSaveFile f(plain);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(bytes);
-            f.flush();
-            ::fsync(f.handle());
-            (void)f.commit();
-        }
-        const int fd = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-    });
+    const auto [plainSave, durableSave] = plainSaves(bytes, plain, folder.path());
 
     const Pair pageLoad = measurePair(
         [&](int) {
@@ -162,19 +195,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "load failed\n");
         },
         [&](int) { plainRead(NazwaPlikuKlienta); });
-    // What OdczytPlikuKlienta asks of the file: the two sections, then the four values.
-    const Pair profileLoad = measurePair(
-        [&](int) {
-            const ProfileFile ini(NazwaPlikuKlienta);
-            if (!ini.sectionExists(plikklienta::kSekcjaNumery) ||
-                !ini.sectionExists(plikklienta::kSekcjaUzytkownik))
-                std::fprintf(stderr, "load failed\n");
-            (void)ini.readString(plikklienta::kSekcjaNumery, plikklienta::kKluczNumerKarty, {});
-            (void)ini.readString(plikklienta::kSekcjaNumery, plikklienta::kKluczDataWazn, {});
-            (void)ini.readString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNazwa, {});
-            (void)ini.readString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNip, {});
-        },
-        [&](int) { plainRead(NazwaPlikuKlienta); });
+    const Pair profileLoad = profileLoads();
 
     std::printf("Customer data file, %lld bytes; microseconds per call, median of %d rounds of "
                 "%d calls\n",
