@@ -15,6 +15,9 @@ struct Session;
 [[nodiscard]] int runRead(const Session& session);
 [[nodiscard]] int runWrite(const Session& session);
 [[nodiscard]] int runCompare(const Session& session);
+// formatuj: finds the reader (any card will do, a blank one has no format), refuses a card
+// already formatted unless --nadpisz, formats the card and checks the header it then has.
+[[nodiscard]] int runFormat(const Session& session);
 
 // Why a card routine did not get through, `what` naming it ("zapis karty klienta"): the card
 // check refused the card (the text of its box, empty when it shows none), or a reader command

@@ -59,6 +59,8 @@ int dispatch(const Session& session)
         return runCompare(session);
     case Command::Batch:
         return runBatch(session);
+    case Command::Format:
+        return runFormat(session);
     }
     return kExitError;
 }

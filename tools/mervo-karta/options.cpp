@@ -20,6 +20,14 @@ const std::map<QString, Command> kCommands = {
     {QStringLiteral("zapisz"), Command::Write},
     {QStringLiteral("porownaj"), Command::Compare},
     {QStringLiteral("seria"), Command::Batch},
+    // A format word follows it where the others take a file.
+    {QStringLiteral("formatuj"), Command::Format},
+};
+
+// The formats formatuj writes, by the word that names them.
+const std::map<QString, cardlayout::Format> kFormatWords = {
+    {QStringLiteral("klienta"), cardlayout::Format::Customer},
+    {QStringLiteral("serwisowa"), cardlayout::Format::Service},
 };
 
 // What the line sets: the options of a run, and the two that answer at once.
@@ -128,6 +136,7 @@ const std::vector<ToolOption> kOptions = {
     {{"--odstep"}, Command::Batch, nullptr, takePollMs},
     {{"--czekaj"}, Command::Batch, nullptr, takeWaitSeconds},
     {{"--raport"}, Command::Batch, nullptr, takeReport},
+    {{"--nadpisz"}, Command::Format, &Line::reformat},
     {{"--port"}, std::nullopt, nullptr, takePort},
     {{"--siec"}, std::nullopt, nullptr, takeNetwork},
     {{"--demo"}, std::nullopt, &Line::demo},
@@ -168,17 +177,33 @@ ParsedArguments failure(const QString& error)
     return p;
 }
 
-// The command and its file; empty when they are good.
+// formatuj's word for the format; empty when it is good.
+QString formatWord(const QString& word, Options& o)
+{
+    if (word.isEmpty())
+        return QStringLiteral("polecenie formatuj wymaga rodzaju karty (klienta lub serwisowa)");
+    const auto format = kFormatWords.find(word);
+    if (format == kFormatWords.end())
+        return QStringLiteral("nieznany rodzaj karty do formatowania: „%1” (klienta lub "
+                              "serwisowa)")
+            .arg(word);
+    o.format = format->second;
+    return {};
+}
+
+// The command and its file (formatuj: the format); empty when they are good.
 QString commandAndFile(const QStringList& positional, Options& o)
 {
     if (positional.isEmpty())
-        return QStringLiteral("brak polecenia (czytaj, zapisz, porownaj lub seria)");
+        return QStringLiteral("brak polecenia (czytaj, zapisz, porownaj, seria lub formatuj)");
     const auto command = kCommands.find(positional.first());
     if (command == kCommands.end())
         return QStringLiteral("nieznane polecenie: „%1”").arg(positional.first());
     o.command = command->second;
     if (positional.size() > 2)
         return strayArgument(positional.at(2));
+    if (o.command == Command::Format)
+        return formatWord(positional.value(1), o);
     o.file = positional.value(1);
     if (o.file.isEmpty())
         return QStringLiteral("polecenie %1 wymaga nazwy pliku").arg(positional.first());
@@ -251,10 +276,11 @@ QString helpText()
 {
     static const QString kText = QStringLiteral(
         "Użycie: mervo-karta POLECENIE PLIK [OPCJE]\n"
+        "       mervo-karta formatuj klienta|serwisowa [OPCJE]\n"
         "\n"
         "Karty systemu MERVO z wiersza poleceń: odczyt karty do pliku danych edytora, zapis\n"
-        "pliku na kartę ze sprawdzeniem, porównanie karty z plikiem i seryjne wydawanie kart\n"
-        "klienta według listy.\n"
+        "pliku na kartę ze sprawdzeniem, porównanie karty z plikiem, seryjne wydawanie kart\n"
+        "klienta według listy i formatowanie czystych kart pamięciowych.\n"
         "\n"
         "Polecenia:\n"
         "  czytaj PLIK        odczytuje kartę z czytnika (klienta albo serwisową, według\n"
@@ -268,6 +294,13 @@ QString helpText()
         "  porownaj PLIK      porównuje kartę z PLIKIEM (każde pole, które plik zawiera)\n"
         "                     i wypisuje różnice\n"
         "  seria LISTA.csv    wydaje karty klienta po kolei, jedna karta na wiersz listy\n"
+        "  formatuj klienta|serwisowa\n"
+        "                     zapisuje na czystą kartę pamięciową (w czytniku PC/SC albo\n"
+        "                     demonstracyjnym) nagłówek i puste pola karty klienta (numer 0,\n"
+        "                     bez daty ważności, nazwy, NIP i punktów) albo karty serwisowej\n"
+        "                     (same zera) dla numeru sieci stanowiska (--siec), po czym\n"
+        "                     sprawdza nagłówek; karty już sformatowanej nie formatuje\n"
+        "                     bez --nadpisz\n"
         "\n"
         "Opcje wspólne:\n"
         "  --port N           czytnik na porcie COM N (1..%1), bez szukania\n"
@@ -311,6 +344,9 @@ QString helpText()
         "  --odstep MS        co ile milisekund pytać czytnik o kartę (domyślnie 300)\n"
         "  --czekaj S         najdłużej S sekund czekania na włożenie lub wyjęcie karty\n"
         "                     (domyślnie 0: bez limitu)\n"
+        "Opcje polecenia formatuj:\n"
+        "  --nadpisz          formatuje od nowa także kartę już sformatowaną (jej dane\n"
+        "                     przepadną)\n"
         "\n"
         "Lista serii (CSV, UTF-8 albo Windows-1250, pola rozdzielone „;” albo „,”):\n"
         "  wiersz nagłówka z kolumnami numer, nazwa, nip, data_wazn i opcjonalnie\n"
@@ -339,7 +375,8 @@ QString helpText()
         "  mervo-karta czytaj klient.txt\n"
         "  mervo-karta zapisz --punkty --port 3=/dev/ttyUSB0 klient.txt\n"
         "  mervo-karta porownaj serwis.txt\n"
-        "  mervo-karta seria karty.csv --od 12\n");
+        "  mervo-karta seria karty.csv --od 12\n"
+        "  mervo-karta formatuj klienta --port 1=pcsc --siec 7\n");
     return kText.arg(kMaxCom).arg(kMaksPunktow);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/cardheader.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,13 +16,14 @@ enum class Command
     Write,   // zapisz PLIK
     Compare, // porownaj PLIK
     Batch,   // seria LISTA.csv
+    Format,  // formatuj klienta|serwisowa
 };
 
 // The command line of mervo-karta, checked.
 struct Options
 {
     Command command = Command::Read;
-    QString file; // the data file, or the batch list
+    QString file; // the data file, or the batch list; empty for formatuj
 
     // Common options.
     std::uint8_t port = 0;                // --port N: COM N, no search; 0: search every port
@@ -45,6 +48,9 @@ struct Options
     int pollMs = 300;             // --odstep MS
     int waitSeconds = 0;          // --czekaj S, 0: no limit
     QString report;               // --raport PLIK; empty: beside the list
+    // formatuj
+    cardlayout::Format format = cardlayout::Format::Customer; // klienta or serwisowa
+    bool reformat = false; // --nadpisz: a card already formatted may be formatted again
 };
 
 struct ParsedArguments

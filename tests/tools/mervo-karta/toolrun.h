@@ -12,17 +12,9 @@
 // and its exit code. The operator is the test's `onWait`; sleeping is only counted.
 struct ToolRun
 {
-    int run(const QStringList& arguments, ReaderLink& link)
-    {
-        cardtool::Environment env;
-        env.out = [this](const QString& text) { out << text; };
-        env.err = [this](const QString& text) { err << text; };
-        env.sleep = [this](int) { ++sleeps; };
-        env.waiting = onWait;
-        env.interrupted = interrupted;
-        env.link = &link;
-        return cardtool::run(arguments, env);
-    }
+    int run(const QStringList& arguments, ReaderLink& link) { return start(arguments, &link); }
+    // The same on the reader link the tool builds itself (--demo).
+    int run(const QStringList& arguments) { return start(arguments, nullptr); }
     [[nodiscard]] QString errors() const { return err.join(QLatin1Char('\n')); }
 
     std::function<void(cardtool::Waiting)> onWait;
@@ -30,4 +22,17 @@ struct ToolRun
     QStringList out;
     QStringList err;
     int sleeps = 0;
+
+private:
+    int start(const QStringList& arguments, ReaderLink* link)
+    {
+        cardtool::Environment env;
+        env.out = [this](const QString& text) { out << text; };
+        env.err = [this](const QString& text) { err << text; };
+        env.sleep = [this](int) { ++sleeps; };
+        env.waiting = onWait;
+        env.interrupted = interrupted;
+        env.link = link;
+        return cardtool::run(arguments, env);
+    }
 };

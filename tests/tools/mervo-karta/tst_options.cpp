@@ -53,6 +53,18 @@ private slots:
         QVERIFY(d->demo && d->serviceCard);
         QCOMPARE(d->demoCommands, QStringList{"remove"});
         QCOMPARE(parseArguments({"porownaj", "x", "--port", "7"}).options->port, 7);
+
+        const auto f =
+            parseArguments({"--nadpisz", "formatuj", "serwisowa", "--siec", "7"}).options;
+        QVERIFY(f);
+        QCOMPARE(f->command, Command::Format);
+        QCOMPARE(f->format, cardlayout::Format::Service);
+        QVERIFY(f->reformat);
+        QCOMPARE(int(f->network.value_or(0)), 7);
+        QVERIFY(f->file.isEmpty());
+        QCOMPARE(parseArguments({"formatuj", "klienta"}).options->format,
+                 cardlayout::Format::Customer);
+        QVERIFY(!parseArguments({"formatuj", "klienta"}).options->reformat);
         QVERIFY(parseArguments({"--help"}).help);
         QVERIFY(parseArguments({"czytaj", "--version"}).version);
         // The short and long forms the editor and the simulator take too.
@@ -66,7 +78,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("nic") << QStringList{}
-                             << "brak polecenia (czytaj, zapisz, porownaj lub seria)";
+                             << "brak polecenia (czytaj, zapisz, porownaj, seria lub formatuj)";
         QTest::newRow("nieznana opcja")
             << QStringList{"czytaj", "k.txt", "--szybko"} << "nieznana opcja: --szybko";
         QTest::newRow("nieznane polecenie")
@@ -101,6 +113,16 @@ private slots:
                               << "błędna wartość --od: „0” (numer wiersza od 1)";
         QTest::newRow("odstęp") << QStringList{"seria", "a", "--odstep", "5"}
                                 << "błędna wartość --odstep: „5” (od 10 do 60000 ms)";
+        QTest::newRow("formatuj bez rodzaju karty")
+            << QStringList{"formatuj", "--port", "1"}
+            << "polecenie formatuj wymaga rodzaju karty (klienta lub serwisowa)";
+        QTest::newRow("formatuj: nieznany rodzaj")
+            << QStringList{"formatuj", "master"}
+            << "nieznany rodzaj karty do formatowania: „master” (klienta lub serwisowa)";
+        QTest::newRow("formatuj z plikiem")
+            << QStringList{"formatuj", "klienta", "k.txt"} << "nadmiarowy argument: „k.txt”";
+        QTest::newRow("nadpisz przy zapisz") << QStringList{"zapisz", "a", "--nadpisz"}
+                                             << "opcja --nadpisz dotyczy tylko polecenia formatuj";
         QTest::newRow("flaga z wartością")
             << QStringList{"czytaj", "a", "--cicho=tak"} << "opcja --cicho nie przyjmuje wartości";
     }
@@ -131,6 +153,7 @@ private slots:
                                  "zapisz PLIK",
                                  "porownaj PLIK",
                                  "seria LISTA.csv",
+                                 "formatuj klienta|serwisowa",
                                  "--port N",
                                  "--port N=URZĄDZENIE",
                                  "--demo",
@@ -146,6 +169,7 @@ private slots:
                                  "--pozwol-przeterminowane",
                                  "--odstep MS",
                                  "--czekaj S",
+                                 "--nadpisz",
                                  "Kody wyjścia:",
                                  "\n  0 ",
                                  "\n  1 ",

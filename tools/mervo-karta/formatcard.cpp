@@ -1,0 +1,166 @@
+// formatuj: a blank memory card made a fresh customer or service card for the station's
+// network, through the reader link's header read and formatting. What a valid header is and
+// what a fresh card holds are the link library's; this file only decides whether to format,
+// and tells how it went.
+#include "cardcommands.h"
+#include "session.h"
+
+#include "customer/karta/bajtyklienta.h"
+#include "customer/karta/cp852.h"
+#include "customer/karta/kartaklienta.h"
+#include "platform/core/cp1250.h"
+
+#include <optional>
+
+namespace cardtool {
+
+namespace {
+
+using cardlayout::Format;
+using cardlayout::Header;
+
+// A format's card as a header names it.
+QString cardOf(Format format)
+{
+    switch (format) {
+    case Format::Customer:
+        return QStringLiteral("karta klienta");
+    case Format::Service:
+        return QStringLiteral("karta serwisowa");
+    case Format::Master:
+        return QStringLiteral("karta MASTER");
+    }
+    return {};
+}
+
+// The card formatuj makes, in the genitive: "karty klienta", "karty serwisowej".
+QString cardToMake(Format format)
+{
+    return format == Format::Service ? QStringLiteral("karty serwisowej")
+                                     : QStringLiteral("karty klienta");
+}
+
+// The work on a card of `format`, as the messages name it ("formatowanie karty klienta").
+QString workOn(Format format)
+{
+    return QStringLiteral("formatowanie ") + cardToMake(format);
+}
+
+// " nr 123 (JAN KOWALSKI)": a customer card's number and name, read with the card routines;
+// empty when they cannot be read.
+QString customerCard(const Session& s)
+{
+    std::uint64_t number = 0;
+    QByteArray name852;
+    if (CzytajNumerKarty(s.link, number) != 0 || CzytajNazweKlienta(s.link, name852) != 0)
+        return {};
+    const QString name = fromCp1250(przedZerem(ZCP852(name852)));
+    const QString text = QStringLiteral(" nr %1").arg(number);
+    return name.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, name);
+}
+
+// What a formatted card holds: its format and network number, and for a customer card of the
+// station's network also its number and name.
+QString holds(const Session& s, const Header& header, std::uint16_t network)
+{
+    QString text = cardOf(header.format);
+    if (header.format == Format::Customer && header.network == network)
+        text += customerCard(s);
+    return text + QStringLiteral(", numer sieci %1").arg(header.network);
+}
+
+// Why the reader cannot format: a reader that does not reach the card's memory (serial).
+QString cannotFormat(const QString& what)
+{
+    return QStringLiteral("%1: %2 – czytnik na porcie COM%3 nie sięga do pamięci karty; kartę "
+                          "sformatuje czytnik kart pamięciowych PC/SC (--port N=pcsc)")
+        .arg(what, readerError(kCodeNoCardMemory))
+        .arg(NumerPortu);
+}
+
+// Why formatCard did not get through. Anything but a card too small for the format or a
+// reader that cannot format may have stopped after the first writes.
+QString formatFailure(const QString& what, Format format, KodBledu code)
+{
+    if (code == kCodeNoCardMemory)
+        return cannotFormat(what);
+    if (code == kCodeOutOfRange)
+        return QStringLiteral("%1: karta ma za mało pamięci na format %2 (%3)")
+            .arg(what, cardToMake(format), readerError(code));
+    return QStringLiteral("%1 przerwane: %2; karta mogła zostać sformatowana tylko częściowo – "
+                          "sformatuj ją ponownie")
+        .arg(what, readerError(code));
+}
+
+// The header read back after formatting must be the one asked for; the exit code.
+int checked(const Session& s, const Header& asked)
+{
+    const QString what = workOn(asked.format);
+    std::optional<Header> header;
+    if (const KodBledu code = s.link.readCardHeader(header); code != 0) {
+        s.error(QStringLiteral("%1: nie można sprawdzić nagłówka po formatowaniu: %2")
+                    .arg(what, readerError(code)));
+        return kExitError;
+    }
+    const QString wanted =
+        QStringLiteral("%1, numer sieci %2").arg(cardOf(asked.format)).arg(asked.network);
+    if (!header) {
+        s.error(QStringLiteral("%1: po formatowaniu karta nie ma ważnego nagłówka – sformatuj ją "
+                               "ponownie")
+                    .arg(what));
+        return kExitError;
+    }
+    if (*header != asked) {
+        s.error(QStringLiteral("%1: po formatowaniu nagłówek karty to „%2, numer sieci %3”, "
+                               "oczekiwano „%4”")
+                    .arg(what, cardOf(header->format))
+                    .arg(header->network)
+                    .arg(wanted));
+        return kExitError;
+    }
+    s.result(QStringLiteral("Sformatowano kartę %1 dla sieci %2.")
+                 .arg(asked.format == Format::Service ? QStringLiteral("serwisową")
+                                                      : QStringLiteral("klienta"))
+                 .arg(asked.network));
+    return kExitOk;
+}
+
+} // namespace
+
+int runFormat(const Session& s)
+{
+    const Header asked{s.options.format, s.options.network.value_or(0)};
+    const QString what = workOn(asked.format);
+    // A blank card is a card of unknown format to the status command: any card will do here.
+    TRodzajKarty kind = rkBrakKarty;
+    if (!s.findReader(kind))
+        return kExitError;
+    s.mark(QStringLiteral("%1 dla sieci %2").arg(what).arg(asked.network));
+
+    std::optional<Header> header;
+    if (const KodBledu code = s.link.readCardHeader(header); code != 0) {
+        s.error(code == kCodeNoCardMemory ? cannotFormat(what)
+                                          : QStringLiteral("%1: %2").arg(what, readerError(code)));
+        return kExitError;
+    }
+    if (header) {
+        const QString held = holds(s, *header, asked.network);
+        if (!s.options.reformat) {
+            s.error(QStringLiteral("karta jest już sformatowana: %1 – użyj --nadpisz, aby "
+                                   "sformatować ją od nowa (jej dane przepadną)")
+                        .arg(held));
+            return kExitError;
+        }
+        s.info(QStringLiteral("Karta była już sformatowana: %1 – formatowanie od nowa "
+                              "(--nadpisz).")
+                   .arg(held));
+    }
+
+    if (const KodBledu code = s.link.formatCard(asked.format); code != 0) {
+        s.error(formatFailure(what, asked.format, code));
+        return kExitError;
+    }
+    return checked(s, asked);
+}
+
+} // namespace cardtool
