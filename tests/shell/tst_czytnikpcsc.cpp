@@ -1,0 +1,286 @@
+// The editor over a memory card in a PC/SC reader, inside tests/support/pcsc-rig.sh: the main
+// window on the link both programs build (LaczeCzytnika) with COM1 bound to the first PC/SC
+// reader and the station's network 7, mervo-sim --pcsc playing the card. "Połącz", a read, an
+// edit and a write (read back, compared, saved) of each kind of card, and a card of another
+// network refused.
+#include "customer/karta/plikklienta.h"
+#include "customer/strona/stronaklienta.h"
+#include "link/virtualreader.h"
+#include "pcsccardsim.h"
+#include "platform/core/profilefile.h"
+#include "reader/karta.h"
+#include "reader/laczeczytnika.h"
+#include "recordingprompts.h"
+#include "service/karta/plikserwisowy.h"
+#include "shell/tfglowna.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+using Box = RecordingPrompts::Box;
+
+constexpr std::uint16_t kSiec = 7;
+
+// The window over COM1 = "pcsc" and --siec 7, both data files in a fresh folder, every APDU in
+// a trace; mervo-sim makes its cards for network 7 and starts with `karta` in the reader.
+struct StanowiskoPcsc
+{
+    explicit StanowiskoPcsc(const QString& karta)
+        : sim(QStringLiteral(MERVO_SIM_PATH), {QStringLiteral("--network"), QString::number(kSiec),
+                                               QStringLiteral("--insert"), karta})
+    {
+        NumerPortu = 0;
+        OpcjeLacza opcje;
+        opcje.porty.bind(1, QStringLiteral("pcsc"));
+        opcje.siec = kSiec;
+        opcje.slad = katalog.filePath("slad.txt");
+        QString blad;
+        lacze = LaczeCzytnika::zbuduj(opcje, blad);
+        if (!lacze)
+            qFatal("no link: %s", qPrintable(blad));
+        okno = std::make_unique<TfGlowna>(lacze->lacze(), prompts);
+        NazwaPlikuKlienta = katalog.filePath("klient.txt");
+        NazwaPlikuSerwisowego = katalog.filePath("serwis.txt");
+    }
+    ~StanowiskoPcsc()
+    {
+        okno->close();
+        NumerPortu = 0;
+    }
+    StanowiskoPcsc(const StanowiskoPcsc&) = delete;
+    StanowiskoPcsc& operator=(const StanowiskoPcsc&) = delete;
+
+    // Shows the window on the page given (0 customer, 1 service, 2 settings).
+    [[nodiscard]] bool pokaz(int strona)
+    {
+        okno->show();
+        okno->activateWindow();
+        if (!QTest::qWaitForWindowActive(okno.get()))
+            return false;
+        QTabBar* pasek = el<QTabWidget>("TPageControl1")->tabBar();
+        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(strona).center());
+        return el<QTabWidget>("TPageControl1")->currentIndex() == strona;
+    }
+    template <class T = QWidget> [[nodiscard]] T* el(const char* nazwa) const
+    {
+        T* w = okno->findChild<T*>(QString::fromLatin1(nazwa));
+        if (!w)
+            qFatal("no control named %s", nazwa);
+        return w;
+    }
+    // Clicks the button, the boxes emptied first.
+    void nacisnij(const char* przycisk)
+    {
+        prompts.clear();
+        QTest::mouseClick(el<QPushButton>(przycisk), Qt::LeftButton);
+    }
+    // What the card in the reader holds, as the station (network 7) reads it.
+    [[nodiscard]] VirtualCard karta() { return VirtualReader::cardOf(sim.dump(), kSiec); }
+    [[nodiscard]] QStringList slad() const
+    {
+        QFile f(katalog.filePath("slad.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n')
+                                           : QStringList();
+    }
+
+    QTemporaryDir katalog;
+    PcscCardSim sim;
+    RecordingPrompts prompts;
+    std::unique_ptr<LaczeCzytnika> lacze;
+    std::unique_ptr<TfGlowna> okno;
+};
+
+void porownajOkno(const Box& b, const QString& podpis, const QString& tekst, Prompts::Icon ikona)
+{
+    QCOMPARE(b.caption, podpis);
+    QCOMPARE(b.text, tekst);
+    QCOMPARE(b.icon, ikona);
+    QCOMPARE(b.buttons, Prompts::Buttons::Ok);
+}
+
+// After a write: the trace has the card read again from its start after the last byte
+// written, so the check compared the card and not what the link had kept of it.
+void odczytanoPoZapisie(const QStringList& slad)
+{
+    qsizetype zapis = -1;
+    for (qsizetype i = 0; i < slad.size(); ++i) {
+        if (slad.at(i).contains(QStringLiteral("APDU wysłano FF D0 ")))
+            zapis = i;
+    }
+    QVERIFY2(zapis >= 0, "no write in the trace");
+    const QStringList dalej = slad.mid(zapis + 1);
+    QVERIFY2(!dalej.filter(QStringLiteral("APDU wysłano FF B0 00 00 ")).isEmpty(),
+             qPrintable(dalej.join(u'\n')));
+}
+
+std::array<std::uint8_t, 32> nazwaNaKarcie(const char* tekst)
+{
+    std::array<std::uint8_t, 32> out{};
+    out.fill(' ');
+    for (std::size_t i = 0; tekst[i] != '\0' && i < out.size(); ++i)
+        out[i] = std::uint8_t(tekst[i]);
+    return out;
+}
+
+} // namespace
+
+class TestCzytnikPcsc : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!PcscCardSim::whyNoRig().isEmpty())
+            QSKIP(qPrintable(PcscCardSim::whyNoRig()));
+    }
+
+    // "Połącz" by the port box and by the search: the PC/SC reader's name and the station's
+    // network number after the detection line, then the card as the reader sees it.
+    void polacz_data()
+    {
+        QTest::addColumn<QString>("karta");
+        QTest::addColumn<bool>("automatycznie");
+        QTest::addColumn<QStringList>("dalej");
+        QTest::newRow("klienta, COM 1")
+            << "customer" << false << QStringList{"W czytniku karta klienta"};
+        QTest::newRow("klienta, wyszukanie")
+            << "customer" << true << QStringList{"W czytniku karta klienta"};
+        QTest::newRow("serwisowa")
+            << "service" << true << QStringList{"W czytniku karta o formacie SERWIS"};
+        QTest::newRow("innej sieci")
+            << "wrongnet" << false
+            << QStringList{"W czytniku karta klienta", "Błędny numer sieci!"};
+        QTest::newRow("bez formatu")
+            << "unformatted" << true << QStringList{"W czytniku karta o nieznanym formacie"};
+        QTest::newRow("brak karty") << "none" << true << QStringList{"Brak karty w czytniku"};
+    }
+    void polacz()
+    {
+        QFETCH(QString, karta);
+        QFETCH(bool, automatycznie);
+        QFETCH(QStringList, dalej);
+        StanowiskoPcsc s(karta);
+        QVERIFY(s.sim.ready());
+        QVERIFY(s.pokaz(TfGlowna::StronaUstawienIdx));
+        auto* port = s.el<QComboBox>("cbPort");
+        QCOMPARE(port->currentText(), QStringLiteral("COM 1"));
+        if (automatycznie)
+            QTest::mouseClick(s.el<QCheckBox>("CheckBox3"), Qt::LeftButton);
+        QTest::mouseClick(s.el<QPushButton>("SpeedButton2"), Qt::LeftButton);
+        const QStringList linie =
+            s.el<QPlainTextEdit>("mStatus")->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(linie, QStringList({"Czytnik wykryty na porcie COM1",
+                                     "Czytnik PC/SC: " + PcscCardSim::readerName(),
+                                     "Numer sieci stanowiska: 7"}) +
+                            dalej);
+        QCOMPARE(int(NumerPortu), automatycznie ? 1 : 0);
+        QVERIFY(s.prompts.boxes.isEmpty());
+    }
+
+    // The customer card read, its name changed, written: the card holds the new name and
+    // nothing else changed, the check after the write read the card again and found it so,
+    // the file holds the page.
+    void kartaKlienta()
+    {
+        StanowiskoPcsc s(QStringLiteral("customer"));
+        QVERIFY(s.sim.ready());
+        QVERIFY(s.pokaz(TfGlowna::StronaKlientaIdx));
+        s.nacisnij("bOdczytKarta1");
+        QCOMPARE(s.prompts.texts(), QStringList());
+        QCOMPARE(s.el<QLineEdit>("seNumerKarty")->text(), QStringLiteral("123456789012"));
+        QCOMPARE(s.el<QLineEdit>("eNazwaUz")->text(), QStringLiteral("JAN KOWALSKI ŁÓDŹ"));
+
+        auto* nazwa = s.el<QLineEdit>("eNazwaUz");
+        nazwa->setFocus();
+        nazwa->selectAll();
+        QTest::keyClicks(nazwa, QStringLiteral("ANNA NOWAK"));
+        s.nacisnij("bZapisKartaPlik1");
+        QCOMPARE(s.prompts.boxes.size(), 1);
+        porownajOkno(s.prompts.boxes.first(), QStringLiteral("Informacja"),
+                     QStringLiteral("Zapis danych karty klienta: OK"), Prompts::Icon::Information);
+
+        VirtualCard oczekiwana = VirtualReader::sampleCustomerCard();
+        oczekiwana.customer.name = nazwaNaKarcie("ANNA NOWAK");
+        QCOMPARE(s.sim.dump(), VirtualReader::imageOf(oczekiwana, kSiec));
+        odczytanoPoZapisie(s.slad());
+        QCOMPARE(s.el<QLineEdit>("eNazwaUz")->text(), QStringLiteral("ANNA NOWAK"));
+
+        const ProfileFile plik(NazwaPlikuKlienta);
+        QCOMPARE(plik.readString(plikklienta::kSekcjaUzytkownik, plikklienta::kKluczNazwa, {}),
+                 QStringLiteral("ANNA NOWAK"));
+        QCOMPARE(plik.readString(plikklienta::kSekcjaNumery, plikklienta::kKluczNumerKarty, {}),
+                 QStringLiteral("123456789012"));
+    }
+
+    // The service card read, one gift changed, written: the card holds the new gift and the
+    // rest as it was, the check passed, the file holds the gift.
+    void kartaSerwisowa()
+    {
+        StanowiskoPcsc s(QStringLiteral("service"));
+        QVERIFY(s.sim.ready());
+        QVERIFY(s.pokaz(TfGlowna::StronaSerwisowaIdx));
+        s.nacisnij("bOdczytKarta1");
+        QCOMPARE(s.prompts.texts(), QStringList());
+        QTreeWidgetItem* prezent2 = s.el<QTreeWidget>("lvBaza")->topLevelItem(1);
+        QCOMPARE(prezent2->text(1), QStringLiteral("120"));
+
+        prezent2->setText(1, QStringLiteral("4321"));
+        s.nacisnij("bZapisKartaPlik1");
+        QCOMPARE(s.prompts.boxes.size(), 1);
+        porownajOkno(s.prompts.boxes.first(), QStringLiteral("Informacja"),
+                     QStringLiteral("Zapis danych karty serwisowej: OK"),
+                     Prompts::Icon::Information);
+
+        VirtualCard oczekiwana = VirtualReader::sampleServiceCard();
+        oczekiwana.service.gifts[1] = 4321;
+        oczekiwana.service.transfer[0] = 1; // what every write of the page sends there
+        QCOMPARE(s.sim.dump(), VirtualReader::imageOf(oczekiwana, kSiec));
+        odczytanoPoZapisie(s.slad());
+
+        ZawartoscStronySerwisowej zPliku;
+        QVERIFY(wczytajPlikSerwisowy(NazwaPlikuSerwisowego, zPliku).ok());
+        QCOMPARE(zPliku.prezenty[1], QStringLiteral("4321"));
+        QCOMPARE(zPliku.prezenty[0], QStringLiteral("50"));
+    }
+
+    // A customer card made for network 8 at a station of network 7: the read and the write are
+    // refused with the card's network named, the page and the card stay as they were.
+    void kartaInnejSieci()
+    {
+        StanowiskoPcsc s(QStringLiteral("wrongnet"));
+        QVERIFY(s.sim.ready());
+        QVERIFY(s.pokaz(TfGlowna::StronaKlientaIdx));
+        const QByteArray przed = s.sim.dump();
+        QVERIFY(!s.karta().networkCorrect);
+        const ZawartoscStronyKlienta strona = s.okno->findChild<StronaKlienta*>()->zawartosc();
+
+        s.nacisnij("bOdczytKarta1");
+        QCOMPARE(s.prompts.boxes.size(), 1);
+        porownajOkno(s.prompts.boxes.first(), QStringLiteral("BŁĄD"),
+                     QStringLiteral("BŁĘDNY NUMER SIECI NA KARCIE"), Prompts::Icon::Error);
+        QVERIFY(s.okno->findChild<StronaKlienta*>()->zawartosc() == strona);
+
+        s.nacisnij("bZapisKartaPlik1");
+        QCOMPARE(s.prompts.texts(),
+                 (QStringList{"BŁĘDNY NUMER SIECI NA KARCIE", "Zapis na kartę został przerwany"}));
+        QCOMPARE(s.sim.dump(), przed);
+        QVERIFY(!QFile::exists(NazwaPlikuKlienta));
+    }
+};
+
+QTEST_MAIN(TestCzytnikPcsc)
+#include "tst_czytnikpcsc.moc"
