@@ -34,6 +34,23 @@ void TracingLink::WylaczCTS()
     write(QStringLiteral("WylaczCTS()"));
 }
 
+KodBledu TracingLink::readCardHeader(std::optional<cardlayout::Header>& header)
+{
+    const KodBledu code = inner().readCardHeader(header);
+    const QString found =
+        header ? QStringLiteral("format %1 sieć %2").arg(int(header->format)).arg(header->network)
+               : QStringLiteral("-");
+    write(QStringLiteral("readCardHeader() odebrano %1 = %2").arg(found, result(code)));
+    return code;
+}
+
+KodBledu TracingLink::formatCard(cardlayout::Format format)
+{
+    const KodBledu code = inner().formatCard(format);
+    write(QStringLiteral("formatCard(%1) = %2").arg(int(format)).arg(result(code)));
+    return code;
+}
+
 void TracingLink::UnInitializePort()
 {
     inner().UnInitializePort();

@@ -35,6 +35,10 @@ public:
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
                                            Buffer& reply, Buffer& reply2,
                                            const Buffer& send) override;
+    // "readCardHeader() odebrano format 1 sieć 7 = 0", "formatCard(2) = 0": the card memory
+    // calls too.
+    [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
     // What stands for a port and why it did not open are the inner link's to say: no reader
     // call, no trace line (ForwardingLink hands them on).
 

@@ -108,6 +108,24 @@ private slots:
         QCOMPARE(lines[4], "RSSequenceMervo(2, 6, 0, 0) wysłano - odebrano - = 50 OPIS 50");
     }
 
+    // The card memory calls: the header found, a format written.
+    void cardMemory()
+    {
+        Rig r;
+        r.reader.setNetwork(7);
+        QCOMPARE(r.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
+        std::optional<cardlayout::Header> header;
+        QCOMPARE(r.link.formatCard(cardlayout::Format::Service), KodBledu(0));
+        QCOMPARE(r.link.readCardHeader(header), KodBledu(0));
+        r.reader.removeCard();
+        QCOMPARE(r.link.readCardHeader(header), KodBledu(50));
+        QCOMPARE(r.lines().mid(1), (QStringList{
+                                       "formatCard(2) = 0",
+                                       "readCardHeader() odebrano format 2 sieć 7 = 0",
+                                       "readCardHeader() odebrano - = 50 OPIS 50",
+                                   }));
+    }
+
     // The inner link's own lines (a PC/SC link's APDUs) come in order between the calls' lines,
     // time-stamped like them.
     void notes()

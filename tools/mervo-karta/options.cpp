@@ -272,6 +272,8 @@ QString versionText()
     return kProgram + QStringLiteral(" " MERVO_VERSION);
 }
 
+// One string literal, however long the help grows.
+// NOLINTNEXTLINE(readability-function-size)
 QString helpText()
 {
     static const QString kText = QStringLiteral(
@@ -312,7 +314,8 @@ QString helpText()
         "                     COM N to czytnik kart pamięciowych PC/SC (pierwszy albo ten,\n"
         "                     którego nazwa zaczyna się od NAZWY), np. 1=pcsc\n"
         "  --siec N           numer sieci stanowiska (0..65535, domyślnie 0), z którym\n"
-        "                     czytnik PC/SC i demonstracyjny porównują numer sieci karty\n"
+        "                     czytnik PC/SC i demonstracyjny porównują numer sieci karty;\n"
+        "                     formatuj zapisuje go na kartę\n"
         "  --porty            wypisuje porty COM1..COM%1 i czytniki PC/SC, po czym kończy\n"
         "  --demo             czytnik demonstracyjny w programie zamiast portu szeregowego\n"
         "  --karta klienta|serwisowa\n"
