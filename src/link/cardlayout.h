@@ -139,6 +139,7 @@ namespace check {
     return true;
 }
 
+static_assert(kPlaces.size() == commands::kLayouts.size()); // a place for every kind of data
 static_assert(itemsFit());
 static_assert(kCheckAt + 2 == kHeaderBytes);
 

@@ -44,8 +44,9 @@ if [ -z "${MERVO_PCSC_RIG_INSIDE:-}" ]; then
   mkdir -p /run/pcscd
   args=(--port "$port")
   ((${#sim[@]})) && args+=(--sim "${sim[@]}")
-  # A pid namespace too: whatever the rig started ends with it, even when it is killed.
-  MERVO_PCSC_RIG_INSIDE=1 exec unshare -m -n -p -f --kill-child --propagation private \
+  # A pid namespace too: whatever the rig started ends with it, even when it is killed; its own
+  # /proc, so that the programs see their own processes (LeakSanitizer reads /proc/self/task).
+  MERVO_PCSC_RIG_INSIDE=1 exec unshare -m -n -p -f --kill-child --propagation private --mount-proc \
     "$0" "${args[@]}" -- "$@"
 fi
 

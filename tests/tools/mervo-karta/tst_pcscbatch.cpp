@@ -5,6 +5,7 @@
 #include "link/bytes.h"
 #include "link/virtualreader.h"
 #include "pcsccardsim.h"
+#include "processrun.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,16 +41,6 @@ const std::array<CardRow, 3> kCards{{
      "AK",
      "777-000-00-05", "400331"},
 }};
-
-// The next line a process writes to its standard output, within five seconds.
-QString nextLine(QProcess& p)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!p.canReadLine() && t.elapsed() < 5000 && p.state() == QProcess::Running)
-        p.waitForReadyRead(50);
-    return QString::fromUtf8(p.readLine()).trimmed();
-}
 
 // A blank-filled field of the card, its bytes as they are.
 template <std::size_t N> QByteArray field(const std::array<std::uint8_t, N>& bytes)

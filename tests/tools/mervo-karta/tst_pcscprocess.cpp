@@ -2,6 +2,7 @@
 // --pcsc playing the card): a blank memory card formatted, then a data file written onto it and
 // read back unchanged; a card pulled out while it is formatted.
 #include "pcsccardsim.h"
+#include "processrun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,36 +11,6 @@
 #include <QTest>
 
 namespace {
-
-struct Result
-{
-    int exit = -1;
-    QString out;
-    QString err;
-};
-
-Result runTool(const QStringList& arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral(MERVO_KARTA_PATH), arguments);
-    Result r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Every gift of a service data file given a price of its own; how many there were (none in a
 // customer file).

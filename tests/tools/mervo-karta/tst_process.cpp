@@ -2,6 +2,7 @@
 // and the whole serial path against mervo-sim on a pseudo-terminal, a batch included.
 #include "customer/karta/kartaklienta.h"
 #include "link/pty.h"
+#include "processrun.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,51 +18,11 @@
 
 namespace {
 
-struct Result
-{
-    int exit = -1;
-    QString out;
-    QString err;
-};
-
-Result runTool(const QStringList& arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral(MERVO_KARTA_PATH), arguments);
-    Result r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void put(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
-}
-
-// The next line a process writes to its standard output, within five seconds.
-QString nextLine(QProcess& p)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!p.canReadLine() && t.elapsed() < 5000 && p.state() == QProcess::Running)
-        p.waitForReadyRead(50);
-    return QString::fromUtf8(p.readLine()).trimmed();
 }
 
 // The reader simulator on a pseudo-terminal, driven through its standard input.
