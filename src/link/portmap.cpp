@@ -52,7 +52,7 @@ QString readPortOption(const QString& value, bool numberAlone, std::uint8_t& com
              QString::number(kMaxCom));
 }
 
-QString readNetworkOption(const QString& value, int& network)
+QString readNetworkOption(const QString& value, std::uint16_t& network)
 {
     bool digits = !value.isEmpty() && value.size() <= 5;
     for (const QChar c : value)
@@ -62,6 +62,6 @@ QString readNetworkOption(const QString& value, int& network)
         return QStringLiteral("błędna wartość --siec: „%1” (numer sieci od 0 do %2)")
             .arg(value)
             .arg(kMaxNetwork);
-    network = n;
+    network = std::uint16_t(n);
     return {};
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "cardheader.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -34,8 +37,9 @@ private:
                                      QString& device);
 
 // The station's network numbers a card header can carry: 0 to kMaxNetwork.
-inline constexpr int kMaxNetwork = 65535;
+inline constexpr int kMaxNetwork =
+    std::numeric_limits<decltype(cardlayout::Header::network)>::max();
 
 // A --siec value as both programs take it: decimal digits, 0 to kMaxNetwork. Empty when
 // taken; otherwise the Polish message naming the value and the range.
-[[nodiscard]] QString readNetworkOption(const QString& value, int& network);
+[[nodiscard]] QString readNetworkOption(const QString& value, std::uint16_t& network);

@@ -123,6 +123,16 @@ ReaderEngine::Answer ReaderEngine::execute(std::uint8_t command, const QByteArra
     return a;
 }
 
+KodBledu ReaderEngine::readHeader(std::optional<cardlayout::Header>& header)
+{
+    Card card;
+    const KodBledu code = inspect(card);
+    header = card.header;
+    if (code == 0 && !card.present)
+        return kCodeNoCard;
+    return code;
+}
+
 KodBledu ReaderEngine::format(cardlayout::Format format)
 {
     bool present = false;

@@ -55,6 +55,9 @@ public:
     [[nodiscard]] KodBledu status(StatusCzytnika& status);
     // The card in the reader and its header.
     [[nodiscard]] KodBledu inspect(Card& card);
+    // The header of the card in the reader (ReaderLink::readCardHeader): empty for a card of
+    // unknown format; 50 without a card.
+    [[nodiscard]] KodBledu readHeader(std::optional<cardlayout::Header>& header);
     // Formats the card in the reader as a fresh card of `format` for the station's network:
     // the old header is wiped first and the new one written last, so that a card pulled out
     // halfway has no valid header.

@@ -229,16 +229,6 @@ KodBledu VirtualReader::format(VirtualCard::Format format)
     return f ? m_engine.format(*f) : kCodeOutOfRange;
 }
 
-KodBledu VirtualReader::readHeader(std::optional<cardlayout::Header>& header)
-{
-    ReaderEngine::Card card;
-    const KodBledu code = m_engine.inspect(card);
-    header = card.header;
-    if (code == 0 && !card.present)
-        return kCodeNoCard;
-    return code;
-}
-
 void VirtualReader::injectFault(const Fault& f)
 {
     m_faults.push_back({f, 0});

@@ -127,8 +127,11 @@ public:
     // Formats the card in the reader (ReaderEngine::format).
     [[nodiscard]] KodBledu format(VirtualCard::Format format);
     [[nodiscard]] KodBledu format(cardlayout::Format format) { return m_engine.format(format); }
-    // The header of the card in the reader (ReaderEngine::inspect); 50 without a card.
-    [[nodiscard]] KodBledu readHeader(std::optional<cardlayout::Header>& header);
+    // The header of the card in the reader (ReaderEngine::readHeader).
+    [[nodiscard]] KodBledu readHeader(std::optional<cardlayout::Header>& header)
+    {
+        return m_engine.readHeader(header);
+    }
 
     void injectFault(const Fault& f);
 

@@ -176,12 +176,7 @@ KodBledu PcscLink::readCardHeader(std::optional<cardlayout::Header>& header)
     header.reset();
     if (m_open == 0)
         return kCodeNoCommunication;
-    ReaderEngine::Card card;
-    KodBledu code = afterCard(m_engine.inspect(card));
-    if (code == 0 && !card.present)
-        code = kCodeNoCard;
-    header = card.header;
-    return code;
+    return afterCard(m_engine.readHeader(header));
 }
 
 KodBledu PcscLink::formatCard(cardlayout::Format format)

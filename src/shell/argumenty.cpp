@@ -137,10 +137,10 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
             a.platforma = wartosc;
             break;
         case Siec: {
-            int siec = 0;
+            std::uint16_t siec = 0;
             if (QString zle = readNetworkOption(wartosc, siec); !zle.isEmpty())
                 return zle;
-            a.siec = std::uint16_t(siec);
+            a.siec = siec;
             break;
         }
         }

@@ -3,11 +3,8 @@
 #include "cardcommands.h"
 #include "session.h"
 
-#include "customer/karta/bajtyklienta.h"
-#include "customer/karta/cp852.h"
 #include "customer/karta/kartaklienta.h"
 #include "customer/karta/porownanieklienta.h"
-#include "platform/core/cp1250.h"
 
 #include <QElapsedTimer>
 
@@ -100,15 +97,11 @@ QString BatchCards::refusal(TRodzajKarty kind, Previous& previous)
             return opisOdmowy(check.komunikat);
     }
     std::uint64_t number = 0;
-    QByteArray name852;
-    KodBledu code = CzytajNumerKarty(s.link, number);
-    if (code == 0)
-        code = CzytajNazweKlienta(s.link, name852);
-    if (code != 0) {
+    QString name;
+    if (const KodBledu code = czytajNumerINazwe(s.link, number, name); code != 0) {
         m_reopen = true;
         return QStringLiteral("nie można odczytać, co karta zawiera: %1").arg(readerError(code));
     }
-    const QString name = fromCp1250(przedZerem(ZCP852(name852)));
     if (number == 0 && name.isEmpty())
         return {};
     const QString holds = name.isEmpty()

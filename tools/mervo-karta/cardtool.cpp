@@ -82,7 +82,7 @@ int run(const QStringList& arguments, const Environment& environment)
     if (parsed.ports) {
         QString error;
         const std::unique_ptr<LaczeCzytnika> link =
-            LaczeCzytnika::zbuduj(linkOptions(parsed.portOptions, env, arguments), error);
+            LaczeCzytnika::zbuduj(linkOptions(*parsed.options, env, arguments), error);
         if (!link) {
             env.err(QStringLiteral("mervo-karta: ") + error);
             return kExitError;

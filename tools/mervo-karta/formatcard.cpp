@@ -5,10 +5,7 @@
 #include "cardcommands.h"
 #include "session.h"
 
-#include "customer/karta/bajtyklienta.h"
-#include "customer/karta/cp852.h"
 #include "customer/karta/kartaklienta.h"
-#include "platform/core/cp1250.h"
 
 #include <optional>
 
@@ -51,10 +48,9 @@ QString workOn(Format format)
 QString customerCard(const Session& s)
 {
     std::uint64_t number = 0;
-    QByteArray name852;
-    if (CzytajNumerKarty(s.link, number) != 0 || CzytajNazweKlienta(s.link, name852) != 0)
+    QString name;
+    if (czytajNumerINazwe(s.link, number, name) != 0)
         return {};
-    const QString name = fromCp1250(przedZerem(ZCP852(name852)));
     const QString text = QStringLiteral(" nr %1").arg(number);
     return name.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, name);
 }

@@ -92,10 +92,10 @@ QString takePort(Line& l, const QString& v)
 
 QString takeNetwork(Line& l, const QString& v)
 {
-    int n = 0;
+    std::uint16_t n = 0;
     if (QString e = readNetworkOption(v, n); !e.isEmpty())
         return e;
-    l.network = std::uint16_t(n);
+    l.network = n;
     return {};
 }
 
@@ -256,7 +256,7 @@ ParsedArguments parseArguments(const QStringList& arguments)
     if (parsed.ports) {
         if (!positional.isEmpty())
             return failure(strayArgument(positional.first()));
-        parsed.portOptions = static_cast<const Options&>(line);
+        parsed.options = static_cast<const Options&>(line);
         return parsed;
     }
     if (const QString e = commandAndFile(positional, line); !e.isEmpty())

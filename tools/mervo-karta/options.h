@@ -55,11 +55,10 @@ struct Options
 
 struct ParsedArguments
 {
-    std::optional<Options> options; // set when the line is a run
+    std::optional<Options> options; // set when the line is a run, or --porty (its links)
     bool help = false;              // --help
     bool version = false;           // --version
     bool ports = false;             // --porty: list the ports and the PC/SC readers
-    Options portOptions;            // with --porty: --port, --siec and --demo as given
     QString error;                  // what is wrong with the line, in Polish
 };
 

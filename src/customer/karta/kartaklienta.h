@@ -20,6 +20,9 @@
 [[nodiscard]] KodBledu CzytajNumerKarty(ReaderLink& link, std::uint64_t& numer);
 [[nodiscard]] KodBledu CzytajDateWaznosci(ReaderLink& link, QString& data); // "yy-mm-dd"
 [[nodiscard]] KodBledu CzytajNazweKlienta(ReaderLink& link, QByteArray& nazwa852);
+// The card's number and name (commands 2 and 4), the name as the page shows it: what a card
+// holds, told before it is written over or formatted.
+[[nodiscard]] KodBledu czytajNumerINazwe(ReaderLink& link, std::uint64_t& numer, QString& nazwa);
 [[nodiscard]] KodBledu CzytajNIP(ReaderLink& link, QByteArray& nip);
 [[nodiscard]] KodBledu CzytajRekordPunktow(ReaderLink& link, std::uint8_t rekord,
                                            std::uint32_t& punkty);

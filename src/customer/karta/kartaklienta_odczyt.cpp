@@ -39,6 +39,26 @@ KodBledu CzytajNazweKlienta(ReaderLink& link, QByteArray& nazwa852)
     return czytaj(link, commands::kReadCustomerName, {}, nazwa852, tekstZKarty);
 }
 
+namespace {
+
+// A name as the card holds it (code page 852, up to a zero byte), as the page shows it.
+QString nazwaZKarty(const QByteArray& nazwa852)
+{
+    return fromCp1250(przedZerem(ZCP852(nazwa852)));
+}
+
+} // namespace
+
+KodBledu czytajNumerINazwe(ReaderLink& link, std::uint64_t& numer, QString& nazwa)
+{
+    QByteArray nazwa852;
+    KodBledu kod = CzytajNumerKarty(link, numer);
+    if (kod == 0)
+        kod = CzytajNazweKlienta(link, nazwa852);
+    nazwa = kod == 0 ? nazwaZKarty(nazwa852) : QString();
+    return kod;
+}
+
 KodBledu CzytajNIP(ReaderLink& link, QByteArray& nip)
 {
     return czytaj(link, commands::kReadNip, {}, nip, tekstZKarty);
@@ -62,7 +82,7 @@ KodBledu czytajDaneKlienta(ReaderLink& link, TDaneKlienta& dane, QString& tekstD
     dane.DataWaznosci = StrToDate(tekstDaty).value_or(QDate());
     if (const KodBledu kod = CzytajNazweKlienta(link, nazwa); kod != 0)
         return kod;
-    dane.NazwaKlienta = fromCp1250(przedZerem(ZCP852(nazwa)));
+    dane.NazwaKlienta = nazwaZKarty(nazwa);
     if (const KodBledu kod = CzytajNIP(link, nip); kod != 0)
         return kod;
     dane.NIP = fromCp1250(przedZerem(nip));

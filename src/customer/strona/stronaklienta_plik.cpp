@@ -2,8 +2,6 @@
 #include "stronaklienta.h"
 
 #include "customer/karta/plikklienta.h"
-#include "platform/core/atomicsave.h"
-#include "platform/core/profilefile.h"
 #include "platform/core/prompts.h"
 #include "ui_stronaklienta.h"
 
@@ -11,15 +9,8 @@ int StronaKlienta::ZapisPlikuKlienta()
 {
     const QString plik = NazwaPlikuKlienta;
     m_opisPliku.clear();
-    // A name the save would refuse (no regular file, a link not to follow) is told at once,
-    // before the question whether to overwrite it.
-    QString cel;
-    if (const FileProblem zly = checkSaveTarget(plik, cel); !plik.isEmpty() && !zly.ok()) {
-        m_opisPliku = fileLine(plik, zly.reason());
+    if (!confirmSave(m_prompts, plik, m_opisPliku))
         return -1;
-    }
-    if (!plik.isEmpty() && ProfileFile::fileExists(plik) && !confirmOverwrite(m_prompts, plik))
-        return -1; // the operator's own answer: nothing more to say
     const FileResult wynik = zapiszPlikKlienta(plik, zawartosc());
     if (!wynik.ok())
         m_opisPliku = fileLine(plik, wynik.problem.reason());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/core/atomicsave.h"
 #include "platform/core/fileproblem.h"
+#include "platform/core/profilefile.h"
 
 #include <QString>
 
@@ -50,4 +52,21 @@ public:
                            QStringLiteral(" Czy nadpisać istniejący plik?"),
                            Prompts::Icon::Question, Prompts::Buttons::YesNo,
                            fileLine(path, {})) == Prompts::Answer::Yes;
+}
+
+// Before a data file save of `path`: whether it may go ahead. A name the save would refuse
+// (checkSaveTarget: no regular file, a link not to follow) is refused at once, with the file
+// box's second line in `line`; an existing file goes only with the operator's Yes to
+// confirmOverwrite (`line` stays empty: the answer is the operator's own). An empty name goes
+// ahead, for the save to refuse.
+[[nodiscard]] inline bool confirmSave(Prompts& prompts, const QString& path, QString& line)
+{
+    if (path.isEmpty())
+        return true;
+    QString target;
+    if (const FileProblem problem = checkSaveTarget(path, target); !problem.ok()) {
+        line = fileLine(path, problem.reason());
+        return false;
+    }
+    return !ProfileFile::fileExists(path) || confirmOverwrite(prompts, path);
 }

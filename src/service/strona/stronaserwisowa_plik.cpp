@@ -2,8 +2,6 @@
 
 #include "service/strona/stronaserwisowa.h"
 
-#include "platform/core/atomicsave.h"
-#include "platform/core/profilefile.h"
 #include "platform/core/prompts.h"
 #include "platform/widgets/spinfield.h"
 #include "service/karta/plikserwisowy.h"
@@ -13,15 +11,8 @@ int StronaSerwisowa::ZapisPlikuSerwisowego()
 {
     const QString nazwa = NazwaPlikuSerwisowego;
     m_opisPliku.clear();
-    // A name the save would refuse (no regular file, a link not to follow) is told at once,
-    // before the question whether to overwrite it.
-    QString cel;
-    if (const FileProblem zly = checkSaveTarget(nazwa, cel); !nazwa.isEmpty() && !zly.ok()) {
-        m_opisPliku = fileLine(nazwa, zly.reason());
+    if (!confirmSave(m_prompts, nazwa, m_opisPliku))
         return -1;
-    }
-    if (ProfileFile::fileExists(nazwa) && !confirmOverwrite(m_prompts, nazwa))
-        return -1; // the operator's own answer: nothing more to say
     const FileResult wynik = zapiszPlikSerwisowy(nazwa, zawartosc());
     if (!wynik.ok())
         m_opisPliku = fileLine(nazwa, wynik.problem.reason());
