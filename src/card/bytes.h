@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 // Numbers on the card and on the wire are little-endian: the least significant byte first.
-// The one place that packs and unpacks them.
+// The one place that packs and unpacks them, with the check sum the card header and the wire
+// protocol both carry and the hex the traces show.
 namespace bytes {
 
 // The lowest n bytes of value (two's complement for a negative one), least significant first.
@@ -46,5 +48,13 @@ template <std::size_t N>
 {
     return getLe(reinterpret_cast<const std::uint8_t*>(data.constData()) + from, std::size_t(n));
 }
+
+// CRC-16/CCITT-FALSE (polynomial 1021h, start FFFFh, no reflection, no final XOR): the check
+// of a card's header and of every frame on the wire.
+[[nodiscard]] std::uint16_t crc16(const char* data, std::size_t size);
+
+// Bytes as the traces show them: two hex digits each, blank between, "-" for none.
+[[nodiscard]] QString hex(const std::uint8_t* data, int count);
+[[nodiscard]] QString hex(const QByteArray& data);
 
 } // namespace bytes

@@ -1,7 +1,6 @@
 #include "cardlayout.h"
 
 #include "bytes.h"
-#include "protocol.h"
 
 #include <algorithm>
 
@@ -16,7 +15,7 @@ std::uint8_t at(const QByteArray& bytes, int i)
 
 std::uint16_t checkOf(const QByteArray& header)
 {
-    return protocol::crc16(header.constData(), std::size_t(kCheckAt));
+    return bytes::crc16(header.constData(), std::size_t(kCheckAt));
 }
 
 // Item bytes as a new card has them.

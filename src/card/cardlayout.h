@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cardheader.h"
 #include "commands.h"
+#include "link/cardheader.h"
 
 #include <QByteArray>
 

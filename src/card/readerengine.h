@@ -2,7 +2,7 @@
 
 #include "cardlayout.h"
 #include "cardmemory.h"
-#include "readerlink.h"
+#include "link/readerlink.h"
 #include "status.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "pcsccardmemory.h"
 
-#include "link/readerengine.h"
+#include "card/readerengine.h"
 #include "link/readerlink.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "portmap.h"
 
-#include "readerlink.h"
+#include "link/readerlink.h"
 
 QString PortMap::device(std::uint8_t com) const
 {
@@ -10,16 +10,6 @@ QString PortMap::device(std::uint8_t com) const
     if (com == 0)
         return {};
     return QStringLiteral("/dev/ttyS%1").arg(int(com) - 1);
-}
-
-std::optional<QString> pcscReaderPrefix(const QString& device)
-{
-    static const QString kPcsc = QStringLiteral("pcsc");
-    if (device == kPcsc)
-        return QString();
-    if (device.startsWith(kPcsc + QLatin1Char(':')))
-        return device.mid(kPcsc.size() + 1);
-    return std::nullopt;
 }
 
 bool parsePortBinding(const QString& arg, std::uint8_t& com, QString& device)

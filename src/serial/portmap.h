@@ -1,16 +1,16 @@
 #pragma once
 
-#include "cardheader.h"
+#include "link/cardheader.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <optional>
 
 // Which device stands for COM n. On Linux COM n is /dev/ttyS(n-1) unless bound to another
-// device (a USB adapter, a pseudo-terminal of the reader simulator).
+// device (a USB adapter, a pseudo-terminal of the reader simulator). A binding may name a PC/SC
+// reader instead of a device (src/pcsc/pcscport.h reads those words).
 class PortMap
 {
 public:
@@ -22,17 +22,13 @@ private:
     std::map<std::uint8_t, QString> m_bound;
 };
 
-// A COM port bound to a memory card reader over PC/SC instead of a device: "pcsc" (the first
-// PC/SC reader) or "pcsc:NAME" (the reader whose name begins with NAME). The beginning of the
-// reader's name (empty for the first reader); none for any other device.
-[[nodiscard]] std::optional<QString> pcscReaderPrefix(const QString& device);
-
 // Parses "N=DEVICE" (N from 1 to kMaxCom, one digit). False when the text has another form.
 [[nodiscard]] bool parsePortBinding(const QString& arg, std::uint8_t& com, QString& device);
 
-// A --port value as both programs take it: "N=DEVICE" (DEVICE also "pcsc" or "pcsc:NAME"), and with
-// `numberAlone` also "N" alone (N from 1 to 9; `device` then empty: COM N keeps what the map makes
-// of it). Empty when taken; otherwise the Polish message naming the value and the forms expected.
+// A --port value as both programs take it: "N=DEVICE" (DEVICE also "pcsc" or "pcsc:NAME", kept
+// as they stand), and with `numberAlone` also "N" alone (N from 1 to 9; `device` then empty: COM
+// N keeps what the map makes of it). Empty when taken; otherwise the Polish message naming the
+// value and the forms expected.
 [[nodiscard]] QString readPortOption(const QString& value, bool numberAlone, std::uint8_t& com,
                                      QString& device);
 

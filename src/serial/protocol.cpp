@@ -1,7 +1,7 @@
 #include "protocol.h"
 
-#include "bytes.h"
-#include "commands.h"
+#include "card/bytes.h"
+#include "card/commands.h"
 
 namespace protocol {
 
@@ -18,17 +18,6 @@ constexpr int kLongHeader = kShortHeader + kLongFormBytes;
 constexpr int kCrcBytes = 2;
 
 } // namespace
-
-std::uint16_t crc16(const char* data, std::size_t size)
-{
-    std::uint16_t crc = 0xFFFF;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= std::uint16_t(std::uint8_t(data[i])) << 8;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? std::uint16_t((crc << 1) ^ 0x1021) : std::uint16_t(crc << 1);
-    }
-    return crc;
-}
 
 bool shortForm(std::uint8_t command, int sendBytes)
 {
@@ -58,7 +47,7 @@ QByteArray encode(const Frame& frame)
         out.append(char(frame.head));
     }
     out.append(data);
-    out.append(bytes::toLeBytes(crc16(out.constData(), std::size_t(out.size())), kCrcBytes));
+    out.append(bytes::toLeBytes(bytes::crc16(out.constData(), std::size_t(out.size())), kCrcBytes));
     return out;
 }
 
@@ -109,7 +98,7 @@ FrameDecoder::Status FrameDecoder::finish(int size)
         return Status::Corrupt;
     const std::size_t body = std::size_t(size - kCrcBytes);
     const auto got = std::uint16_t(bytes::getLe(m_last, size - kCrcBytes, kCrcBytes));
-    if (crc16(m_last.constData(), body) != got)
+    if (bytes::crc16(m_last.constData(), body) != got)
         return Status::Corrupt;
     const bool longForm = m_from == Sender::Host && std::uint8_t(m_last.at(1)) == kLongForm;
     const int header = longForm ? kLongHeader : kShortHeader;

@@ -16,7 +16,7 @@
 //   DATA only with CODE 0: the answer length the host expects for its command.
 // MS    marker and sequence number in one byte: 10ssssss from the host, 11ssssss from the
 //       reader; the reader's answer repeats the host's ssssss
-// CRC   CRC-16/CCITT-FALSE over every byte before it, low byte first
+// CRC   CRC-16/CCITT-FALSE (bytes::crc16) over every byte before it, low byte first
 // There are no acknowledgement bytes: the answer acknowledges the command, and the host's next
 // command (a new sequence number) the answer. NAK asks the other end to act again.
 namespace protocol {
@@ -48,8 +48,6 @@ inline constexpr int kMaxData = 255;
 // a repeat always finds the answer kept and a command never runs twice.
 inline constexpr int kReaderKeepsAnswerMs = 3000;
 inline constexpr int kHostRepeatsWithinMs = 1500;
-
-[[nodiscard]] std::uint16_t crc16(const char* data, std::size_t size);
 
 [[nodiscard]] constexpr std::uint8_t nextSeq(std::uint8_t seq)
 {

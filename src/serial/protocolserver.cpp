@@ -1,6 +1,6 @@
 #include "protocolserver.h"
 
-#include "commands.h"
+#include "card/commands.h"
 
 using protocol::FrameDecoder;
 using protocol::Sender;

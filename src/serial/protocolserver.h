@@ -1,7 +1,7 @@
 #pragma once
 
 #include "protocol.h"
-#include "virtualreader.h"
+#include "simulator/virtualreader.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,8 @@
 #include "seriallink.h"
 
-#include "commands.h"
+#include "card/commands.h"
 #include "protocol.h"
+#include "serialprobe.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "link/readerlink.h"
 #include "portmap.h"
-#include "readerlink.h"
 
 #include <QString>
 

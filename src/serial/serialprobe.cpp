@@ -1,4 +1,4 @@
-#include "portproblem.h"
+#include "serialprobe.h"
 
 #include <cerrno>
 

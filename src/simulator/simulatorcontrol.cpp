@@ -1,6 +1,6 @@
 #include "simulatorcontrol.h"
 
-#include "cardlayout.h"
+#include "card/cardlayout.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "virtualreader.h"
 
-#include "bytes.h"
-#include "cardlayout.h"
+#include "card/bytes.h"
+#include "card/cardlayout.h"
 
 #include <QDate>
 

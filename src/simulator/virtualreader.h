@@ -1,11 +1,11 @@
 #pragma once
 
-#include "cardmemory.h"
+#include "card/cardmemory.h"
+#include "card/commands.h"
+#include "card/readerengine.h"
+#include "card/status.h"
 #include "cardslot.h"
-#include "commands.h"
-#include "readerengine.h"
-#include "readerlink.h"
-#include "status.h"
+#include "link/readerlink.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 // Running one command with the lengths of its table line, and little-endian packing.
-#include "link/bytes.h"
-#include "link/commands.h"
-#include "link/simulatedlink.h"
-#include "link/virtualreader.h"
+#include "card/bytes.h"
+#include "card/commands.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QTest>

@@ -1,12 +1,11 @@
 // The reader engine over a card memory: the card layout's header and addresses, what the
 // status byte and the codes say of cards of every kind (blank, broken, too small), formatting,
 // and failures of the memory passed on.
-#include "link/bytes.h"
-#include "link/cardlayout.h"
-#include "link/cardmemory.h"
-#include "link/protocol.h"
-#include "link/readerengine.h"
-#include "link/virtualreader.h"
+#include "card/bytes.h"
+#include "card/cardlayout.h"
+#include "card/cardmemory.h"
+#include "card/readerengine.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -105,7 +104,7 @@ private slots:
         QTest::newRow("check byte") << changed(cardlayout::kCheckAt, char(good.at(14) ^ 0x80));
         // A header made right in every byte but one field: its check fits, the field does not.
         const auto resealed = [](QByteArray b) {
-            bytes::putLe(protocol::crc16(b.constData(), 14),
+            bytes::putLe(bytes::crc16(b.constData(), 14),
                          reinterpret_cast<std::uint8_t*>(b.data()) + cardlayout::kCheckAt, 2);
             return b;
         };

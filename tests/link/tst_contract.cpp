@@ -3,15 +3,15 @@
 // memory card mervo-sim plays behind pcscd's virtual reader driver (only inside a PC/SC rig,
 // tests/support/pcsc-rig.sh; $MERVO_CONTRACT_LINKS names the links to run, by default the
 // first two). Where an expectation cannot apply to a memory card the PC/SC rows say why.
-#include "link/bytes.h"
-#include "link/commands.h"
-#include "link/portmap.h"
-#include "link/seriallink.h"
-#include "link/simulatedlink.h"
-#include "link/simulatorcontrol.h"
-#include "link/virtualreader.h"
+#include "card/bytes.h"
+#include "card/commands.h"
 #include "pcsc/pcsclink.h"
 #include "pcsccardsim.h"
+#include "serial/portmap.h"
+#include "serial/seriallink.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/simulatorcontrol.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>

@@ -1,10 +1,11 @@
 // Why a port could not be used: what the system says about a device, kept by both links for
 // the port it concerns, and cleared once the port opens.
-#include "link/pty.h"
-#include "link/seriallink.h"
-#include "link/simulatedlink.h"
-#include "link/tracinglink.h"
-#include "link/virtualreader.h"
+#include "link/wrappers/tracinglink.h"
+#include "serial/pty.h"
+#include "serial/serialprobe.h"
+#include "serial/seriallink.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/virtualreader.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -1,7 +1,8 @@
-#include "link/commands.h"
-#include "link/protocol.h"
-#include "link/protocolserver.h"
-#include "link/virtualreader.h"
+#include "card/bytes.h"
+#include "card/commands.h"
+#include "serial/protocol.h"
+#include "serial/protocolserver.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -33,7 +34,7 @@ QByteArray nak()
 // The bytes of a frame: `body` and its CRC, low byte first.
 QByteArray withCrc(const QByteArray& body)
 {
-    const std::uint16_t crc = protocol::crc16(body.constData(), std::size_t(body.size()));
+    const std::uint16_t crc = bytes::crc16(body.constData(), std::size_t(body.size()));
     return body + char(crc & 0xFF) + char(crc >> 8);
 }
 
@@ -52,7 +53,7 @@ private slots:
     void crcCheckValue()
     {
         // CRC-16/CCITT-FALSE check value.
-        QCOMPARE(protocol::crc16("123456789", 9), std::uint16_t(0x29B1));
+        QCOMPARE(bytes::crc16("123456789", 9), std::uint16_t(0x29B1));
     }
 
     void exactBytes_data()

@@ -1,12 +1,12 @@
 // The serial link against a scripted reader on a pseudo-terminal: line faults the simulator
 // cannot produce (NAK, partial frames, noise, late or stale answers), the port vanishing,
 // port naming, and the simulator's card file.
-#include "link/portmap.h"
-#include "link/protocol.h"
-#include "link/protocolserver.h"
-#include "link/pty.h"
-#include "link/seriallink.h"
-#include "link/virtualreader.h"
+#include "serial/portmap.h"
+#include "serial/protocol.h"
+#include "serial/protocolserver.h"
+#include "serial/pty.h"
+#include "serial/seriallink.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // with which the window reports how they ended.
 #include "oknotestowe.h"
 
+#include "card/commands.h"
 #include "customer/karta/plikklienta.h"
-#include "link/commands.h"
 #include "platform/widgets/qtprompts.h"
 #include "service/karta/plikserwisowy.h"
 #include "shell/zwyklykursor.h"

@@ -1,7 +1,7 @@
 // The simulator's command language: what each command line answers and what it does to the
 // reader, and the wallet that keeps a card's memory while the card is out of the reader.
-#include "link/commands.h"
-#include "link/simulatorcontrol.h"
+#include "card/commands.h"
+#include "simulator/simulatorcontrol.h"
 #include "testsupport.h"
 
 #include <QTest>

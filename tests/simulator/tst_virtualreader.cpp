@@ -1,5 +1,5 @@
-#include "link/commands.h"
-#include "link/virtualreader.h"
+#include "card/commands.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readerlink.h"
+#include "link/readerlink.h"
 
 // A ReaderLink that hands every call on to another one unchanged: the base of the links that
 // wrap a link to add something (a trace, a progress line, a count) and override only the

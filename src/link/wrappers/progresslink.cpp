@@ -1,7 +1,7 @@
 #include "progresslink.h"
 
-#include "bytes.h"
-#include "commands.h"
+#include "card/bytes.h"
+#include "card/commands.h"
 
 namespace {
 

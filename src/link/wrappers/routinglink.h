@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readerlink.h"
+#include "link/readerlink.h"
 
 #include <cstdint>
 #include <map>

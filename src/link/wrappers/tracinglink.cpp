@@ -1,5 +1,7 @@
 #include "tracinglink.h"
 
+#include "card/bytes.h"
+
 #include <QDateTime>
 #include <QFileDevice>
 #include <QIODevice>
@@ -65,37 +67,23 @@ KodBledu TracingLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLe
         inner().RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
     // The answer's data: what the caller takes from the buffer it made room in, and only
     // when the command succeeded (the buffers mean nothing otherwise).
-    QString received = hex(nullptr, 0);
+    QString received = bytes::hex(nullptr, 0);
     if (code == 0) {
-        received = replyLen > 0 ? hex(reply.data(), replyLen - 1)
-                                : hex(reply2.data(), reply2Len > 0 ? reply2Len - 1 : 0);
+        received = replyLen > 0 ? bytes::hex(reply.data(), replyLen - 1)
+                                : bytes::hex(reply2.data(), reply2Len > 0 ? reply2Len - 1 : 0);
     }
     write(QStringLiteral("RSSequenceMervo(%1, %2, %3, %4) wysłano %5 odebrano %6 = %7")
               .arg(command)
               .arg(replyLen)
               .arg(sendLen)
               .arg(reply2Len)
-              .arg(hex(send.data(), sendLen), received, result(code)));
+              .arg(bytes::hex(send.data(), sendLen), received, result(code)));
     return code;
 }
 
 void TracingLink::note(const QString& text)
 {
     write(text);
-}
-
-QString TracingLink::hex(const std::uint8_t* data, int count)
-{
-    if (count <= 0)
-        return QStringLiteral("-");
-    QString out;
-    out.reserve(count * 3);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            out += QLatin1Char(' ');
-        out += QStringLiteral("%1").arg(data[i], 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return out;
 }
 
 void TracingLink::write(const QString& text)

@@ -47,9 +47,6 @@ public:
     // APDUs a PC/SC link sends its card: PcscLink::setApduObserver).
     void note(const QString& text);
 
-    // Bytes as the trace shows them: two hex digits each, blank between, "-" for none.
-    [[nodiscard]] static QString hex(const std::uint8_t* data, int count);
-
 private:
     void write(const QString& text);
     [[nodiscard]] QString result(KodBledu code) const;

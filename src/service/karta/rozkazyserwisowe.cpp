@@ -3,8 +3,8 @@
 
 #include "service/karta/rozkazyserwisowe.h"
 
-#include "link/bytes.h"
-#include "link/commands.h"
+#include "card/bytes.h"
+#include "card/commands.h"
 #include "service/karta/daneserwisowe.h"
 
 #include <QByteArray>

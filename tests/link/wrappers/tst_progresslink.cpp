@@ -1,9 +1,9 @@
 // The progress line of the card tool: one line per card command, naming what it carries and
 // which item of how many; the calls themselves pass through unchanged.
-#include "link/commands.h"
-#include "link/progresslink.h"
-#include "link/simulatedlink.h"
-#include "link/virtualreader.h"
+#include "card/commands.h"
+#include "link/wrappers/progresslink.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "link/commands.h"
-#include "link/routinglink.h"
-#include "link/simulatedlink.h"
+#include "card/commands.h"
+#include "link/wrappers/routinglink.h"
+#include "simulator/simulatedlink.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // The trace of reader exchanges: one line per call, with the time, the operation, the bytes
 // both ways and the result code with the describer's text; the calls themselves pass through
 // unchanged.
-#include "link/commands.h"
-#include "link/simulatedlink.h"
-#include "link/tracinglink.h"
-#include "link/virtualreader.h"
+#include "card/commands.h"
+#include "link/wrappers/tracinglink.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QBuffer>
