@@ -18,7 +18,8 @@ std::uint16_t checkOf(const QByteArray& header)
     return bytes::crc16(header.constData(), std::size_t(kCheckAt));
 }
 
-// Item bytes as a new card has them.
+// Item bytes as a new card has them: a kind of data not named here starts as zero bytes (a
+// number 0, no flags), so every new kind must be named, once, with its fresh bytes.
 QByteArray freshItem(const commands::Layout& l)
 {
     switch (l.data) {
@@ -27,9 +28,17 @@ QByteArray freshItem(const commands::Layout& l)
     case commands::Data::CustomerName:
     case commands::Data::Nip:
         return QByteArray(l.itemBytes, ' ');
-    default:
-        return QByteArray(l.itemBytes, '\0');
+    case commands::Data::StatusByte:
+    case commands::Data::CardNumber:
+    case commands::Data::PointsRecord:
+    case commands::Data::Gift:
+    case commands::Data::DiscountRow:
+    case commands::Data::PointValue:
+    case commands::Data::Configuration:
+    case commands::Data::TransferSelection:
+        break;
     }
+    return QByteArray(l.itemBytes, '\0');
 }
 
 } // namespace
@@ -68,18 +77,16 @@ std::optional<Header> decodeHeader(const QByteArray& bytes)
     return h;
 }
 
-QByteArray formattedImage(const Header& header)
+QByteArray formattedImage(const Header& header, const Tables& tables)
 {
     QByteArray image(sizeOf(header.format), '\xFF');
     image.replace(0, kHeaderBytes, encodeHeader(header));
-    const commands::CardKind kind = kindOf(header.format);
-    for (const commands::Command& c : commands::kAll) {
-        if (c.card != kind || c.access != commands::Access::Write)
-            continue;
-        const commands::Layout& l = c.layout();
-        for (int i = 0; i < l.items; ++i)
-            image.replace(addressOf(l.data, i), l.itemBytes, freshItem(l));
-    }
+    forEachItem(
+        kindOf(header.format),
+        [&](const commands::Layout& l, int i) {
+            image.replace(addressOf(l.data, i, tables), l.itemBytes, freshItem(l));
+        },
+        tables);
     return image;
 }
 

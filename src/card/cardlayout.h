@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 // How a MERVO card lies in the memory of an I²C EEPROM card (24C01 to 24C16): a header, then
-// every item the 21 commands carry at a fixed address, in exactly the bytes the commands carry.
-// docs/card-layout.md tells the whole story; this is the one place that knows the addresses.
+// every item of every kind of data of the command table at a fixed address, in exactly the
+// bytes the commands carry. docs/card-layout.md tells the whole story; this is the one place
+// that knows the addresses.
 namespace cardlayout {
 
 // The header: magic, layout version, format, network number, layout size, check.
@@ -59,16 +61,18 @@ inline constexpr int kLargestCard = 2048;
     return commands::CardKind::Status;
 }
 
-// Where the items of one kind of data start; item n (from 0) lies n item lengths further.
+// Where the items of one kind of data start on the card that holds them; item n (from 0) lies
+// n item lengths further. A kind the reader makes itself (the status byte) has no place.
 struct Place
 {
     commands::Data data;
-    std::uint16_t address;
+    std::optional<std::uint16_t> address; // empty: on no card
 };
 
+// One line for every kind of data, at its enumerator's index.
 // clang-format off
 inline constexpr std::array kPlaces{
-    Place{commands::Data::StatusByte,        0},     // not on the card
+    Place{commands::Data::StatusByte,        std::nullopt}, // the reader's own
     Place{commands::Data::CardNumber,        0x010}, // customer card
     Place{commands::Data::ExpiryDate,        0x018},
     Place{commands::Data::CustomerName,      0x020},
@@ -82,11 +86,35 @@ inline constexpr std::array kPlaces{
 };
 // clang-format on
 
-// The address of item `index` (from 0) of `data` on a card of its kind.
-[[nodiscard]] constexpr int addressOf(commands::Data data, int index)
+// The tables a walk over a card's items reads: every kind of data with its layout and its
+// place, each at its enumerator's index. The program has one pair (the default); a test may
+// give others, to show what a walk does with a kind the program does not have yet.
+struct Tables
 {
-    const commands::Layout& l = commands::layoutOf(data);
-    return kPlaces[std::size_t(data)].address + index * l.itemBytes;
+    std::span<const commands::Layout> layouts = commands::kLayouts;
+    std::span<const Place> places = kPlaces;
+};
+
+// The address of item `index` (from 0) of `data` on a card of its kind; `data` must have a
+// place on a card.
+[[nodiscard]] constexpr int addressOf(commands::Data data, int index, const Tables& tables = {})
+{
+    const commands::Layout& l = tables.layouts[std::size_t(data)];
+    return *tables.places[std::size_t(data)].address + index * l.itemBytes;
+}
+
+// Calls each(layout, index) for every item a card of `kind` holds: every kind of data with a
+// place on that card, whatever commands read or write it, in the order of the tables.
+template <typename Each>
+constexpr void forEachItem(commands::CardKind kind, Each&& each, const Tables& tables = {})
+{
+    for (const Place& p : tables.places) {
+        const commands::Layout& l = tables.layouts[std::size_t(p.data)];
+        if (!p.address || l.card != kind)
+            continue;
+        for (int i = 0; i < l.items; ++i)
+            each(l, i);
+    }
 }
 
 // The header's 16 bytes for a card of `header`'s format and network.
@@ -99,40 +127,39 @@ inline constexpr std::array kPlaces{
 // A card of `format` as a fresh one: the header, then every item as a new card has it (customer:
 // number 0, expiry date "000000", name and NIP blank, no points; service: all zero); the
 // rest of the format's bytes FFh, as an EEPROM comes.
-[[nodiscard]] QByteArray formattedImage(const Header& header);
+[[nodiscard]] QByteArray formattedImage(const Header& header, const Tables& tables = {});
 
 namespace check {
 
-// Every item lies after the header and inside its format's bytes, and the items of one format
-// do not overlap.
-[[nodiscard]] constexpr bool itemsFit()
+// Every kind of data has its layout and place at its index, and a place exactly when a card
+// holds it; every item lies after the header and inside its format's bytes, and the items of
+// one format do not overlap.
+[[nodiscard]] constexpr bool itemsFit(const Tables& tables = {})
 {
-    for (std::size_t i = 0; i < kPlaces.size(); ++i) {
-        if (std::size_t(kPlaces[i].data) != i)
+    if (tables.places.size() != tables.layouts.size())
+        return false;
+    for (std::size_t i = 0; i < tables.places.size(); ++i) {
+        const commands::Layout& l = tables.layouts[i];
+        const Place& p = tables.places[i];
+        if (std::size_t(p.data) != i || std::size_t(l.data) != i ||
+            p.address.has_value() != (l.card != commands::CardKind::Status))
             return false;
     }
-    const auto cardOf = [](commands::Data data) {
-        for (const commands::Command& c : commands::kAll) {
-            if (c.carries == data)
-                return c.card;
-        }
-        return commands::CardKind::Status;
+    const auto endOf = [&tables](const Place& p) {
+        const commands::Layout& l = tables.layouts[std::size_t(p.data)];
+        return *p.address + l.items * l.itemBytes;
     };
-    for (const Place& a : kPlaces) {
-        const commands::CardKind kind = cardOf(a.data);
-        if (kind == commands::CardKind::Status)
+    for (const Place& a : tables.places) {
+        const commands::CardKind kind = tables.layouts[std::size_t(a.data)].card;
+        if (!a.address)
             continue;
-        const commands::Layout& la = commands::layoutOf(a.data);
-        const int end = a.address + la.items * la.itemBytes;
         const int size = kind == commands::CardKind::Customer ? kCustomerBytes : kServiceBytes;
-        if (a.address < kHeaderBytes || end > size)
+        if (*a.address < kHeaderBytes || endOf(a) > size)
             return false;
-        for (const Place& b : kPlaces) {
-            if (&a == &b || cardOf(b.data) != kind)
+        for (const Place& b : tables.places) {
+            if (&a == &b || !b.address || tables.layouts[std::size_t(b.data)].card != kind)
                 continue;
-            const commands::Layout& lb = commands::layoutOf(b.data);
-            const int endB = b.address + lb.items * lb.itemBytes;
-            if (a.address < endB && b.address < end)
+            if (*a.address < endOf(b) && *b.address < endOf(a))
                 return false;
         }
     }

@@ -8,10 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// The reader's 21 command sequences, one line each: the lengths the program passes to
-// RSSequenceMervo, the card kind the command is for, whether it reads or writes, and the
-// data it carries. The card routines, the virtual reader, the simulator and the tests all
-// take their commands from here.
+// The command table: the reader's command sequences, one line each, with the lengths the
+// program passes to RSSequenceMervo, whether the command reads or writes, and the kind of data
+// it carries; each kind of data with its layout and the card kind that holds it. The card
+// routines, the reader engine, the virtual reader, the simulator and the tests all take their
+// commands from here, and walk the kinds of data (kLayouts) where they walk a card's items.
 namespace commands {
 
 // What is in the reader's memory of a card; records, gifts and rows count from 1 on the card.
@@ -21,7 +22,7 @@ inline constexpr int kDiscountRows = 10;
 
 enum class CardKind : std::uint8_t
 {
-    Status, // no card needed
+    Status, // no card needed: the reader's own
     Customer,
     Service,
 };
@@ -47,30 +48,39 @@ enum class Data : std::uint8_t
     TransferSelection,
 };
 
-// How one kind of data lies in a command's bytes: when the card holds several items, their
-// number (little-endian, from 1) goes out first; a read answers with one item's bytes, a
-// write sends them after the number.
+using enum CardKind;
+using enum Access;
+using enum Data;
+
+// How one kind of data lies in a command's bytes, and the card kind that holds it (Status: the
+// reader's own, on no card): when the card holds several items, their number (little-endian,
+// from 1) goes out first; a read answers with one item's bytes, a write sends them after the
+// number.
 struct Layout
 {
     Data data;
+    CardKind card;
     std::uint8_t numberBytes; // 0: the card holds one item
     std::uint16_t items;
     std::uint8_t itemBytes;
 };
 
+// One line for every kind of data, at its enumerator's index.
+// clang-format off
 inline constexpr std::array kLayouts{
-    Layout{Data::StatusByte, 0, 1, 1},
-    Layout{Data::CardNumber, 0, 1, 5},                // 40-bit number
-    Layout{Data::ExpiryDate, 0, 1, 6},                // ASCII digits yymmdd
-    Layout{Data::CustomerName, 0, 1, 32},             // code page 852, blank-filled
-    Layout{Data::Nip, 0, 1, 13},                      // blank-filled
-    Layout{Data::PointsRecord, 1, kPointsRecords, 4}, // 32-bit count
-    Layout{Data::Gift, 2, kGifts, 3},                 // 24-bit price in points
-    Layout{Data::DiscountRow, 1, kDiscountRows, 5},   // 32-bit range end, percent byte
-    Layout{Data::PointValue, 0, 1, 2},                // 16-bit value in grosze
-    Layout{Data::Configuration, 0, 1, 2},             // two flag bytes
-    Layout{Data::TransferSelection, 0, 1, 2},         // two flag bytes
+    Layout{StatusByte,        Status,   0, 1,              1},
+    Layout{CardNumber,        Customer, 0, 1,              5},  // 40-bit number
+    Layout{ExpiryDate,        Customer, 0, 1,              6},  // ASCII digits yymmdd
+    Layout{CustomerName,      Customer, 0, 1,              32}, // code page 852, blank-filled
+    Layout{Nip,               Customer, 0, 1,              13}, // blank-filled
+    Layout{PointsRecord,      Customer, 1, kPointsRecords, 4},  // 32-bit count
+    Layout{Gift,              Service,  2, kGifts,         3},  // 24-bit price in points
+    Layout{DiscountRow,       Service,  1, kDiscountRows,  5},  // 32-bit range end, percent byte
+    Layout{PointValue,        Service,  0, 1,              2},  // 16-bit value in grosze
+    Layout{Configuration,     Service,  0, 1,              2},  // two flag bytes
+    Layout{TransferSelection, Service,  0, 1,              2},  // two flag bytes
 };
+// clang-format on
 
 [[nodiscard]] constexpr const Layout& layoutOf(Data data)
 {
@@ -83,7 +93,6 @@ struct Command
     std::uint8_t replyLen;  // plain read: one more than the answer's data bytes
     std::uint8_t sendLen;   // exchange: the bytes sent with the command
     std::uint8_t reply2Len; // exchange: one more than the answer's data bytes
-    CardKind card;
     Access access;
     Data carries;
 
@@ -94,35 +103,33 @@ struct Command
         return (plainRead() ? replyLen : reply2Len) - 1;
     }
     [[nodiscard]] constexpr const Layout& layout() const { return layoutOf(carries); }
+    // The card kind the command is for: the one that holds its data.
+    [[nodiscard]] constexpr CardKind card() const { return layout().card; }
 };
 
-using enum CardKind;
-using enum Access;
-using enum Data;
-
 // clang-format off
-//                                    number reply send reply2 card   access carries
-inline constexpr Command kStatus                 { 1,  2,  0, 0, Status,   Read,  StatusByte};
-inline constexpr Command kReadCardNumber         { 2,  6,  0, 0, Customer, Read,  CardNumber};
-inline constexpr Command kReadExpiryDate         { 3,  7,  0, 0, Customer, Read,  ExpiryDate};
-inline constexpr Command kReadCustomerName       { 4, 33,  0, 0, Customer, Read,  CustomerName};
-inline constexpr Command kReadNip                {20, 14,  0, 0, Customer, Read,  Nip};
-inline constexpr Command kReadPointsRecord       { 5,  0,  1, 5, Customer, Read,  PointsRecord};
-inline constexpr Command kWriteCardNumber        { 6,  0,  5, 1, Customer, Write, CardNumber};
-inline constexpr Command kWriteExpiryDate        { 7,  0,  6, 1, Customer, Write, ExpiryDate};
-inline constexpr Command kWriteCustomerName      { 8,  0, 32, 1, Customer, Write, CustomerName};
-inline constexpr Command kWriteNip               {21,  0, 13, 1, Customer, Write, Nip};
-inline constexpr Command kWritePointsRecord      { 9,  0,  5, 1, Customer, Write, PointsRecord};
-inline constexpr Command kReadGift               {10,  0,  2, 4, Service,  Read,  Gift};
-inline constexpr Command kReadDiscountRow        {11,  0,  1, 6, Service,  Read,  DiscountRow};
-inline constexpr Command kReadPointValue         {12,  3,  0, 0, Service,  Read,  PointValue};
-inline constexpr Command kReadConfiguration      {13,  3,  0, 0, Service,  Read,  Configuration};
-inline constexpr Command kReadTransferSelection  {14,  3,  0, 0, Service,  Read,  TransferSelection};
-inline constexpr Command kWriteGift              {15,  0,  5, 1, Service,  Write, Gift};
-inline constexpr Command kWriteDiscountRow       {16,  0,  6, 1, Service,  Write, DiscountRow};
-inline constexpr Command kWritePointValue        {17,  0,  2, 1, Service,  Write, PointValue};
-inline constexpr Command kWriteConfiguration     {18,  0,  2, 1, Service,  Write, Configuration};
-inline constexpr Command kWriteTransferSelection {19,  0,  2, 1, Service,  Write, TransferSelection};
+//                                    number reply send reply2 access carries
+inline constexpr Command kStatus                 { 1,  2,  0, 0, Read,  StatusByte};
+inline constexpr Command kReadCardNumber         { 2,  6,  0, 0, Read,  CardNumber};
+inline constexpr Command kReadExpiryDate         { 3,  7,  0, 0, Read,  ExpiryDate};
+inline constexpr Command kReadCustomerName       { 4, 33,  0, 0, Read,  CustomerName};
+inline constexpr Command kReadNip                {20, 14,  0, 0, Read,  Nip};
+inline constexpr Command kReadPointsRecord       { 5,  0,  1, 5, Read,  PointsRecord};
+inline constexpr Command kWriteCardNumber        { 6,  0,  5, 1, Write, CardNumber};
+inline constexpr Command kWriteExpiryDate        { 7,  0,  6, 1, Write, ExpiryDate};
+inline constexpr Command kWriteCustomerName      { 8,  0, 32, 1, Write, CustomerName};
+inline constexpr Command kWriteNip               {21,  0, 13, 1, Write, Nip};
+inline constexpr Command kWritePointsRecord      { 9,  0,  5, 1, Write, PointsRecord};
+inline constexpr Command kReadGift               {10,  0,  2, 4, Read,  Gift};
+inline constexpr Command kReadDiscountRow        {11,  0,  1, 6, Read,  DiscountRow};
+inline constexpr Command kReadPointValue         {12,  3,  0, 0, Read,  PointValue};
+inline constexpr Command kReadConfiguration      {13,  3,  0, 0, Read,  Configuration};
+inline constexpr Command kReadTransferSelection  {14,  3,  0, 0, Read,  TransferSelection};
+inline constexpr Command kWriteGift              {15,  0,  5, 1, Write, Gift};
+inline constexpr Command kWriteDiscountRow       {16,  0,  6, 1, Write, DiscountRow};
+inline constexpr Command kWritePointValue        {17,  0,  2, 1, Write, PointValue};
+inline constexpr Command kWriteConfiguration     {18,  0,  2, 1, Write, Configuration};
+inline constexpr Command kWriteTransferSelection {19,  0,  2, 1, Write, TransferSelection};
 // clang-format on
 
 inline constexpr std::array kAll{
@@ -185,13 +192,13 @@ namespace check {
             return false;
     }
     for (std::size_t i = 0; i < kAll.size(); ++i) {
-        if (!consistent(kAll[i]) || find(kAll[i].number) != &kAll[i])
+        // Number 0 is the wire protocol's escape to its long form: no command has it.
+        if (kAll[i].number == 0 || !consistent(kAll[i]) || find(kAll[i].number) != &kAll[i])
             return false;
     }
     return true;
 }
 
-static_assert(kAll.size() == 21);
 static_assert(allConsistent());
 
 } // namespace check

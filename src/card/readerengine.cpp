@@ -87,7 +87,7 @@ ReaderEngine::Answer ReaderEngine::execute(std::uint8_t command, const QByteArra
     const commands::Command* c = commands::find(command);
     if (c == nullptr || sent.size() != c->sendLen)
         return codeAnswer(kCodeOutOfRange);
-    if (c->card == commands::CardKind::Status) {
+    if (c->card() == commands::CardKind::Status) {
         StatusCzytnika s = 0;
         if (const KodBledu code = status(s); code != 0)
             return codeAnswer(code);
@@ -99,7 +99,7 @@ ReaderEngine::Answer ReaderEngine::execute(std::uint8_t command, const QByteArra
         return codeAnswer(code);
     if (!card.present)
         return codeAnswer(kCodeNoCard);
-    if (!card.header || cardlayout::kindOf(card.header->format) != c->card)
+    if (!card.header || cardlayout::kindOf(card.header->format) != c->card())
         return codeAnswer(kCodeWrongCardKind);
     if (card.header->network != m_network)
         return codeAnswer(kCodeWrongNetwork);

@@ -72,17 +72,6 @@ QByteArray item(VirtualCard& card, const Layout& l, int index, const QByteArray*
     return {};
 }
 
-// Calls `each` with the layout and index of every item a card of `kind` holds.
-template <typename F> void forEachItem(commands::CardKind kind, F each)
-{
-    for (const commands::Command& c : commands::kAll) {
-        if (c.card != kind || c.access != commands::Access::Write)
-            continue;
-        for (int i = 0; i < c.layout().items; ++i)
-            each(c.layout(), i);
-    }
-}
-
 std::optional<cardlayout::Format> layoutFormat(VirtualCard::Format format)
 {
     switch (format) {
@@ -123,7 +112,7 @@ QByteArray VirtualReader::imageOf(const VirtualCard& card, std::uint16_t network
     const cardlayout::Header header{*format, card.networkCorrect ? network : other};
     image.replace(0, cardlayout::sizeOf(*format), cardlayout::formattedImage(header));
     VirtualCard values = card;
-    forEachItem(cardlayout::kindOf(*format), [&](const Layout& l, int i) {
+    cardlayout::forEachItem(cardlayout::kindOf(*format), [&](const Layout& l, int i) {
         image.replace(cardlayout::addressOf(l.data, i), l.itemBytes, item(values, l, i, nullptr));
     });
     return image;
@@ -138,7 +127,7 @@ VirtualCard VirtualReader::cardOf(const QByteArray& image, std::uint16_t network
         return card;
     card.format = cardFormat(header->format);
     card.networkCorrect = header->network == network;
-    forEachItem(cardlayout::kindOf(header->format), [&](const Layout& l, int i) {
+    cardlayout::forEachItem(cardlayout::kindOf(header->format), [&](const Layout& l, int i) {
         const QByteArray bytes = image.mid(cardlayout::addressOf(l.data, i), l.itemBytes);
         (void)item(card, l, i, &bytes);
     });

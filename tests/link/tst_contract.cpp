@@ -361,7 +361,7 @@ private slots:
         QFETCH(int, command);
         const commands::Command& c = *commands::find(std::uint8_t(command));
         QVERIFY(openRig());
-        QVERIFY(m_rig->control(c.card == commands::CardKind::Service
+        QVERIFY(m_rig->control(c.card() == commands::CardKind::Service
                                    ? QStringLiteral("insert service")
                                    : QStringLiteral("insert customer")));
         // The first record, gift or row; zero bytes for the rest of what a write sends.

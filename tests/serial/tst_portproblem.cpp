@@ -2,8 +2,8 @@
 // the port it concerns, and cleared once the port opens.
 #include "link/wrappers/tracinglink.h"
 #include "serial/pty.h"
-#include "serial/serialprobe.h"
 #include "serial/seriallink.h"
+#include "serial/serialprobe.h"
 #include "simulator/simulatedlink.h"
 #include "simulator/virtualreader.h"
 

@@ -38,7 +38,7 @@ bool czytajaca(int c)
 {
     const commands::Command* k = commands::find(std::uint8_t(c));
     return k != nullptr && k->access == commands::Access::Read &&
-           k->card != commands::CardKind::Status;
+           k->card() != commands::CardKind::Status;
 }
 // Commands that write a card.
 bool piszaca(int c)

@@ -132,7 +132,7 @@ private slots:
     {
         QFETCH(int, command);
         const commands::Command& c = *commands::find(std::uint8_t(command));
-        const bool forService = c.card == commands::CardKind::Service;
+        const bool forService = c.card() == commands::CardKind::Service;
         QByteArray sent(c.sendLen, '\0');
         if (c.layout().numberBytes > 0)
             sent[0] = 1; // the first record, gift or row
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(run(own, sent + '\0').code, KodBledu(1));
         if (c.sendLen > 0)
             QCOMPARE(run(own, sent.chopped(1)).code, KodBledu(1));
-        if (c.card == commands::CardKind::Status) {
+        if (c.card() == commands::CardKind::Status) {
             QCOMPARE(run(std::nullopt, sent).code, KodBledu(0));
             QCOMPARE(run(other, sent).code, KodBledu(0));
         } else {
