@@ -462,7 +462,7 @@ private slots:
             row("1 gift 301", "service", "", call(commands::kReadGift, rawBytes({0x2D, 1})), 1);
             row("1 write row 11", "service", "",
                 call(commands::kWriteDiscountRow, rawBytes({11, 1, 0, 0, 0, 5})), 1);
-            row("1 unknown command", "customer", "", {22, 2, 0, 0, {}}, 1);
+            row("1 unknown command", "customer", "", {kUnknownCommand, 2, 0, 0, {}}, 1);
             row("2 reader's receive timeout", "customer", "fault 2 1 code 2", number, 2);
             row("52 injected", "service", "fault any 0 code 52", gift, 52);
             row("20 silent reader", "customer", "fault 2 1 silent", number, 20);

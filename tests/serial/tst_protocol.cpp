@@ -95,11 +95,11 @@ private slots:
                      int(bytes.size() + reply.size()));
         }
         // The long form's two bytes count as well.
-        QCOMPARE(protocol::exchangeBytes(22, 1, 0),
-                 int(protocol::encode(hostFrame(1, 22, rawBytes({1}))).size() +
+        QCOMPARE(protocol::exchangeBytes(kUnknownCommand, 1, 0),
+                 int(protocol::encode(hostFrame(1, kUnknownCommand, rawBytes({1}))).size() +
                      protocol::encode(readerFrame(1, 0)).size()));
         QVERIFY(!protocol::shortForm(0, 0));
-        QVERIFY(!protocol::shortForm(22, 0));
+        QVERIFY(!protocol::shortForm(kUnknownCommand, 0));
         QVERIFY(!protocol::shortForm(1, 1));
     }
 
@@ -113,7 +113,7 @@ private slots:
         QTest::newRow("control bytes in data")
             << hostFrame(3, 9, rawBytes({0xC5, 0x85, 0x15, 0x00, 0xFF})) << 0;
         QTest::newRow("32 bytes of name") << hostFrame(4, 8, QByteArray(32, char(0xC0))) << 0;
-        QTest::newRow("long form, no data") << hostFrame(5, 22) << 0;
+        QTest::newRow("long form, no data") << hostFrame(5, kUnknownCommand) << 0;
         QTest::newRow("long form, 255 bytes")
             << hostFrame(6, 200, QByteArray(255, char(0x80))) << 0;
         QTest::newRow("255 answer bytes") << readerFrame(1, 0, QByteArray(255, char(0xC1))) << 255;
@@ -210,9 +210,9 @@ private slots:
     {
         FrameDecoder decoder(Sender::Host);
         QCOMPARE(decoder.push(0x85), Status::Partial);
-        QCOMPARE(decoder.push(22), Status::Corrupt);
+        QCOMPARE(decoder.push(kUnknownCommand), Status::Corrupt);
         QVERIFY(!decoder.inFrame());
-        QCOMPARE(decoder.raw(), rawBytes({0x85, 22}));
+        QCOMPARE(decoder.raw(), rawBytes({0x85, kUnknownCommand}));
     }
 
     void decoderRecoversAfterCorruptFrame()
@@ -298,19 +298,20 @@ private slots:
         QVERIFY(reader.log.empty());
     }
 
-    // The reader runs the long form like any command; it knows neither command 22 nor a
+    // The reader runs the long form like any command; it knows neither an unknown command nor a
     // status command carrying data.
     void longFormReachesTheReader()
     {
         VirtualReader reader;
         reader.insertCard(VirtualReader::sampleCustomerCard());
         ProtocolServer server(reader);
-        QCOMPARE(server.feed(protocol::encode(hostFrame(1, 22, rawBytes({1, 2}))), 0).bytes,
-                 protocol::encode(readerFrame(1, kCodeOutOfRange)));
+        QCOMPARE(
+            server.feed(protocol::encode(hostFrame(1, kUnknownCommand, rawBytes({1, 2}))), 0).bytes,
+            protocol::encode(readerFrame(1, kCodeOutOfRange)));
         QCOMPARE(server.feed(protocol::encode(hostFrame(2, 1, rawBytes({1}))), 10).bytes,
                  protocol::encode(readerFrame(2, kCodeOutOfRange)));
         QCOMPARE(reader.log.size(), std::size_t(2));
-        QCOMPARE(reader.log[0].command, std::uint8_t(22));
+        QCOMPARE(reader.log[0].command, kUnknownCommand);
         QCOMPARE(reader.log[0].sent, rawBytes({1, 2}));
         QCOMPARE(reader.log[1].sent, rawBytes({1}));
     }

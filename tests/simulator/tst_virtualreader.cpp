@@ -94,7 +94,7 @@ private slots:
         QTest::newRow("short name") << K << true << 8 << QByteArray(31, ' ') << 1;
         QTest::newRow("bytes with a read") << K << true << 2 << rawBytes({1}) << 1;
         QTest::newRow("unknown command 0") << K << true << 0 << QByteArray() << 1;
-        QTest::newRow("unknown command 22") << S << true << 22 << QByteArray() << 1;
+        QTest::newRow("unknown command") << S << true << int(kUnknownCommand) << QByteArray() << 1;
         QTest::newRow("gift 300") << S << true << 10 << rawBytes({0x2C, 0x01}) << 0;
     }
     void readerCodes()

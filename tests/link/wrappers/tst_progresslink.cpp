@@ -26,7 +26,7 @@ private slots:
             << 15 << rawBytes({0x2C, 0x01, 5, 0, 0}) << "Zapis: Prezent 300/300";
         QTest::newRow("row 10") << 11 << rawBytes({10}) << "Odczyt: Wiersz rabatu 10/10";
         QTest::newRow("transfer") << 19 << rawBytes({1, 0}) << "Zapis: Rozkaz";
-        QTest::newRow("no such command") << 99 << QByteArray() << "";
+        QTest::newRow("no such command") << int(kUnknownCommand) << QByteArray() << "";
     }
     void lines()
     {
