@@ -73,13 +73,13 @@ struct Place
 // clang-format off
 inline constexpr std::array kPlaces{
     Place{commands::Data::StatusByte,        std::nullopt}, // the reader's own
-    Place{commands::Data::CardNumber,        0x010}, // customer card
+    Place{commands::Data::CardNumber,        0x010},        // customer card
     Place{commands::Data::ExpiryDate,        0x018},
     Place{commands::Data::CustomerName,      0x020},
     Place{commands::Data::Nip,               0x040},
-    Place{commands::Data::PointsRecord,      0x050}, // 8 x 4 bytes, to 0x06F
-    Place{commands::Data::Gift,              0x060}, // service card: 300 x 3 bytes, to 0x3E3
-    Place{commands::Data::DiscountRow,       0x020}, // 10 x 5 bytes, to 0x051
+    Place{commands::Data::PointsRecord,      0x050},        // 8 x 4 bytes, to 0x06F
+    Place{commands::Data::Gift,              0x060},        // service card: 300 x 3 bytes, to 0x3E3
+    Place{commands::Data::DiscountRow,       0x020},        // 10 x 5 bytes, to 0x051
     Place{commands::Data::PointValue,        0x010},
     Place{commands::Data::Configuration,     0x012},
     Place{commands::Data::TransferSelection, 0x014},

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-// What the reader's 21 commands mean over a card memory: the status byte from the card's
+// What the commands of the command table mean over a card memory: the status byte from the card's
 // header and the station's settings, and every item at its address of the card layout
 // (cardlayout.h). One engine for the in-process reader and for the memory card in a PC/SC
 // reader, so the two cannot drift apart.

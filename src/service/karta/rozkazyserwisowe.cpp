@@ -1,5 +1,5 @@
-// The byte layouts are the command table's (link/commands.h); numbers are packed by
-// link/bytes.h.
+// The byte layouts are the command table's (card/commands.h); numbers are packed by
+// card/bytes.h.
 
 #include "service/karta/rozkazyserwisowe.h"
 
