@@ -16,7 +16,8 @@
 // The reader library over PC/SC: the COM ports bound to PC/SC readers of the ACR38/ACR39
 // family, each holding an I²C memory card that the reader engine reads and writes as the
 // card layout says (card/cardlayout.h). The same commands (the command table) and codes as the
-// serial and the simulated link; the status byte comes from the card's header and the station's settings.
+// serial and the simulated link; the status byte comes from the card's header and the
+// station's settings.
 //
 // - SerialPortPresent(n): n is bound and a PC/SC reader whose name begins with its prefix is
 //   there (the first reader for an empty prefix), whether or not another program holds it.
