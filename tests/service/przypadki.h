@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -236,8 +235,9 @@ inline void miejscaNieudanegoZapisu()
 }
 
 // A complete data file at `sciezka` in `katalog`, and the name a save must fail on for the
-// place `gdzie`, with the content it holds; the permissions come back when it goes. `mozliwy`
-// is false where this user writes files whatever their permissions say.
+// place `gdzie`, with the content it holds; the permissions come back when it goes. The save
+// runs as a plain user owning the folder and the file (`PlainUser`, with `wlasne`): root
+// writes files whatever their permissions say.
 struct NieudanyZapis
 {
     NieudanyZapis(const QString& gdzie, const QTemporaryDir& katalog, const QString& sciezka)
@@ -252,7 +252,6 @@ struct NieudanyZapis
             nazwa = katalog.filePath("brak/serwis.txt");
         else
             nazwa = gdzie;
-        mozliwy = !((gdzie == "plik" || gdzie == "folder") && QFileInfo(sciezka).isWritable());
         stary = trescPliku(nazwa);
     }
     ~NieudanyZapis()
@@ -266,6 +265,7 @@ struct NieudanyZapis
     QString folder;
     QString plik;
     QString nazwa;
-    bool mozliwy = true;
     QByteArray stary;
+    // What the plain user owns.
+    [[nodiscard]] QStringList wlasne() const { return {folder, plik}; }
 };

@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,11 +124,15 @@ FileProblem readFile(const QString& path, ProfileLines& lines)
         return FileProblem(FileProblem::Kind::NotRegularFile);
     if (fi.size() > ProfileFile::kMaxFileSize)
         return FileProblem(FileProblem::Kind::TooLarge);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return f.error() == QFileDevice::PermissionsError
-                   ? FileProblem(FileProblem::Kind::ReadDenied)
-                   : FileProblem(FileProblem::Kind::Other, f.errorString());
+    // Opened by the system's own call, which says why an open fails (QFile says only that it
+    // did: OpenError, for a file without read permission too).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileProblem::fromErrno(errno, false);
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileProblem(FileProblem::Kind::Other, f.errorString());
     }
     const QByteArray bytes = f.read(ProfileFile::kMaxFileSize + 1);
     if (bytes.size() > ProfileFile::kMaxFileSize)

@@ -3,6 +3,7 @@
 // owner, group and mode, that temporary files never stay, and that a file larger than a data
 // file can be is not read.
 #include "filesizelimit.h"
+#include "plainuser.h"
 #include "platform/core/atomicsave.h"
 #include "platform/core/profilefile.h"
 
@@ -140,11 +141,12 @@ void TestProfileSave::readProblems()
                                                (situation.endsWith("+ 1") ? 1 : 0),
                                            '\n'));
     else if (situation == "unreadable") {
-        if (::geteuid() == 0)
-            QSKIP("root reads any file");
         writeBytes(file, head);
         QFile::setPermissions(file, QFile::WriteOwner);
     }
+    // Read as a plain user owning the folder and the file (root would read any file).
+    const PlainUser user({m_folder.path(), path()});
+    QVERIFY2(user.problem().isEmpty(), qPrintable(user.problem()));
     const ProfileFile f(file);
     QCOMPARE(int(f.readProblem().kind()), kind);
     QCOMPARE(f.sectionExists("numery"), kind == int(Kind::None));

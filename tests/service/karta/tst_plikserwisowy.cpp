@@ -2,6 +2,7 @@
 
 #include "../przypadki.h"
 #include "filesizelimit.h"
+#include "plainuser.h"
 #include "platform/core/profilefile.h"
 #include "service/karta/plikserwisowy.h"
 
@@ -113,8 +114,8 @@ void TestPlikSerwisowy::zapisNieudany()
 
     Stanowisko s;
     const NieudanyZapis z(gdzie, s.katalog, s.sciezka());
-    if (!z.mozliwy)
-        QSKIP("this user writes files whatever their permissions say");
+    const PlainUser user(z.wlasne());
+    QVERIFY2(user.problem().isEmpty(), qPrintable(user.problem()));
 
     QVERIFY(!zapiszPlikSerwisowy(z.nazwa, s.obraz));
     QCOMPARE(trescPliku(z.nazwa), z.stary);

@@ -3,6 +3,7 @@
 
 #include "tst_strona_pomoc.h"
 
+#include "plainuser.h"
 #include "service/karta/plikserwisowy.h"
 
 namespace {
@@ -143,8 +144,8 @@ void TestPlikSerwisowy::zapisNieudany()
 
     Stanowisko s;
     const NieudanyZapis z(gdzie, s.katalog, s.sciezka());
-    if (!z.mozliwy)
-        QSKIP("this user writes files whatever their permissions say");
+    const PlainUser user(z.wlasne());
+    QVERIFY2(user.problem().isEmpty(), qPrintable(user.problem()));
     NazwaPlikuSerwisowego = z.nazwa;
 
     QCOMPARE(s.strona.ZapisPlikuSerwisowego(), -1);
