@@ -30,13 +30,18 @@ std::optional<Card> cardOf(const QString& word)
     return std::nullopt;
 }
 
+// The wallet as it starts: the sample customer and service cards.
+VirtualCard sampleWallet()
+{
+    VirtualCard wallet;
+    wallet.customer = VirtualReader::sampleCustomerCard().customer;
+    wallet.service = VirtualReader::sampleServiceCard().service;
+    return wallet;
+}
+
 } // namespace
 
-SimulatorControl::SimulatorControl(CardSlot& slot) : m_slot(slot)
-{
-    m_wallet.customer = VirtualReader::sampleCustomerCard().customer;
-    m_wallet.service = VirtualReader::sampleServiceCard().service;
-}
+SimulatorControl::SimulatorControl(CardSlot& slot) : m_slot(slot), m_wallet(sampleWallet()) {}
 
 QByteArray SimulatorControl::imageOf(Card card) const
 {
@@ -74,9 +79,29 @@ QByteArray SimulatorControl::imageOf(Card card) const
 void SimulatorControl::insert(Card card)
 {
     keepCard();
+    put(card);
+}
+
+void SimulatorControl::put(Card card)
+{
     m_slot.insertImage(imageOf(card));
     m_newCard = card == Card::Blank || card == Card::Unformatted || card == Card::BadHeader ||
                 card == Card::Undersized;
+}
+
+void SimulatorControl::reset(std::optional<Card> card)
+{
+    m_wallet = sampleWallet();
+    m_slot.clearFaults();
+    (void)m_slot.setReaderServiceMode(false); // a reader without one has nothing to switch off
+    if (card) {
+        put(*card);
+    } else {
+        m_slot.removeCard();
+        m_newCard = false;
+    }
+    if (m_onCardKept)
+        m_onCardKept();
 }
 
 bool SimulatorControl::insert(const QString& word)
@@ -121,6 +146,13 @@ QString SimulatorControl::execute(const QString& line)
     if (verb == QLatin1String("insert") && w.size() == 2) {
         return insert(w.at(1)) ? QStringLiteral("OK inserted ") + w.at(1)
                                : QStringLiteral("ERR unknown card kind");
+    }
+    if (verb == QLatin1String("reset") && w.size() == 2) {
+        const std::optional<Card> card = cardOf(w.at(1));
+        if (!card && w.at(1) != QLatin1String("none"))
+            return QStringLiteral("ERR unknown card kind");
+        reset(card);
+        return QStringLiteral("OK reset ") + w.at(1);
     }
     if (verb == QLatin1String("remove") && w.size() == 1) {
         remove();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The reader simulator's command language over a card slot: which card lies in the reader,
 // service mode and injected faults. It holds the memories of the user's cards (the wallet): a
@@ -34,11 +35,12 @@ public:
 
     // One command line, answered with "OK ..." or "ERR ...":
     //   insert customer|service|master|wrongnet|blank|unformatted|badheader|undersized|none,
-    //   remove, service-mode on|off, fault ..., clear-faults, dump
+    //   remove, reset CARD, service-mode on|off, fault ..., clear-faults, dump
     // "insert blank" puts in a fresh blank customer card each time; what is written on it
     // leaves with it and never reaches the wallet (so do the cards of the last three kinds).
-    // What follows "fault" is the slot's own (CardSlot::armFault). "dump" answers the memory
-    // of the card in the slot in hex ("OK none" without a card).
+    // "reset" takes a card word as insert does (reset()). What follows "fault" is the slot's
+    // own (CardSlot::armFault). "dump" answers the memory of the card in the slot in hex
+    // ("OK none" without a card).
     [[nodiscard]] QString execute(const QString& line);
 
     // The card in the reader goes back to the wallet first.
@@ -46,13 +48,20 @@ public:
     // A card word of the command language ("none" takes the card out); false for another word.
     [[nodiscard]] bool insert(const QString& word);
     void remove();
+    // The reader as a simulator just started with `card` in it (none: empty): the wallet the
+    // sample cards again, no fault armed, service mode off. The card in the reader gives
+    // nothing back to the wallet: the slot takes the new card's memory in its place
+    // (CardSlot::insertImage), and mervo-sim --pcsc keeps that card connected, so that pcscd
+    // sees no removal, only the same card reset.
+    void reset(std::optional<Card> card);
 
     // The inserted card's memory goes back to the wallet (after a write, or when it is taken
     // out): a customer or service card of the right network gives its items back, a MASTER
     // card, one of another network, and the new cards (blank, unformatted, badheader,
     // undersized) give nothing back.
     void keepCard();
-    // Called after keepCard() whenever a card was in the reader.
+    // Called whenever the wallet may have changed: after keepCard() with a card in the reader,
+    // and after reset().
     void setOnCardKept(std::function<void()> onCardKept) { m_onCardKept = std::move(onCardKept); }
 
     // The memories of the user's cards; its format fields mean nothing.
@@ -63,6 +72,9 @@ public:
     [[nodiscard]] QByteArray imageOf(Card card) const;
 
 private:
+    // `card` into the slot, the one there dropped.
+    void put(Card card);
+
     CardSlot& m_slot;
     VirtualCard m_wallet;
     bool m_newCard = false; // the card in the slot is a new one, never the wallet's

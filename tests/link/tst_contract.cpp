@@ -104,40 +104,42 @@ private:
     std::unique_ptr<SerialLink> m_link;
 };
 
-// mervo-sim --pcsc playing a memory card to the rig's pcscd; the station's service mode is the
-// link's setting, not the reader's.
+// mervo-sim --pcsc playing a memory card to the rig's pcscd, one for every row: a row's fresh
+// reader is the emulator reset ("reset customer"), and the card the row puts in is a reset with
+// that card. A reset keeps a card in the reader connected, where a removal and an insertion
+// would each wait for pcscd to notice (some 0.8 s); the port just opened has read no card yet,
+// so to it the row's card is a new one all the same. The station's service mode is the link's
+// setting, not the reader's.
 class PcscRig : public Rig
 {
 public:
-    PcscRig()
-        : m_sim(QStringLiteral(MERVO_SIM_PATH)),
+    explicit PcscRig(PcscCardSim& sim)
+        : m_sim(sim),
           m_link({{kCom, PcscCardSim::readerName()}, {kMissingCom, QStringLiteral("No reader")}})
     {
+        m_ready = m_sim.ready() && m_sim.control(QStringLiteral("reset customer"));
     }
     ReaderLink& link() override { return m_link; }
-    bool ready() const override { return m_sim.ready(); }
+    bool ready() const override { return m_ready; }
     bool control(const QString& line) override
     {
         if (line.startsWith(QLatin1String("service-mode "))) {
             m_link.setServiceMode(line.endsWith(QLatin1String(" on")));
             return true;
         }
+        if (line.startsWith(QLatin1String("insert ")) && !m_cardPut) {
+            m_cardPut = true;
+            return m_sim.control(QStringLiteral("reset ") + line.mid(7));
+        }
         return m_sim.control(line);
     }
 
 private:
-    PcscCardSim m_sim;
+    PcscCardSim& m_sim;
     PcscLink m_link;
+    bool m_ready = false;
+    bool m_cardPut = false; // the row's first card is in
 };
-
-std::unique_ptr<Rig> makeRig(const QString& kind)
-{
-    if (kind == QLatin1String("serial"))
-        return std::make_unique<SerialRig>();
-    if (kind == QLatin1String("pcsc"))
-        return std::make_unique<PcscRig>();
-    return std::make_unique<SimulatedRig>();
-}
 
 template <std::size_t N> QByteArray bytesOf(const std::array<std::uint8_t, N>& a)
 {
@@ -212,7 +214,20 @@ class TestReaderLinkContract : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<PcscCardSim> m_pcscSim; // the PC/SC rows' card, made for the first
     std::unique_ptr<Rig> m_rig;
+
+    std::unique_ptr<Rig> makeRig(const QString& kind)
+    {
+        if (kind == QLatin1String("serial"))
+            return std::make_unique<SerialRig>();
+        if (kind == QLatin1String("pcsc")) {
+            if (!m_pcscSim)
+                m_pcscSim = std::make_unique<PcscCardSim>(QStringLiteral(MERVO_SIM_PATH));
+            return std::make_unique<PcscRig>(*m_pcscSim);
+        }
+        return std::make_unique<SimulatedRig>();
+    }
 
     // Every row of every test runs on a fresh reader behind a freshly opened port.
     bool openRig()

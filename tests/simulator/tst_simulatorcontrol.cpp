@@ -39,6 +39,14 @@ private slots:
                                        << "OK inserted service" << 0x45;
         QTest::newRow("insert dragon") << "insert dragon"
                                        << "ERR unknown card kind" << 0x43;
+        QTest::newRow("reset service") << "reset service"
+                                       << "OK reset service" << 0x45;
+        QTest::newRow("reset none") << "reset none"
+                                    << "OK reset none" << 0x00;
+        QTest::newRow("reset dragon") << "reset dragon"
+                                      << "ERR unknown card kind" << 0x43;
+        QTest::newRow("reset alone") << "reset"
+                                     << "ERR unknown command: reset" << 0x43;
         QTest::newRow("remove") << "remove"
                                 << "OK removed" << 0x00;
         QTest::newRow("remove what") << "remove card"
@@ -197,6 +205,54 @@ private slots:
         QVERIFY(control.insert(QStringLiteral("customer")));
         QCOMPARE(reader.card().customer.number,
                  VirtualReader::sampleCustomerCard().customer.number);
+    }
+
+    // "reset" makes the reader a fresh one holding the card named: the sample cards, no fault,
+    // no service mode; what the card in the reader held goes nowhere, and the wallet is told
+    // (a card file gets the sample cards).
+    void resetIsAFreshReader()
+    {
+        VirtualReader reader;
+        SimulatorControl control(reader);
+        int kept = 0;
+        control.setOnCardKept([&kept] { ++kept; });
+        control.insert(SimulatorControl::Card::Service);
+        QCOMPARE(reader.execute(commands::kWritePointValue.number, rawBytes({0x34, 0x12})).code,
+                 KodBledu(0));
+        control.keepCard(); // as after a write through the wire
+        QVERIFY(control.insert(QStringLiteral("customer")));
+        QCOMPARE(
+            reader.execute(commands::kWritePointsRecord.number, rawBytes({3, 0x10, 0x27, 0, 0}))
+                .code,
+            KodBledu(0));
+        QVERIFY(control.execute(QStringLiteral("service-mode on")).startsWith("OK"));
+        QVERIFY(control.execute(QStringLiteral("fault 2 0 code 50")).startsWith("OK"));
+        kept = 0;
+
+        QCOMPARE(control.execute(QStringLiteral("reset customer")),
+                 QStringLiteral("OK reset customer"));
+        QCOMPARE(kept, 1);
+        QCOMPARE(int(reader.status()), 0x43);
+        QCOMPARE(reader.execute(commands::kReadCardNumber.number, {}).code, KodBledu(0));
+        QCOMPARE(reader.card().customer.points,
+                 VirtualReader::sampleCustomerCard().customer.points);
+        QCOMPARE(control.wallet().customer.points,
+                 VirtualReader::sampleCustomerCard().customer.points);
+        QCOMPARE(control.wallet().service.pointValue,
+                 VirtualReader::sampleServiceCard().service.pointValue);
+        QVERIFY(control.insert(QStringLiteral("service")));
+        QCOMPARE(reader.card().service.pointValue,
+                 VirtualReader::sampleServiceCard().service.pointValue);
+
+        // A new card too: the next blank one, nothing of the last.
+        QCOMPARE(control.execute(QStringLiteral("reset blank")), QStringLiteral("OK reset blank"));
+        QCOMPARE(reader.execute(commands::kWriteCardNumber.number, rawBytes({7, 0, 0, 0, 0})).code,
+                 KodBledu(0));
+        control.keepCard();
+        QCOMPARE(control.wallet().customer.number,
+                 VirtualReader::sampleCustomerCard().customer.number);
+        QCOMPARE(control.execute(QStringLiteral("reset none")), QStringLiteral("OK reset none"));
+        QVERIFY(!reader.hasCard());
     }
 
     // "dump" shows the memory of the card in the reader, as the card layout has it.

@@ -87,10 +87,10 @@ void PlainUser::become(const QStringList& ownFiles)
 PlainUser::~PlainUser()
 {
     // A test that could not become root again would go on as nobody: it stops here.
-    if (m_dropped && (::setresuid(m_uids[0], m_uids[1], m_uids[2]) != 0 ||
-                      !setEffectiveCapabilities(true) ||
-                      ::setresgid(m_gids[0], m_gids[1], m_gids[2]) != 0 ||
-                      ::setgroups(m_groups.size(), m_groups.data()) != 0))
+    if (m_dropped &&
+        (::setresuid(m_uids[0], m_uids[1], m_uids[2]) != 0 || !setEffectiveCapabilities(true) ||
+         ::setresgid(m_gids[0], m_gids[1], m_gids[2]) != 0 ||
+         ::setgroups(m_groups.size(), m_groups.data()) != 0))
         qFatal("PlainUser: %s", qPrintable(why(QStringLiteral("back to root"))));
     for (const Given& g : m_given) {
         if (::lchown(g.path.constData(), g.uid, g.gid) != 0)

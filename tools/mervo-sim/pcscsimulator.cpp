@@ -72,7 +72,13 @@ QString PcscSimulator::command(const QString& line, bool& quit)
                                                    : " no card";
         return QStringLiteral("OK ") + address() + QLatin1String(state);
     }
+    const bool connected = m_socket >= 0;
     const QString reply = m_control.execute(line);
+    // A reset puts its card in place of the one connected without a removal: the driver sees
+    // the same card, and the next APDU finds it reset (its type to be selected again).
+    if (connected && m_reader.inContact() && verb.section(u' ', 0, 0) == QLatin1String("reset") &&
+        reply.startsWith(QLatin1String("OK")))
+        m_connectedCard = m_reader.insertions();
     follow();
     return reply;
 }

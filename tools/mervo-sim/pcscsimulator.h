@@ -21,7 +21,8 @@
 // driver reports as a removal, and the next card connects half a second later at the soonest. An
 // APDU that gets no answer ends the connection too, and the card connects again at once, before the
 // driver has noticed: the driver answers that APDU with nothing and keeps seeing a card. (An empty
-// message would not do: the driver waits for more.)
+// message would not do: the driver waits for more.) A "reset" keeps the card connected while it
+// gives it its new memory: no removal for the driver, which takes half a second and more to see.
 class PcscSimulator
 {
 public:

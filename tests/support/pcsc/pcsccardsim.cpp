@@ -69,11 +69,15 @@ bool PcscCardSim::control(const QString& line)
     const int before = events(present);
     if (!send(line).startsWith(QLatin1String("OK")))
         return false;
-    if (w.first() == QLatin1String("remove") ||
-        (w.first() == QLatin1String("insert") && w.value(1) == QLatin1String("none")))
+    const QString& verb = w.first();
+    const bool putsCard = verb == QLatin1String("insert") || verb == QLatin1String("reset");
+    if (verb == QLatin1String("remove") || (putsCard && w.value(1) == QLatin1String("none")))
         return waitFor(false, 0);
-    if (w.first() == QLatin1String("insert"))
+    if (verb == QLatin1String("insert"))
         return waitFor(true, before + (present ? 2 : 1));
+    // A reset leaves a card in the reader connected: pcscd sees nothing.
+    if (verb == QLatin1String("reset") && !present)
+        return waitFor(true, before + 1);
     return true;
 }
 

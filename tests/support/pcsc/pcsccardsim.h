@@ -28,8 +28,8 @@ public:
     [[nodiscard]] bool ready() const { return m_ready; }
     // One command line and its answer ("OK ..." or "ERR ...").
     [[nodiscard]] QString send(const QString& line);
-    // One command line, true for "OK"; "insert" and "remove" return once pcscd has seen the
-    // card come or go.
+    // One command line, true for "OK"; "insert", "remove" and "reset" return once pcscd has
+    // seen the card come or go (a reset of a card in the reader at once: the card stays).
     [[nodiscard]] bool control(const QString& line);
     // The memory of the card in the slot ("dump"); empty without a card.
     [[nodiscard]] QByteArray dump();
