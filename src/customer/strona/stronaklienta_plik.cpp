@@ -8,15 +8,10 @@
 int StronaKlienta::ZapisPlikuKlienta()
 {
     const QString plik = NazwaPlikuKlienta;
-    m_opisPliku.clear();
-    if (!confirmSave(m_prompts, plik, m_opisPliku))
-        return -1;
-    const FileResult wynik = zapiszPlikKlienta(plik, zawartosc());
-    if (!wynik.ok())
-        m_opisPliku = fileLine(plik, wynik.problem.reason());
-    else if (!wynik.note.isEmpty())
-        m_opisPliku = fileLine(plik, wynik.note);
-    return wynik.ok() ? 0 : -1;
+    const bool zapisany = confirmAndSave(m_prompts, plik, m_opisPliku, [this](const QString& p) {
+        return zapiszPlikKlienta(p, zawartosc());
+    });
+    return zapisany ? 0 : -1;
 }
 
 int StronaKlienta::OdczytPlikuKlienta()

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Modal message boxes and the open-file chooser, behind an interface so that tests can
 // record what the operator would have seen and script the answers.
 class Prompts
@@ -69,4 +71,21 @@ public:
         return false;
     }
     return !ProfileFile::fileExists(path) || confirmOverwrite(prompts, path);
+}
+
+// "Zapis do pliku" of a page, the same on both: confirmSave, then `save` of the file at `path`.
+// `line` is then the file box's second line: why the save was refused or failed, what a save
+// that went through could not keep (its note), or nothing. True when the file was saved.
+[[nodiscard]] inline bool confirmAndSave(Prompts& prompts, const QString& path, QString& line,
+                                         const std::function<FileResult(const QString&)>& save)
+{
+    line.clear();
+    if (!confirmSave(prompts, path, line))
+        return false;
+    const FileResult result = save(path);
+    if (!result.ok())
+        line = fileLine(path, result.problem.reason());
+    else if (!result.note.isEmpty())
+        line = fileLine(path, result.note);
+    return result.ok();
 }

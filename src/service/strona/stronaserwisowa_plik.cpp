@@ -10,15 +10,10 @@
 int StronaSerwisowa::ZapisPlikuSerwisowego()
 {
     const QString nazwa = NazwaPlikuSerwisowego;
-    m_opisPliku.clear();
-    if (!confirmSave(m_prompts, nazwa, m_opisPliku))
-        return -1;
-    const FileResult wynik = zapiszPlikSerwisowy(nazwa, zawartosc());
-    if (!wynik.ok())
-        m_opisPliku = fileLine(nazwa, wynik.problem.reason());
-    else if (!wynik.note.isEmpty())
-        m_opisPliku = fileLine(nazwa, wynik.note);
-    return wynik.ok() ? 0 : -1;
+    const bool zapisany = confirmAndSave(m_prompts, nazwa, m_opisPliku, [this](const QString& p) {
+        return zapiszPlikSerwisowy(p, zawartosc());
+    });
+    return zapisany ? 0 : -1;
 }
 
 int StronaSerwisowa::OdczytPlikuSerwisowego()
