@@ -7,9 +7,7 @@
 #include "processrun.h"
 #include "simulator/virtualreader.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,42 +46,6 @@ template <std::size_t N> QByteArray field(const std::array<std::uint8_t, N>& byt
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(N));
 }
 
-// The operator at the station: runs mervo-karta to its end, putting a blank card in when it
-// asks for one and taking the card out when asked, what the card holds noted first.
-struct Operator
-{
-    explicit Operator(PcscCardSim& cards) : sim(cards) {}
-
-    // The tool's exit code; -1 when it did not start or did not end normally.
-    int run(const QStringList& arguments)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral(MERVO_KARTA_PATH), arguments);
-        if (!tool.waitForStarted(5000))
-            return -1;
-        while (tool.state() == QProcess::Running || tool.canReadLine()) {
-            const QString line = nextLine(tool);
-            if (line.isEmpty())
-                continue;
-            lines << line;
-            if (line.endsWith(QStringLiteral("włóż czystą kartę."))) {
-                answered = answered && sim.control(QStringLiteral("insert blank"));
-            } else if (line.endsWith(QStringLiteral("wyjmij kartę."))) {
-                issued.push_back(VirtualReader::cardOf(sim.dump(), kNetwork));
-                answered = answered && sim.control(QStringLiteral("remove"));
-            }
-        }
-        (void)tool.waitForFinished(5000); // false when it has ended already
-        lines << QString::fromUtf8(tool.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
-        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    }
-
-    PcscCardSim& sim;
-    QStringList lines; // its standard output, then its standard error
-    std::vector<VirtualCard> issued;
-    bool answered = true; // every card went in and out as asked
-};
-
 } // namespace
 
 class TestPcscBatch : public QObject
@@ -112,7 +74,15 @@ private slots:
         f.write(kList);
         f.close();
 
-        Operator op(sim);
+        // The operator: a blank card in when asked, and what the card holds noted before it is
+        // taken out.
+        std::vector<VirtualCard> issued;
+        BatchOperator op;
+        op.putInBlank = [&sim] { return sim.control(QStringLiteral("insert blank")); };
+        op.takeOut = [&sim, &issued] {
+            issued.push_back(VirtualReader::cardOf(sim.dump(), kNetwork));
+            return sim.control(QStringLiteral("remove"));
+        };
         const int exitCode =
             op.run({"seria", list, "--port", "1=pcsc", "--siec", QString::number(kNetwork),
                     "--odstep", "20", "--czekaj", "30"});
@@ -132,8 +102,7 @@ private slots:
         QVERIFY2(rows[3].startsWith("3;1003;ŁUCJA ŻAK;zapisano;;;;"), qPrintable(rows[3]));
 
         // The last card is not asked out: it is still in the reader.
-        op.issued.push_back(VirtualReader::cardOf(sim.dump(), kNetwork));
-        const std::vector<VirtualCard>& issued = op.issued;
+        issued.push_back(VirtualReader::cardOf(sim.dump(), kNetwork));
         QCOMPARE(issued.size(), std::size_t(3));
         for (std::size_t i = 0; i < issued.size(); ++i) {
             const CustomerMemory& card = issued[i].customer;

@@ -259,30 +259,15 @@ private slots:
         put(list, kList);
         QCOMPARE(sim.command("fault 6 2 corrupt"), QStringLiteral("OK fault armed"));
 
-        const auto batch = [&](const QStringList& more, QStringList& lines) {
-            QProcess tool;
-            tool.start(
-                QStringLiteral(MERVO_KARTA_PATH),
-                QStringList{"seria", list, "--port", sim.port, "--odstep", "20", "--czekaj", "30"} +
-                    more);
-            if (!tool.waitForStarted(5000))
-                return -1;
-            while (tool.state() == QProcess::Running || tool.canReadLine()) {
-                const QString line = nextLine(tool);
-                if (line.isEmpty())
-                    continue;
-                lines << line;
-                if (line.endsWith(QStringLiteral("włóż czystą kartę.")))
-                    sim.command("insert blank");
-                else if (line.endsWith(QStringLiteral("wyjmij kartę.")))
-                    sim.command("remove");
-            }
-            tool.waitForFinished(5000);
-            return tool.exitCode();
-        };
+        BatchOperator op;
+        op.putInBlank = [&sim] { return sim.command("insert blank").startsWith("OK"); };
+        op.takeOut = [&sim] { return sim.command("remove").startsWith("OK"); };
+        const QStringList batch{"seria",    list, "--port",   sim.port,
+                                "--odstep", "20", "--czekaj", "30"};
 
-        QStringList lines;
-        QCOMPARE(batch({}, lines), 1);
+        QCOMPARE(op.run(batch), 1);
+        QVERIFY(op.answered);
+        const QStringList& lines = op.lines;
         QVERIFY2(lines.contains("Wiersz 2 (numer 1002, JAN KOWALSKI): RÓŻNICE: Numer karty: "
                                 "zapisano 1002, na karcie 1003"),
                  qPrintable(lines.join('\n')));
@@ -298,9 +283,9 @@ private slots:
 
         // Resumed without --od, with a trace: the failed row alone.
         sim.command("remove");
-        lines.clear();
         const QString trace = folder.filePath("slad.txt");
-        QCOMPARE(batch({"--slad", trace}, lines), 0);
+        QCOMPARE(op.run(batch + QStringList{"--slad", trace}), 0);
+        QVERIFY(op.answered);
         rows = QString::fromUtf8(contents(report)).split("\r\n", Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 5);
         QVERIFY(rows[4].startsWith("2;1002;JAN KOWALSKI;zapisano;;;;"));
