@@ -105,8 +105,14 @@ void TestProfileSave::cleanup()
 {
     for (const QString& n : namesIn(m_folder.path())) {
         const QString p = m_folder.filePath(n);
+        // A link goes as it is: permissions set through it would land on what it leads to
+        // (as root even on /dev/null).
+        if (QFileInfo(p).isSymLink()) {
+            QFile::remove(p);
+            continue;
+        }
         QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (QFileInfo(p).isDir() && !QFileInfo(p).isSymLink())
+        if (QFileInfo(p).isDir())
             QDir(p).removeRecursively();
         else
             QFile::remove(p);
