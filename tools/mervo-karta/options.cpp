@@ -133,6 +133,7 @@ const std::vector<ToolOption> kOptions = {
     {{"--bez-kontroli-nip"}, Command::Batch, &Line::noNipCheck},
     {{"--nadpisuj-wydane"}, Command::Batch, &Line::overwriteIssued},
     {{"--pozwol-przeterminowane"}, Command::Batch, &Line::allowExpired},
+    {{"--pozwol-formuly"}, Command::Batch, &Line::allowFormulas},
     {{"--odstep"}, Command::Batch, nullptr, takePollMs},
     {{"--czekaj"}, Command::Batch, nullptr, takeWaitSeconds},
     {{"--raport"}, Command::Batch, nullptr, takeReport},
@@ -341,6 +342,9 @@ QString helpText()
         "  --bez-kontroli-nip nie sprawdza cyfry kontrolnej NIP\n"
         "  --pozwol-przeterminowane\n"
         "                     przyjmuje daty ważności, które już minęły\n"
+        "  --pozwol-formuly   przyjmuje nazwy i NIP zaczynające się od =, +, - lub @, które\n"
+        "                     arkusz kalkulacyjny wziąłby za formułę (raport zapisuje je\n"
+        "                     po znaku ', by arkusz pokazał je jako tekst)\n"
         "  --nadpisuj-wydane  zapisuje też karty już wydane (z numerem lub nazwą);\n"
         "                     raport zachowuje ich poprzedni numer i nazwę\n"
         "  --raport PLIK      raport serii (domyślnie LISTA-raport.csv obok listy)\n"

@@ -1,5 +1,6 @@
 #include "atomicsave.h"
 
+#include "inplacefile.h"
 #include "pathwalk.h"
 
 #include <QFile>
@@ -99,25 +100,6 @@ private:
     int m_fd = -1;
     bool m_renamed = false;
 };
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 QString userName(uid_t uid)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/core/fileproblem.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -29,3 +30,7 @@ enum class InPlace : std::uint8_t
 // own limit of how much.
 [[nodiscard]] FileProblem openInPlace(const QString& path, InPlace access, int& fd,
                                       QString& target);
+
+// Writes all of `bytes` to `fd`, as many writes as it takes; false, errno set, when a write
+// fails or writes nothing (EIO then).
+[[nodiscard]] bool writeAll(int fd, const QByteArray& bytes);

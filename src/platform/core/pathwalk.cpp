@@ -1,7 +1,10 @@
 #include "pathwalk.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <deque>
@@ -48,21 +51,23 @@ QByteArray joined(const QByteArray& folder, const QByteArray& name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-// The text of the link open as `link` (O_PATH | O_NOFOLLOW); empty, errno set, on failure.
-QByteArray linkText(int link)
+// The text of the link open as `link` (O_PATH | O_NOFOLLOW), `length` bytes long by its
+// status (0 where a file system does not say); empty, errno set, on failure.
+QByteArray linkText(int link, off_t length)
 {
-    QByteArray text(PATH_MAX, Qt::Uninitialized);
-    const ssize_t n = ::readlinkat(link, "", text.data(), size_t(text.size()));
+    std::array<char, PATH_MAX> text{};
+    const std::size_t room =
+        length > 0 ? std::min(text.size(), std::size_t(length) + 1) : text.size();
+    const ssize_t n = ::readlinkat(link, "", text.data(), room);
     if (n < 0)
         return {};
-    if (n >= text.size()) {
+    if (std::size_t(n) >= room) {
         errno = ENAMETOOLONG;
         return {};
     }
-    text.truncate(n);
-    if (text.isEmpty())
+    if (n == 0)
         errno = ENOENT;
-    return text;
+    return {text.data(), qsizetype(n)};
 }
 
 // One descriptor, closed when it goes out of scope unless taken.
@@ -129,10 +134,8 @@ FileProblem FileSpot::walk(const QString& path)
     if (bytes.startsWith('/')) {
         enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), "/");
     } else {
-        QByteArray cwd(PATH_MAX, Qt::Uninitialized);
-        if (::getcwd(cwd.data(), size_t(cwd.size())) == nullptr)
-            return lastProblem();
-        enter(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC), cwd.left(qsizetype(qstrlen(cwd))));
+        enter(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC),
+              QFile::encodeName(QDir::currentPath()));
     }
     if (m_folder < 0)
         return lastProblem();
@@ -194,7 +197,7 @@ FileProblem FileSpot::follow(int link, const struct stat& st, bool last, Walk& w
         return FileProblem(FileProblem::Kind::UnsafeLink);
     if (++w.links > kMaxLinks)
         return FileProblem::fromErrno(ELOOP, true);
-    const QByteArray text = linkText(link);
+    const QByteArray text = linkText(link, st.st_size);
     if (text.isEmpty())
         return lastProblem();
     if (last && text.endsWith('/'))
