@@ -46,28 +46,6 @@ const QStringList kColumns{QStringLiteral("wiersz"),
                            QStringLiteral("poprzednia_nazwa"),
                            QStringLiteral("czas")};
 
-// A field as the report writes it: one that a spreadsheet would run as a formula after a "'",
-// and so one that begins with "'" and then would, that the "'" read off leaves it as it was.
-QString guarded(const QString& field)
-{
-    qsizetype quotes = 0;
-    while (quotes < field.size() && field.at(quotes) == u'\'')
-        ++quotes;
-    return startsFormula(field.mid(quotes)) ? u'\'' + field : field;
-}
-
-// A field as the report read it, the "'" that `guarded` added taken off.
-QString unguarded(const QString& field)
-{
-    if (!field.startsWith(u'\''))
-        return field;
-    const QString rest = field.mid(1);
-    qsizetype quotes = 0;
-    while (quotes < rest.size() && rest.at(quotes) == u'\'')
-        ++quotes;
-    return startsFormula(rest.mid(quotes)) ? rest : field;
-}
-
 // Where the report's last whole line ends: past the last line break outside quotes.
 qsizetype endOfWholeLines(const QByteArray& bytes)
 {
@@ -114,6 +92,28 @@ QString systemReason(bool writing)
 
 } // namespace
 
+// A field as the report writes it: one that a spreadsheet would run as a formula after a "'",
+// and so one that begins with "'" and then would, that the "'" read off leaves it as it was.
+QString guardedField(const QString& field)
+{
+    qsizetype quotes = 0;
+    while (quotes < field.size() && field.at(quotes) == u'\'')
+        ++quotes;
+    return startsFormula(field.mid(quotes)) ? u'\'' + field : field;
+}
+
+// A field as the report read it, the "'" that guardedField added taken off.
+QString unguardedField(const QString& field)
+{
+    if (!field.startsWith(u'\''))
+        return field;
+    const QString rest = field.mid(1);
+    qsizetype quotes = 0;
+    while (quotes < rest.size() && rest.at(quotes) == u'\'')
+        ++quotes;
+    return startsFormula(rest.mid(quotes)) ? rest : field;
+}
+
 Report::~Report()
 {
     if (m_fd >= 0)
@@ -145,7 +145,7 @@ bool Report::open(const QString& path, const BatchList& list, QString& error)
     const qint64 limit = kBaseSize + kSizePerRow * list.rows.size();
     QByteArray bytes;
     if (::fstat(m_fd, &st) == 0 && st.st_size > limit) {
-        error = QStringLiteral("raport %1 ma %2 bajtów, a raport listy o %3 wierszach ma najwyżej "
+        error = QStringLiteral("raport %1: %2 bajtów, a raport listy o %3 wierszach ma najwyżej "
                                "%4 – to nie jest raport tej listy; %5")
                     .arg(path)
                     .arg(st.st_size)
@@ -188,7 +188,7 @@ FileProblem Report::add(const ReportLine& line)
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
     QStringList quoted;
     for (const QString& f : fields)
-        quoted << csvField(guarded(f), m_separator);
+        quoted << csvField(guardedField(f), m_separator);
     if (FileProblem p = append(encode(quoted.join(m_separator) + QStringLiteral("\r\n")));
         !p.ok())
         return p;
@@ -287,7 +287,7 @@ bool Report::readLines(const QByteArray& bytes, int lastRow, QString& error)
         const CsvRecord& record = csv.records.at(r);
         QStringList f;
         for (const QString& field : record.fields)
-            f << unguarded(field);
+            f << unguardedField(field);
         if (f.join(QString()).trimmed().isEmpty())
             continue;
         bool ok = false;

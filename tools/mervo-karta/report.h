@@ -100,4 +100,10 @@ private:
     bool m_utf8 = true;
 };
 
+// A field as the report writes it: after a "'" when a spreadsheet would run it as a formula
+// (startsFormula), or when it begins with "'" and then would; otherwise as it is.
+[[nodiscard]] QString guardedField(const QString& field);
+// A field as the report read it: the "'" guardedField added taken off.
+[[nodiscard]] QString unguardedField(const QString& field);
+
 } // namespace cardtool
