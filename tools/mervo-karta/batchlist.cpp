@@ -288,12 +288,17 @@ private:
             m_field.clear();
             return;
         }
-        // A quote within an unquoted field, or text after the closing one: the field is not
-        // what it seems; it is kept as it stands, to be told.
-        if (c == u'"' || (m_state == State::Closed && !blank))
-            m_bad = true;
         if (m_state == State::Closed && blank)
             return;
+        // A quote within an unquoted field, or text after the closing one: the field is not
+        // what it seems; it is kept as it stands, quotes and all, to be told.
+        if (m_state == State::Closed) {
+            m_field = u'"' + m_field.replace(u'"', QStringLiteral("\"\"")) + u'"';
+            m_state = State::Plain;
+            m_bad = true;
+        }
+        if (c == u'"')
+            m_bad = true;
         m_field += c;
     }
 
