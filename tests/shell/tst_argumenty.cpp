@@ -222,7 +222,7 @@ private slots:
     // warning of Qt's, nothing written where the link leads.
     void sladOdrzucony_data()
     {
-        QTest::addColumn<QString>("slad"); // "@": the test's folder
+        QTest::addColumn<QString>("slad");    // "@": the test's folder
         QTest::addColumn<bool>("dowiazanie"); // nobody plants @/S/d leading to @/cel first
         QTest::addColumn<QString>("powod");
         const QString zwykly = QStringLiteral("to nie jest zwykły plik");
@@ -268,8 +268,8 @@ private slots:
     void nazwaNieUtf8()
     {
         QTemporaryDir katalog;
-        const RawRun w = runWithBytes(MERVO_EDYTOR_PATH, {"--demo", "--slad", "k\xFF\xFE.txt"},
-                                      katalog.path());
+        const RawRun w =
+            runWithBytes(MERVO_EDYTOR_PATH, {"--demo", "--slad", "k\xFF\xFE.txt"}, katalog.path());
         QCOMPARE(w.exit, 2);
         QCOMPARE(QString::fromUtf8(w.err),
                  QStringLiteral("mervo-edytor: argument „k\\xFF\\xFE.txt” nie jest tekstem UTF-8 "

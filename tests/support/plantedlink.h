@@ -21,8 +21,7 @@ inline constexpr gid_t kNogroup = 65534;
 // Runs `act` in a child process as user `uid` (group `gid`, no other groups), in the folder
 // `folder`, entered while still root (so that the way to it need not be open to that user).
 // True when `act` returned true there.
-template <class Act>
-[[nodiscard]] bool asUser(const QString& folder, uid_t uid, gid_t gid, Act act)
+template <class Act> [[nodiscard]] bool asUser(const QString& folder, uid_t uid, gid_t gid, Act act)
 {
     const QByteArray where = QFile::encodeName(folder);
     const pid_t child = ::fork();
@@ -39,8 +38,7 @@ template <class Act>
 
 // Makes the symbolic link `link` leading to `target` as user `uid`: planted by that user in the
 // folder of `link`, which must let it write (a sticky world-writable folder).
-[[nodiscard]] inline bool plantLink(const QString& target, const QString& link,
-                                    uid_t uid = kNobody)
+[[nodiscard]] inline bool plantLink(const QString& target, const QString& link, uid_t uid = kNobody)
 {
     const QFileInfo info(link);
     const QByteArray to = QFile::encodeName(target);

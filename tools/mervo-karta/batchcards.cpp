@@ -193,7 +193,8 @@ ReportLine BatchCards::ownCard(const BatchRow& row, const Previous& previous)
     if (!differences.isEmpty()) {
         s.info(QStringLiteral("%1: karta w czytniku ma numer tego wiersza, lecz różni się od "
                               "niego (%2) – zapisuję ją ponownie.")
-                   .arg(rowLabel(row), opisyRoznic(differences, kWWierszu).join(QStringLiteral("; "))));
+                   .arg(rowLabel(row),
+                        opisyRoznic(differences, kWWierszu).join(QStringLiteral("; "))));
         return write(row, previous);
     }
     s.info(QStringLiteral("%1: karta w czytniku ma już numer tego wiersza i zgadza się z nim w "

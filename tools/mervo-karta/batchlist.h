@@ -44,18 +44,18 @@ struct BatchList
 struct RowRules
 {
     bool nipCheckDigit = true;
-    QDate today;               // the latest date a card read takes back is reckoned from it
-    bool allowExpired = false; // --pozwol-przeterminowane: a date before today is taken
+    QDate today;                // the latest date a card read takes back is reckoned from it
+    bool allowExpired = false;  // --pozwol-przeterminowane: a date before today is taken
     bool allowFormulas = false; // --pozwol-formuly: a name or NIP may start as a formula does
 };
 
 // Reads and checks a list: UTF-8 (with or without a byte order mark) or, when the bytes are no
 // UTF-8, Windows-1250; fields separated by ';' when the header holds one, else by ','; quoted
 // fields as in RFC 4180 (splitRecords: a stray quote is a problem of its row, a quote left open
-// or a stray one in the header refuses the list); the header names the columns numer, nazwa, nip, data_wazn and
-// optionally all of punkty0..punkty7, in any order and letter case. False, with the reason in
-// `error`, for a list that cannot be taken at all (no header, a column missing or unknown);
-// a bad row is no such reason: its problems are in the row.
+// or a stray one in the header refuses the list); the header names the columns numer, nazwa, nip,
+// data_wazn and optionally all of punkty0..punkty7, in any order and letter case. False, with the
+// reason in `error`, for a list that cannot be taken at all (no header, a column missing or
+// unknown); a bad row is no such reason: its problems are in the row.
 [[nodiscard]] bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& list,
                                  QString& error);
 

@@ -68,9 +68,9 @@ bool readAll(int fd, qint64 size, QByteArray& bytes)
     bytes.reserve(size);
     std::array<char, 65536> chunk{};
     while (bytes.size() < size) {
-        const ssize_t n = ::pread(fd, chunk.data(),
-                                  std::min(chunk.size(), std::size_t(size - bytes.size())),
-                                  bytes.size());
+        const ssize_t n =
+            ::pread(fd, chunk.data(), std::min(chunk.size(), std::size_t(size - bytes.size())),
+                    bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -189,8 +189,7 @@ FileProblem Report::add(const ReportLine& line)
     QStringList quoted;
     for (const QString& f : fields)
         quoted << csvField(guardedField(f), m_separator);
-    if (FileProblem p = append(encode(quoted.join(m_separator) + QStringLiteral("\r\n")));
-        !p.ok())
+    if (FileProblem p = append(encode(quoted.join(m_separator) + QStringLiteral("\r\n"))); !p.ok())
         return p;
     learn(line.row, line.number, line.outcome);
     return {};

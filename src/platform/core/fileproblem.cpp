@@ -22,10 +22,12 @@ FileProblem FileProblem::fromErrno(int error, bool writing)
     case ELOOP:
         return FileProblem(Kind::Other, QStringLiteral("za dużo dowiązań symbolicznych"));
     case EFBIG:
-        return FileProblem(Kind::Other,
-                           QStringLiteral("plik osiągnął największy rozmiar, na jaki pozwala system"));
+        return FileProblem(
+            Kind::Other,
+            QStringLiteral("plik osiągnął największy rozmiar, na jaki pozwala system"));
     case EIO:
-        return FileProblem(Kind::Other, QStringLiteral("błąd wejścia-wyjścia dysku lub urządzenia"));
+        return FileProblem(Kind::Other,
+                           QStringLiteral("błąd wejścia-wyjścia dysku lub urządzenia"));
     case ENAMETOOLONG:
         return FileProblem(Kind::Other, QStringLiteral("nazwa pliku jest za długa"));
     case ENXIO:

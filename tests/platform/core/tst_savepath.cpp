@@ -105,29 +105,39 @@ private slots:
         QTest::addColumn<QString>("target");
         const QString cel = path("cel");
         QTest::newRow("planted, the last component")
-            << QList<Link>{{"S/k.txt", cel + "/klient.txt"}} << "S/k.txt" << "";
-        QTest::newRow("planted, a folder")
-            << QList<Link>{{"S/d", cel}} << "S/d/klient.txt" << "";
+            << QList<Link>{{"S/k.txt", cel + "/klient.txt"}} << "S/k.txt"
+            << "";
+        QTest::newRow("planted, a folder") << QList<Link>{{"S/d", cel}} << "S/d/klient.txt"
+                                           << "";
         QTest::newRow("planted, a folder two levels up")
-            << QList<Link>{{"S/d", cel}} << "S/d/sub/klient.txt" << "";
+            << QList<Link>{{"S/d", cel}} << "S/d/sub/klient.txt"
+            << "";
         QTest::newRow("planted, a new file through it")
-            << QList<Link>{{"S/d", cel}} << "S/d/nowy.txt" << "";
+            << QList<Link>{{"S/d", cel}} << "S/d/nowy.txt"
+            << "";
         QTest::newRow("planted, in a shared folder deep in the path")
-            << QList<Link>{{"a/b/S2/d", cel}} << "a/b/S2/d/klient.txt" << "";
-        QTest::newRow("planted, relative")
-            << QList<Link>{{"S/d", "../cel"}} << "S/d/klient.txt" << "";
+            << QList<Link>{{"a/b/S2/d", cel}} << "a/b/S2/d/klient.txt"
+            << "";
+        QTest::newRow("planted, relative") << QList<Link>{{"S/d", "../cel"}} << "S/d/klient.txt"
+                                           << "";
         QTest::newRow("planted, then ..")
-            << QList<Link>{{"S/d", cel + "/sub"}} << "S/d/../klient.txt" << "";
+            << QList<Link>{{"S/d", cel + "/sub"}} << "S/d/../klient.txt"
+            << "";
         QTest::newRow("planted, reached through an own link")
-            << QList<Link>{{"S/d", cel}, {"L", path("S"), false}} << "L/d/klient.txt" << "";
+            << QList<Link>{{"S/d", cel}, {"L", path("S"), false}} << "L/d/klient.txt"
+            << "";
         QTest::newRow("planted, behind an own link in the shared folder")
-            << QList<Link>{{"S/e", cel}, {"S/d", path("S/e"), false}} << "S/d/klient.txt" << "";
+            << QList<Link>{{"S/e", cel}, {"S/d", path("S/e"), false}} << "S/d/klient.txt"
+            << "";
         QTest::newRow("own link in the shared folder")
-            << QList<Link>{{"S/r", cel, false}} << "S/r/klient.txt" << "cel/klient.txt";
+            << QList<Link>{{"S/r", cel, false}} << "S/r/klient.txt"
+            << "cel/klient.txt";
         QTest::newRow("planted in the planter's own shared folder")
-            << QList<Link>{{"N/d", cel}} << "N/d/sub/klient.txt" << "cel/sub/klient.txt";
+            << QList<Link>{{"N/d", cel}} << "N/d/sub/klient.txt"
+            << "cel/sub/klient.txt";
         QTest::newRow("planted in a folder without the sticky bit")
-            << QList<Link>{{"W/d", cel}} << "W/d/klient.txt" << "cel/klient.txt";
+            << QList<Link>{{"W/d", cel}} << "W/d/klient.txt"
+            << "cel/klient.txt";
     }
     void plantedLinksAtAnyDepth()
     {
@@ -192,7 +202,8 @@ private slots:
         QTest::newRow("write-protected file") << "chroniony.txt" << int(Kind::WriteDenied);
         QTest::newRow("write-protected folder, new file")
             << "chroniony/nowy.txt" << int(Kind::WriteDenied);
-        QTest::newRow("bytes that were no UTF-8") << QString::fromUtf8("k\xEF\xBF\xBD.txt") << int(Kind::BadName);
+        QTest::newRow("bytes that were no UTF-8")
+            << QString::fromUtf8("k\xEF\xBF\xBD.txt") << int(Kind::BadName);
         QTest::newRow("NUL") << QStringLiteral("k") + QChar(0) + "x" << int(Kind::BadName);
         QTest::newRow("empty name") << "" << int(Kind::NoName);
     }

@@ -19,7 +19,6 @@ namespace batchtest {
 
 using cardtool::Waiting;
 
-
 const QByteArray kList = "numer;nazwa;nip;data_wazn\r\n"
                          "1001;ANNA NOWAK;526-000-12-46;2040-01-31\r\n"
                          "1002;JAN KOWALSKI;;2040-02-28\r\n"

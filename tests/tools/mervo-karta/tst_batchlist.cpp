@@ -329,9 +329,9 @@ private slots:
         QTest::newRow("a formula with quotes, unquoted")
             << QByteArray("1;=HYPERLINK(\"x\");;2040-01-01") << false << hyperlink
             << QStringList{stray.arg(hyperlink), formula.arg("nazwa", hyperlink, "=")};
-        QTest::newRow("the same, --pozwol-formuly") << QByteArray("1;=HYPERLINK(\"x\");;2040-01-01")
-                                                    << true << hyperlink
-                                                    << QStringList{stray.arg(hyperlink)};
+        QTest::newRow("the same, --pozwol-formuly")
+            << QByteArray("1;=HYPERLINK(\"x\");;2040-01-01") << true << hyperlink
+            << QStringList{stray.arg(hyperlink)};
         QTest::newRow("the same, quoted, --pozwol-formuly")
             << QByteArray("1;\"=HYPERLINK(\"\"x\"\")\";;2040-01-01") << true << hyperlink
             << QStringList{};
@@ -361,8 +361,8 @@ private slots:
         QFETCH(QStringList, problems);
         BatchList list;
         QString error;
-        const bool read = cardtool::readBatchList("numer;nazwa;nip;data_wazn\n" + row,
-                                                  {true, kToday, false, allowFormulas}, list, error);
+        const bool read = cardtool::readBatchList(
+            "numer;nazwa;nip;data_wazn\n" + row, {true, kToday, false, allowFormulas}, list, error);
         if (problems.size() == 1 && problems.first().startsWith(u'!')) {
             QVERIFY(!read);
             QCOMPARE(u'!' + error, problems.first());

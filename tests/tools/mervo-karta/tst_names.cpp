@@ -41,8 +41,9 @@ private slots:
         const QString shown = QStringLiteral("k\\xFF\\xFE.txt");
         QTest::newRow("czytaj") << QByteArrayList{"czytaj", kBadName, "--demo"} << shown;
         QTest::newRow("the list") << QByteArrayList{"seria", kBadName, "--demo"} << shown;
-        QTest::newRow("--raport")
-            << QByteArrayList{"seria", "karty.csv", "--demo", "--raport", kBadName} << shown;
+        QTest::newRow("--raport") << QByteArrayList{"seria", "karty.csv", "--demo", "--raport",
+                                                    kBadName}
+                                  << shown;
         QTest::newRow("--slad") << QByteArrayList{"czytaj", "k.txt", "--demo", "--slad", kBadName}
                                 << shown;
         QTest::newRow("--slad=") << QByteArrayList{"czytaj", "k.txt", "--demo",

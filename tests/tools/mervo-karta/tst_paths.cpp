@@ -89,8 +89,8 @@ private slots:
         QTest::newRow("czytaj, a planted link to a folder, a new file")
             << QStringList{"czytaj", "@/S/d/nowy.txt"} << folderLink
             << data + "@/S/d/nowy.txt: " + kUnsafe;
-        QTest::newRow("--slad, a planted link") << read + QStringList{"--slad", "@/S/k"} << fileLink
-                                                << trace + "@/S/k: " + kUnsafe;
+        QTest::newRow("--slad, a planted link")
+            << read + QStringList{"--slad", "@/S/k"} << fileLink << trace + "@/S/k: " + kUnsafe;
         QTest::newRow("--slad, a planted link to a folder")
             << read + QStringList{"--slad", "@/S/d/t.txt"} << folderLink
             << trace + "@/S/d/t.txt: " + kUnsafe;
@@ -101,8 +101,7 @@ private slots:
         QTest::newRow("--slad, a folder") << read + QStringList{"--slad", "@/folder"}
                                           << QStringList{} << trace + "@/folder: " + kNotAFile;
         QTest::newRow("--raport, a planted link")
-            << batch + QStringList{"--raport", "@/S/k"} << fileLink
-            << report + "@/S/k: " + kUnsafe;
+            << batch + QStringList{"--raport", "@/S/k"} << fileLink << report + "@/S/k: " + kUnsafe;
         QTest::newRow("--raport, a planted link to a folder")
             << batch + QStringList{"--raport", "@/S/d/r.csv"} << folderLink
             << report + "@/S/d/r.csv: " + kUnsafe;

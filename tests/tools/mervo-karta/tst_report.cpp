@@ -68,8 +68,8 @@ void cutLastLine(const QString& path, int keep)
 bool mountSmallDisk(const QString& folder, const char* size)
 {
     const QByteArray where = QFile::encodeName(folder);
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE,
-                                                  nullptr) == 0 &&
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
            ::mount("tmpfs", where.constData(), "tmpfs", 0, size) == 0;
 }
 
@@ -127,9 +127,8 @@ private slots:
         QVERIFY2(s.tool.err[0].startsWith(
                      QStringLiteral("mervo-karta: nie można dopisać wiersza %1 do raportu %2: %3")
                          .arg(failed)
-                         .arg(s.report,
-                              tmpfs ? "brak miejsca na dysku"
-                                    : "błąd systemu: plik osiągnął największy rozmiar")),
+                         .arg(s.report, tmpfs ? "brak miejsca na dysku"
+                                              : "błąd systemu: plik osiągnął największy rozmiar")),
                  qPrintable(s.tool.err[0]));
         QCOMPARE(s.tool.err[1],
                  QStringLiteral("mervo-karta: %1: karta została zapisana, lecz raport tego nie "
@@ -169,8 +168,8 @@ private slots:
         QTest::addColumn<int>("keep");       // bytes kept of row 2's line; -1: the whole line
         QTest::addColumn<QList<std::uint64_t>>("resumeWrites");
         QTest::addColumn<QString>("fragment");
-        QTest::newRow("written whole, line cut") << false << 14 << QList<std::uint64_t>{1003}
-                                                 << "2;1002;JAN KOW";
+        QTest::newRow("written whole, line cut")
+            << false << 14 << QList<std::uint64_t>{1003} << "2;1002;JAN KOW";
         QTest::newRow("half-written, line cut")
             << true << 25 << QList<std::uint64_t>{1002, 1003} << "2;1002;JAN KOWALSKI;błą";
         QTest::newRow("half-written, its line whole")
@@ -249,9 +248,10 @@ private slots:
         QTest::addColumn<QString>("error");    // after "mervo-karta: raport FILE: "
         const QByteArray header = kHeader.toUtf8() + "\r\n";
         QTest::newRow("too large")
-            << QByteArray() << "4206593 bajtów, a raport listy o 3 wierszach ma najwyżej "
-                               "4206592 – to nie jest raport tej listy; podaj inny plik opcją "
-                               "--raport";
+            << QByteArray()
+            << "4206593 bajtów, a raport listy o 3 wierszach ma najwyżej "
+               "4206592 – to nie jest raport tej listy; podaj inny plik opcją "
+               "--raport";
         QTest::newRow("a row the list has not")
             << header + "9;1009;X;zapisano;;;;2026-01-01 10:00:00\r\n"
             << "wiersz 1 raportu dotyczy wiersza 9 listy, a lista kończy się na wierszu 3 – to "
@@ -293,8 +293,8 @@ private slots:
         QVERIFY2(report.last() == "1;1001;\"'=HYPERLINK(\"\"x\"\")\";zapisano;;;",
                  qPrintable(report.last()));
         QVERIFY2(report[1].startsWith("2;'-5;'@A;niepoprawny;"), qPrintable(report[1]));
-        const QByteArray name(reinterpret_cast<const char*>(s.reader.reader.card().customer.name.data()),
-                              15);
+        const QByteArray name(
+            reinterpret_cast<const char*>(s.reader.reader.card().customer.name.data()), 15);
         QCOMPARE(name, QByteArray("=HYPERLINK(\"x\")"));
         s.reader.reader.log.clear();
         QCOMPARE(s.run({"--pozwol-formuly"}), kExitOk);
@@ -310,11 +310,16 @@ private slots:
         QTest::addColumn<QString>("written");
         for (const char* formula : {"=1+2", "+48", "-5", "@A"})
             QTest::newRow(formula) << formula << QStringLiteral("'") + formula;
-        QTest::newRow("a quote before a formula") << "'=1" << "''=1";
-        QTest::newRow("a quote before text") << "'abc" << "'abc";
-        QTest::newRow("a quote alone") << "'" << "'";
-        QTest::newRow("text") << "ANNA" << "ANNA";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("a quote before a formula") << "'=1"
+                                                  << "''=1";
+        QTest::newRow("a quote before text") << "'abc"
+                                             << "'abc";
+        QTest::newRow("a quote alone") << "'"
+                                       << "'";
+        QTest::newRow("text") << "ANNA"
+                              << "ANNA";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fieldGuard()
     {
