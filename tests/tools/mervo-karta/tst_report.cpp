@@ -37,7 +37,7 @@ QList<std::uint64_t> numbers(int from, int to)
 {
     QList<std::uint64_t> out;
     for (int r = from; r <= to; ++r)
-        out << std::uint64_t(5000 + r);
+        out << 5000 + std::uint64_t(r);
     return out;
 }
 
