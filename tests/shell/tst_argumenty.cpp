@@ -1,9 +1,9 @@
 // The editor's command line through the built program: a wrong argument gets its own Polish
 // message and exit code 2 whether or not there is a display, a missing display one Polish line
 // and exit code 1, and --help, --version and --porty answer without a display.
-#include "link/pty.h"
 #include "plantedlink.h"
 #include "rawrun.h"
+#include "serial/pty.h"
 
 #include <QDir>
 #include <QProcess>
