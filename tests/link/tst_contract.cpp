@@ -214,7 +214,7 @@ class TestReaderLinkContract : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<PcscCardSim> m_pcscSim; // the PC/SC rows' card, made for the first
+    std::unique_ptr<PcscCardSim> m_pcscSim; // the PC/SC rows' emulator, started for the first
     std::unique_ptr<Rig> m_rig;
 
     std::unique_ptr<Rig> makeRig(const QString& kind)
