@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datafiles.h"
+
 #include "customer/karta/kartaklienta.h"
 #include "link/readerlink.h"
 
@@ -30,6 +32,11 @@ namespace customer {
 [[nodiscard]] int read(const Session& session);
 [[nodiscard]] int write(const Session& session);
 [[nodiscard]] int compare(const Session& session);
+// zapisz --punkty, before the reader: true when every points record of the file's section
+// "punkty" is digits only, 0 to kMaksPunktow (a missing key or an empty value is 0); otherwise
+// false, each bad record told by its key. A customer file without the section is told here; a
+// file of both kinds may still go to a service card, and passes.
+[[nodiscard]] bool checkPoints(const Session& session, FileKind kind);
 
 // Why a read or write of a card did not get through; `what` names it ("zapis karty klienta").
 [[nodiscard]] QString failure(const WynikKartyKlienta& outcome, const QString& what);
