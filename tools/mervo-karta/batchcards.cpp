@@ -3,10 +3,14 @@
 #include "cardcommands.h"
 #include "session.h"
 
+#include "customer/karta/bajtyklienta.h"
 #include "customer/karta/kartaklienta.h"
 #include "customer/karta/porownanieklienta.h"
+#include "link/cardlayout.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace cardtool {
 
@@ -36,6 +40,54 @@ QString rowList(const QList<int>& rows)
     for (const int r : rows)
         out << QString::number(r);
     return out.join(QStringLiteral(", "));
+}
+
+// The expiry date of a card nobody has issued: none (zero bytes) or the one formatting writes.
+bool blankDate(const QString& text)
+{
+    static const QString kFormatted =
+        cyfryNaTekstDaty(cardlayout::formattedImage({cardlayout::Format::Customer, 0})
+                             .mid(cardlayout::addressOf(commands::ExpiryDate, 0),
+                                  commands::layoutOf(commands::ExpiryDate).itemBytes));
+    if (text == kFormatted)
+        return true;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'\0' || c == u'-'; });
+}
+
+// A NIP a blank card may hold: none, or zeros.
+bool blankNip(const QString& nip)
+{
+    return std::all_of(nip.begin(), nip.end(), [](QChar c) { return c == u'0'; });
+}
+
+// A blank card: number 0, no name, no NIP (or zeros), no points in any record, and the
+// expiry date of a card nobody has issued. Anything else was put there by somebody.
+bool isBlank(const OdczytKlienta& card)
+{
+    const TDaneKlienta& d = card.dane;
+    return d.NumerKarty == 0 && d.NazwaKlienta.isEmpty() && blankNip(d.NIP) &&
+           std::all_of(d.Punkty.begin(), d.Punkty.end(), [](std::uint32_t p) { return p == 0; }) &&
+           blankDate(card.tekstDaty);
+}
+
+// What a card holds beyond its number and name, as the refusal goes on: ", NIP 999, datę
+// ważności 26-01-31, punkty (Rekord 0: 5000, Rekord 3: 12)"; empty when nothing.
+QString restHeld(const OdczytKlienta& card)
+{
+    const TDaneKlienta& d = card.dane;
+    QString out;
+    if (!blankNip(d.NIP))
+        out += QStringLiteral(", NIP %1").arg(d.NIP);
+    if (!blankDate(card.tekstDaty))
+        out += QStringLiteral(", datę ważności %1").arg(card.tekstDaty);
+    QStringList points;
+    for (int k = 0; k < commands::kPointsRecords; ++k) {
+        if (d.Punkty[k] != 0)
+            points << QStringLiteral("Rekord %1: %2").arg(k).arg(d.Punkty[k]);
+    }
+    if (!points.isEmpty())
+        out += QStringLiteral(", punkty (%1)").arg(points.join(QStringLiteral(", ")));
+    return out;
 }
 
 } // namespace
@@ -96,23 +148,26 @@ QString BatchCards::refusal(TRodzajKarty kind, Previous& previous)
         if (!check.ok)
             return opisOdmowy(check.komunikat);
     }
-    std::uint64_t number = 0;
-    QString name;
-    if (const KodBledu code = czytajNumerINazwe(s.link, number, name); code != 0) {
+    OdczytKlienta card;
+    if (const KodBledu code = czytajDaneKlienta(s.link, card.dane, card.tekstDaty); code != 0) {
         m_reopen = true;
         return QStringLiteral("nie można odczytać, co karta zawiera: %1").arg(readerError(code));
     }
-    if (number == 0 && name.isEmpty())
+    if (isBlank(card))
         return {};
-    const QString holds = name.isEmpty()
-                              ? QStringLiteral("karta ma już numer %1").arg(number)
-                              : QStringLiteral("karta ma już numer %1, %2").arg(number).arg(name);
+    const TDaneKlienta& held = card.dane;
+    const QString numberAndName = held.NazwaKlienta.isEmpty()
+                                      ? QStringLiteral("karta ma już numer %1").arg(held.NumerKarty)
+                                      : QStringLiteral("karta ma już numer %1, %2")
+                                            .arg(held.NumerKarty)
+                                            .arg(held.NazwaKlienta);
     // A card of this list, written by this run or an earlier one, is never written again.
-    if (const auto done = m_report.written.constFind(number); done != m_report.written.cend())
-        return holds + QStringLiteral(" (zapisana z wiersza %1)").arg(done.value());
+    if (const auto done = m_report.written.constFind(held.NumerKarty);
+        done != m_report.written.cend())
+        return numberAndName + QStringLiteral(" (zapisana z wiersza %1)").arg(done.value());
     if (!s.options.overwriteIssued)
-        return holds;
-    previous = {QString::number(number), name};
+        return numberAndName + restHeld(card);
+    previous = {QString::number(held.NumerKarty), held.NazwaKlienta};
     return {};
 }
 

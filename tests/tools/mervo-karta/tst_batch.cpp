@@ -36,13 +36,27 @@ const QByteArray kOneRow = "numer;nazwa;nip;data_wazn\r\n"
 const QString kHeader =
     QStringLiteral("wiersz;numer;nazwa;wynik;roznice;poprzedni_numer;poprzednia_nazwa;czas");
 
-// An issued customer card: the sample card with this number and name.
+// An issued customer card: a blank card with this number and name.
 VirtualCard issuedCard(std::uint64_t number, const QByteArray& name852)
 {
-    VirtualCard card = VirtualReader::sampleCustomerCard();
+    VirtualCard card = VirtualReader::blankCustomerCard();
     bytes::putLe(number, card.customer.number.data(), 5);
     card.customer.name.fill(' ');
     std::copy(name852.begin(), name852.end(), card.customer.name.begin());
+    return card;
+}
+
+// `card` (a blank one unless given) with `nip` (blank-filled), `expiry` (six bytes, unless
+// empty) and `points` put in.
+VirtualCard blankWith(const QByteArray& nip, const QByteArray& expiry,
+                      const std::array<std::uint32_t, commands::kPointsRecords>& points = {},
+                      VirtualCard card = VirtualReader::blankCustomerCard())
+{
+    card.customer.nip.fill(' ');
+    std::copy(nip.begin(), nip.end(), card.customer.nip.begin());
+    if (!expiry.isEmpty())
+        std::copy(expiry.begin(), expiry.end(), card.customer.expiry.begin());
+    card.customer.points = points;
     return card;
 }
 
@@ -246,6 +260,33 @@ private slots:
             << written + ";";
         QTest::newRow("nadpisana") << issuedCard(123456789012, jan) << true << QString()
                                    << written + "123456789012;JAN KOWALSKI ŁÓDŹ";
+        // Blank means blank: number 0 and no name are not enough.
+        std::array<std::uint32_t, commands::kPointsRecords> points{};
+        points.fill(5000);
+        QTest::newRow("NIP i punkty bez numeru")
+            << blankWith("999", {}, points) << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 0, NIP 999, punkty (Rekord 0: "
+               "5000, Rekord 1: 5000, Rekord 2: 5000, Rekord 3: 5000, Rekord 4: 5000, Rekord 5: "
+               "5000, Rekord 6: 5000, Rekord 7: 5000) – wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        QTest::newRow("jeden rekord punktów")
+            << blankWith({}, {}, {0, 0, 0, 0, 0, 1, 0, 0}) << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 0, punkty (Rekord 5: 1) – "
+               "wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        QTest::newRow("sama data ważności")
+            << blankWith({}, "260131") << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 0, datę ważności 26-01-31 – "
+               "wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        QTest::newRow("wydana karta z danymi")
+            << blankWith("1-2", "261231", {0, 9, 0, 0, 0, 0, 0, 0}, issuedCard(77, "AB")) << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 77, AB, NIP 1-2, datę ważności "
+               "26-12-31, punkty (Rekord 1: 9) – wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        // What a blank card may hold: a NIP of zeros, a date of zero bytes.
+        QTest::newRow("NIP z zer, data z bajtów zerowych")
+            << blankWith("0000000000", QByteArray(6, '\0')) << false << QString() << written + ";";
     }
     void onlyBlankCards()
     {
@@ -258,9 +299,9 @@ private slots:
         QCOMPARE(s.tool.err, warning.isEmpty() ? QStringList{} : QStringList{warning});
         QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1003});
         // Refused: taken out unchanged, the row on the blank card that followed.
-        QCOMPARE(s.issued.size(), std::size_t(overwrite ? 0 : 1));
-        if (!overwrite)
-            QCOMPARE(numberOf(s.issued[0]), numberOf(card));
+        QCOMPARE(s.issued.size(), std::size_t(warning.isEmpty() ? 0 : 1));
+        if (!warning.isEmpty())
+            QCOMPARE(s.issued[0].customer.nip, card.customer.nip); // taken out unchanged
         QCOMPARE(numberOf(s.reader.reader.card()), 1003u);
         QTEST(reportLines(s.report).last(), "reportLine");
     }
@@ -442,7 +483,7 @@ private slots:
         const qsizetype mark = lines.indexOf(QRegularExpression(".* seria: wiersz 1, numer 1$"));
         QVERIFY(mark > 0);
         const qsizetype write = lines.indexOf(QRegularExpression(".* RSSequenceMervo\\(6, .*"));
-        // The polls up to the card, then the blank check (number, name); the write's card check
+        // The polls up to the card, then the blank check (every field); the write's card check
         // opens the port again.
         const QStringList between = lines.mid(mark + 1, write - mark - 1);
         // The polls while the operator waits, the one that finds the card, the write's check.
