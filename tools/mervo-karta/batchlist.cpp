@@ -6,6 +6,7 @@
 #include "customer/karta/zawartoscstrony.h"
 #include "platform/core/cp1250.h"
 #include "platform/core/dates.h"
+#include "platform/core/numbers.h"
 #include "reader/limity.h"
 
 #include <QHash>
@@ -50,12 +51,11 @@ enum class Whole
 };
 Whole wholeNumber(const QString& text, std::uint64_t max, std::uint64_t& value)
 {
-    if (text.isEmpty() ||
-        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    const std::optional<std::uint64_t> digits = parseDigits(text);
+    if (!digits)
         return Whole::NotANumber;
-    bool ok = false;
-    value = text.toULongLong(&ok);
-    return ok && value <= max ? Whole::Ok : Whole::TooLarge;
+    value = *digits;
+    return value <= max ? Whole::Ok : Whole::TooLarge;
 }
 
 // The characters of a name that do not come back from the card as they went: those Windows-1250

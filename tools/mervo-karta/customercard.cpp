@@ -35,9 +35,10 @@ QString failure(const WynikKartyKlienta& outcome, const QString& what)
 namespace {
 
 // What is wrong with each points text of the section "punkty" that zapisz --punkty would put
-// onto the card: digits only, 0 to kMaksPunktow. Empty (a missing key reads as "0", an empty
-// value as "") is 0. Blanks around a value are gone already (the profile file trims them);
-// blanks inside quotes, a sign, hexadecimal and overflow are no points.
+// onto the card: digits only, 0 to kMaksPunktow, in the words of the batch list's points check.
+// Empty (a missing key reads as "0", an empty value as "") is 0. Blanks around a value are gone
+// already (the profile file trims them); blanks inside quotes, a sign, hexadecimal and overflow are
+// no points.
 QStringList pointsProblems(const std::array<QString, commands::kPointsRecords>& points)
 {
     QStringList out;
@@ -48,12 +49,10 @@ QStringList pointsProblems(const std::array<QString, commands::kPointsRecords>& 
         const QString key = plikklienta::kluczRekordu(k);
         const std::optional<std::uint64_t> value = parseDigits(text);
         if (!value)
-            out << QStringLiteral("%1=„%2” – to nie liczba punktów (tylko cyfry, od 0 do %3)")
-                       .arg(key, text)
-                       .arg(kMaksPunktow);
+            out << QStringLiteral("%1: „%2” nie jest liczbą całkowitą bez znaku").arg(key, text);
         else if (*value > std::uint64_t(kMaksPunktow))
-            out << QStringLiteral("%1=%2 – więcej niż %3 punktów, najwięcej, ile przyjmuje "
-                                  "edytor kart")
+            out << QStringLiteral("%1: %2 to więcej niż %3, najwięcej punktów, jakie "
+                                  "przyjmuje edytor kart")
                        .arg(key, text)
                        .arg(kMaksPunktow);
     }

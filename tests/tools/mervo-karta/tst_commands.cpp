@@ -297,9 +297,9 @@ private slots:
         b.reader.reader.log.clear();
         QCOMPARE(b.run({"zapisz", "--punkty", file}), kExitError);
         QCOMPARE(b.tool.err,
-                 QStringList{QStringLiteral("mervo-karta: plik %1, sekcja „punkty”: "
-                                            "rekord3=4000000000 – więcej niż 999999999 punktów, "
-                                            "najwięcej, ile przyjmuje edytor kart; nic nie "
+                 QStringList{QStringLiteral("mervo-karta: plik %1, sekcja „punkty”: rekord3: "
+                                            "4000000000 to więcej niż 999999999, najwięcej "
+                                            "punktów, jakie przyjmuje edytor kart; nic nie "
                                             "zapisano na kartę")
                                  .arg(file)});
         QVERIFY(b.reader.reader.log.empty()); // refused before the reader is asked anything
@@ -319,15 +319,15 @@ private slots:
         QTest::addColumn<std::uint32_t>("onCard");
         const auto bad = [](const char* name, const char* line, const char* shown) {
             QTest::newRow(name) << QByteArray(line)
-                                << QStringLiteral("rekord2=„%1” – to nie liczba punktów (tylko "
-                                                  "cyfry, od 0 do 999999999)")
+                                << QStringLiteral("rekord2: „%1” nie jest liczbą całkowitą bez "
+                                                  "znaku")
                                        .arg(QString::fromUtf8(shown))
                                 << 0u;
         };
         const auto above = [](const char* name, const char* line, const char* shown) {
             QTest::newRow(name) << QByteArray(line)
-                                << QStringLiteral("rekord2=%1 – więcej niż 999999999 punktów, "
-                                                  "najwięcej, ile przyjmuje edytor kart")
+                                << QStringLiteral("rekord2: %1 to więcej niż 999999999, najwięcej "
+                                                  "punktów, jakie przyjmuje edytor kart")
                                        .arg(QString::fromLatin1(shown))
                                 << 0u;
         };
@@ -393,11 +393,11 @@ private slots:
         put(file, text);
         QCOMPARE(b.run({"zapisz", "--punkty", file}), kExitError);
         QCOMPARE(b.tool.err,
-                 QStringList{QStringLiteral("mervo-karta: plik %1, sekcja „punkty”: rekord0=„-1” – "
-                                            "to nie liczba punktów (tylko cyfry, od 0 do "
-                                            "999999999); rekord7=5000000000 – więcej niż 999999999 "
-                                            "punktów, najwięcej, ile przyjmuje edytor kart; nic "
-                                            "nie zapisano na kartę")
+                 QStringList{QStringLiteral("mervo-karta: plik %1, sekcja „punkty”: rekord0: „-1” "
+                                            "nie jest liczbą całkowitą bez znaku; rekord7: "
+                                            "5000000000 to więcej niż 999999999, najwięcej "
+                                            "punktów, jakie przyjmuje edytor kart; nic nie "
+                                            "zapisano na kartę")
                                  .arg(file)});
         // Without --punkty the section is not read: the rest of the file goes.
         QCOMPARE(b.run({"zapisz", file}), kExitOk);
