@@ -118,8 +118,8 @@ private slots:
             << "chroniony.txt" << QStringList{} << "brak uprawnień do zapisu";
         QTest::newRow("write-protected folder (0555)")
             << "zamkniety/klient.txt" << QStringList{} << "brak uprawnień do zapisu";
-        QTest::newRow("missing folder") << "brak/klient.txt" << QStringList{}
-                                        << "folder nie istnieje";
+        QTest::newRow("missing folder")
+            << "brak/klient.txt" << QStringList{} << "folder nie istnieje";
     }
     void refusedBeforeTheReader()
     {
