@@ -129,7 +129,7 @@ BatchCards::WaitEnd BatchCards::waitFor(Waiting what, TRodzajKarty& kind)
             if (present == (what == Waiting::ForCard))
                 return WaitEnd::Done;
         }
-        if (s.env.interrupted && s.env.interrupted())
+        if (s.stopSignal() != 0)
             return WaitEnd::Interrupted;
         if (s.options.waitSeconds > 0 && clock.elapsed() >= s.options.waitSeconds * 1000LL)
             return WaitEnd::TimedOut;
@@ -202,9 +202,11 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
     if (!result.gotowe()) {
         m_reopen = true;
         line.outcome = Report::kFailed;
-        line.details = customer::failure(result, QStringLiteral("zapis karty"));
-        // Commands sent before the failing one stay on the card.
-        if (result.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika)
+        const QString what = QStringLiteral("zapis karty");
+        line.details = s.whyNot(what, customer::failure(result, what));
+        // Commands sent before the failing one stay on the card; so do those before a second
+        // signal.
+        if (result.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika || s.stopNow())
             line.details.prepend(QStringLiteral("karta mogła zostać zapisana tylko częściowo; "));
         return line;
     }
@@ -214,8 +216,9 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
     if (!readBack.gotowe()) {
         m_reopen = true;
         line.outcome = Report::kFailed;
+        const QString what = QStringLiteral("odczyt po zapisie");
         line.details = QStringLiteral("karta zapisana, lecz nie sprawdzona; ") +
-                       customer::failure(readBack, QStringLiteral("odczyt po zapisie"));
+                       s.whyNot(what, customer::failure(readBack, what));
         return line;
     }
     const Roznice differences = roznicePoZapisie(written, card);
@@ -268,8 +271,8 @@ int BatchCards::stop(WaitEnd end, Waiting what, int next) const
     case WaitEnd::Done:
         break;
     case WaitEnd::Interrupted:
-        s.result(QStringLiteral("Seria przerwana (Ctrl+C); %1").arg(hint));
-        return kExitInterrupted;
+        s.result(QStringLiteral("Seria przerwana (%1); %2").arg(signalName(s.stopSignal()), hint));
+        return signalExit(s.stopSignal());
     case WaitEnd::TimedOut:
         s.error(QStringLiteral("nie doczekano się %1 w ciągu %2 s; %3")
                     .arg(what == Waiting::ForCard ? QStringLiteral("włożenia karty")
@@ -335,7 +338,7 @@ int BatchCards::run(const QList<const BatchRow*>& rows, int newlyInvalid)
 
         const bool last = i + 1 == rows.size();
         const int next = last ? row.row + 1 : rows.at(i + 1)->row;
-        if (s.env.interrupted && s.env.interrupted())
+        if (s.stopSignal() != 0)
             return stop(WaitEnd::Interrupted, Waiting::ForCard, next);
         if (last)
             break;

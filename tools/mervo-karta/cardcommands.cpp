@@ -49,6 +49,8 @@ QString refusal(const QString& what, const QString& checkText)
 
 QString interrupted(const QString& what, KodBledu code, bool inRecords)
 {
+    if (code == kCodeStopped)
+        return QStringLiteral("%1 przerwany drugim sygnałem").arg(what);
     return QStringLiteral("%1 przerwany%2: %3")
         .arg(what, inRecords ? QStringLiteral(" na rekordach punktów") : QString(),
              readerError(code));

@@ -21,6 +21,10 @@ struct Session;
 // already formatted unless --nadpisz, formats the card and checks the header it then has.
 [[nodiscard]] int runFormat(const Session& session);
 
+// Not a reader's code: the tool's own, for a reader command that a second signal kept from going
+// out (the run is to end at once).
+inline constexpr KodBledu kCodeStopped = 240;
+
 // Why a card routine did not get through, `what` naming it ("zapis karty klienta"): the card
 // check refused the card (the text of its box, empty when it shows none), or a reader command
 // failed (`inRecords`: on a points record).

@@ -95,7 +95,7 @@ bool loadFile(const Session& s, ZawartoscStronyKlienta& page, bool points, bool&
 bool readCard(const Session& s, OdczytKlienta& card, const QString& what)
 {
     const WynikKartyKlienta outcome = odczytajDaneKlienta(s.link, card);
-    return s.gotThrough(outcome.gotowe(), failure(outcome, what));
+    return s.gotThrough(outcome.gotowe(), s.whyNot(what, failure(outcome, what)));
 }
 
 // Records above the editor's points limit, as "Rekord 3: 4000000000".
@@ -126,7 +126,8 @@ int read(const Session& s)
     const QDate today = QDate::currentDate();
     ZawartoscStronyKlienta page = pustaStronaKlienta(today);
     const WynikKartyKlienta outcome = odczytajKarteKlienta(s.link, page, zakresDatyWaznosci(today));
-    if (!s.gotThrough(outcome.gotowe(), failure(outcome, QStringLiteral("odczyt karty klienta"))))
+    const QString what = QStringLiteral("odczyt karty klienta");
+    if (!s.gotThrough(outcome.gotowe(), s.whyNot(what, failure(outcome, what))))
         return kExitError;
     // Checked again at the save: the file may have changed while the card was read.
     const QString& file = s.options.file;
@@ -152,7 +153,8 @@ int write(const Session& s)
 
     const ZapisKlienta written = postacZapisu(page);
     const WynikKartyKlienta outcome = zapiszKarteKlienta(s.link, page);
-    if (!s.gotThrough(outcome.gotowe(), failure(outcome, QStringLiteral("zapis karty klienta"))))
+    const QString what = QStringLiteral("zapis karty klienta");
+    if (!s.gotThrough(outcome.gotowe(), s.whyNot(what, failure(outcome, what))))
         return kExitError;
     OdczytKlienta card;
     if (!readCard(s, card, QStringLiteral("odczyt karty po zapisie")))

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <csignal>
+
 #include <deque>
 
 Q_DECLARE_METATYPE(VirtualCard)
@@ -194,6 +197,69 @@ private slots:
         QVERIFY(s.tool.out.contains("Wiersze zapisane wcześniej według raportu, pomijam: 3."));
         QCOMPARE(reportLines(s.report).last(), "2;1002;JAN KOWALSKI;zapisano;;;");
         QCOMPARE(s.tool.out.last(), "Seria zakończona: zapisano 1 z 1 kart.");
+    }
+
+    // SIGTERM and SIGHUP stop a batch as Ctrl+C does: the card being written is finished and
+    // recorded, and the run ends with 128 and the signal's number. A second signal ends it at
+    // once: no reader command goes out after it, and the card it cut short is named as possibly
+    // half-written on the output and in the report.
+    void stoppedBySignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("secondAfter"); // commands since the first write; -1: none
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("result"); // of row 1, on the output and in the report
+        QTest::newRow("SIGTERM") << SIGTERM << -1 << 143 << QString();
+        QTest::newRow("SIGHUP") << SIGHUP << -1 << 129 << QString();
+        QTest::newRow("SIGINT") << SIGINT << -1 << 130 << QString();
+        QTest::newRow("SIGTERM, a second during the write")
+            << SIGTERM << 2 << 143
+            << "karta mogła zostać zapisana tylko częściowo; zapis karty przerwany drugim "
+               "sygnałem";
+        QTest::newRow("SIGHUP, a second during the read-back")
+            << SIGHUP << 6 << 129
+            << "karta zapisana, lecz nie sprawdzona; odczyt po zapisie przerwany drugim sygnałem";
+    }
+    void stoppedBySignals()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, secondAfter);
+        QFETCH(int, exit);
+        QFETCH(QString, result);
+        Station s;
+        // Commands since the first write of a card number (command 6); -1 before it.
+        const auto sinceWrite = [&s] {
+            const auto& log = s.reader.reader.log;
+            const auto first =
+                std::find_if(log.begin(), log.end(),
+                             [](const VirtualReader::Call& c) { return c.command == 6; });
+            return first == log.end() ? -1 : int(log.end() - first);
+        };
+        s.tool.stopSignal = [&] { return sinceWrite() > 0 ? signal : 0; };
+        s.tool.stopNow = [&] { return secondAfter >= 0 && sinceWrite() >= secondAfter; };
+        QCOMPARE(s.run({}), exit);
+        const QString label = QStringLiteral("Wiersz 1 (numer 1001, ANNA NOWAK): ");
+        const QString name = signal == SIGINT    ? QStringLiteral("Ctrl+C")
+                             : signal == SIGTERM ? QStringLiteral("sygnał SIGTERM")
+                                                 : QStringLiteral("sygnał SIGHUP");
+        const QStringList report = reportLines(s.report);
+        QCOMPARE(report.size(), 2);
+        if (result.isEmpty()) {
+            QVERIFY(s.tool.out.contains(label + "zapisano."));
+            QCOMPARE(report.last(), "1;1001;ANNA NOWAK;zapisano;;;");
+            QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1001});
+        } else {
+            QVERIFY2(s.tool.out.contains(label + "BŁĄD: " + result),
+                     qPrintable(s.tool.out.join('\n')));
+            QCOMPARE(report.last(), QStringLiteral("1;1001;ANNA NOWAK;błąd;\"%1\";;").arg(result));
+            QCOMPARE(sinceWrite(), secondAfter); // nothing went out after the second signal
+        }
+        QCOMPARE(s.tool.out.last(),
+                 QStringLiteral("Seria przerwana (%1); dalej: mervo-karta seria %2 --od %3")
+                         .arg(name, s.list)
+                         .arg(result.isEmpty() ? 2 : 1) +
+                     (result.isEmpty() ? QString()
+                                       : QStringLiteral(" (zapisze też wiersze z błędem: 1)")));
     }
 
     // Ctrl+C during the first card: the card is finished, the run ends; resumed with --od, the
