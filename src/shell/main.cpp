@@ -3,6 +3,7 @@
 #include "platform/widgets/qtprompts.h"
 #include "platform/widgets/translations.h"
 #include "reader/laczeczytnika.h"
+#include "sygnaly.h"
 #include "tfglowna.h"
 #include "zwyklykursor.h"
 
@@ -87,9 +88,13 @@ int main(int argc, char* argv[])
     ReaderLink& czytnik = lacze->lacze();
 
     QtPrompts qtPrompts;
-    ZwyklyKursor prompts(qtPrompts);
+    ZwyklyKursor zwykly(qtPrompts);
+    // After SIGINT, SIGTERM or SIGHUP no box is shown any more.
+    BezOkienPoSygnale prompts(zwykly);
     TfGlowna okno(czytnik, prompts);
     qtPrompts.setParent(&okno);
+    Sygnaly sygnaly(okno);
+    okno.ustawSygnaly(&sygnaly);
 
     if (const QScreen* ekran = okno.screen())
         okno.move(ekran->availableGeometry().center() - okno.rect().center());
