@@ -7,12 +7,12 @@
 // usage: bench_batch [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
 #include "cardtool.h"
 
-#include "link/commands.h"
-#include "link/forwardinglink.h"
-#include "link/portmap.h"
-#include "link/protocol.h"
-#include "link/seriallink.h"
+#include "card/commands.h"
+#include "link/wrappers/forwardinglink.h"
 #include "linkbench.h"
+#include "serial/portmap.h"
+#include "serial/protocol.h"
+#include "serial/seriallink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

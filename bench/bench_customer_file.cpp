@@ -7,10 +7,10 @@
 // printed is the median of the rounds' ratios.
 #include "customer/karta/plikklienta.h"
 #include "customer/strona/stronaklienta.h"
-#include "link/simulatedlink.h"
-#include "link/virtualreader.h"
 #include "platform/core/profilefile.h"
 #include "recordingprompts.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/virtualreader.h"
 
 #include <QApplication>
 #include <QFile>

@@ -8,16 +8,16 @@
 // same exchanges needed in the framing used before.
 //
 // usage: bench_link [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
-#include "link/bytes.h"
-#include "link/commands.h"
-#include "link/portmap.h"
-#include "link/protocol.h"
-#include "link/seriallink.h"
-#include "link/simulatedlink.h"
-#include "link/virtualreader.h"
+#include "card/bytes.h"
+#include "card/commands.h"
 #include "linkbench.h"
 #include "recordingprompts.h"
+#include "serial/portmap.h"
+#include "serial/protocol.h"
+#include "serial/seriallink.h"
 #include "servicepagewindow.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/virtualreader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,12 +7,12 @@
 //
 // usage: bench_pcsc [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
 // It starts its own PC/SC rig (tests/support/pcsc-rig.sh, as root) and runs itself inside.
-#include "link/portmap.h"
-#include "link/seriallink.h"
-#include "link/virtualreader.h"
 #include "linkbench.h"
 #include "pcsc/pcsclink.h"
 #include "pcsccardsim.h"
+#include "serial/portmap.h"
+#include "serial/seriallink.h"
+#include "simulator/virtualreader.h"
 
 #include <QCoreApplication>
 #include <QProcess>

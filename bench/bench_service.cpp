@@ -7,19 +7,19 @@
 // File: saving and loading against writing and reading the same bytes with plain file calls,
 // the core routines alone and through the page. Goal: 2x or less.
 
-#include "link/forwardinglink.h"
-#include "link/protocol.h"
-#include "link/simulatedlink.h"
-#include "link/virtualreader.h"
+#include "link/wrappers/forwardinglink.h"
 #include "platform/core/profilefile.h"
 #include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
 #include "recordingprompts.h"
+#include "serial/protocol.h"
 #include "service/karta/kartaserwisowa.h"
 #include "service/karta/plikserwisowy.h"
 #include "service/strona/stronaserwisowa.h"
 #include "servicepagewindow.h"
 #include "shell/pasekpostepu.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/virtualreader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

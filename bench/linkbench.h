@@ -3,10 +3,10 @@
 // What the reader link benchmarks share: the service card's read and write as command calls,
 // running them, timing rounds, and mervo-sim on a paced pseudo-terminal.
 
-#include "link/bytes.h"
-#include "link/commands.h"
+#include "card/bytes.h"
+#include "card/commands.h"
 #include "link/readerlink.h"
-#include "link/virtualreader.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>

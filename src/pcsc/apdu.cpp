@@ -1,7 +1,5 @@
 #include "apdu.h"
 
-#include "link/tracinglink.h"
-
 namespace apdu {
 
 namespace {
@@ -56,12 +54,6 @@ QByteArray answer(std::uint16_t sw, const QByteArray& data)
     out.append(char(sw >> 8));
     out.append(char(sw & 0xFF));
     return out;
-}
-
-QString hex(const QByteArray& bytes)
-{
-    return TracingLink::hex(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                            int(bytes.size()));
 }
 
 } // namespace apdu

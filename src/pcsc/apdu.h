@@ -51,7 +51,4 @@ inline constexpr std::uint16_t kUnknownClass = 0x6E00;
 // An answer: data, then the status word.
 [[nodiscard]] QByteArray answer(std::uint16_t sw, const QByteArray& data = {});
 
-// Bytes as the trace shows them: two hex digits each, blank between, "-" for none.
-[[nodiscard]] QString hex(const QByteArray& bytes);
-
 } // namespace apdu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/cardslot.h"
+#include "simulator/cardslot.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,9 @@
 #include "pcsccardmemory.h"
 
 #include "apdu.h"
-#include "link/cardlayout.h"
+
+#include "card/bytes.h"
+#include "card/cardlayout.h"
 
 #include <QElapsedTimer>
 
@@ -270,11 +272,11 @@ KodBledu PcscCardMemory::exchange(const QByteArray& command, QByteArray& data, s
     const LONG rv = SCardTransmit(m_card, pci, reinterpret_cast<const BYTE*>(command.constData()),
                                   DWORD(command.size()), nullptr, answer, &answerBytes);
     if (rv != SCARD_S_SUCCESS) {
-        note(QStringLiteral("APDU wysłano ") + apdu::hex(command));
+        note(QStringLiteral("APDU wysłano ") + bytes::hex(command));
         return failure(rv, "SCardTransmit");
     }
     const QByteArray got(reinterpret_cast<const char*>(answer), int(answerBytes));
-    note(QStringLiteral("APDU wysłano %1 odebrano %2").arg(apdu::hex(command), apdu::hex(got)));
+    note(QStringLiteral("APDU wysłano %1 odebrano %2").arg(bytes::hex(command), bytes::hex(got)));
     const std::uint16_t status = apdu::statusWord(got);
     if (sw != nullptr)
         *sw = status;

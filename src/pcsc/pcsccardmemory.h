@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/cardmemory.h"
+#include "card/cardmemory.h"
 #include "link/portproblem.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "pcsccardmemory.h"
 
-#include "link/readerengine.h"
+#include "card/readerengine.h"
 #include "link/readerlink.h"
 
 #include <QString>
@@ -15,8 +15,9 @@
 
 // The reader library over PC/SC: the COM ports bound to PC/SC readers of the ACR38/ACR39
 // family, each holding an I²C memory card that the reader engine reads and writes as the
-// card layout says (cardlayout.h). The same 21 commands and codes as the serial and the
-// simulated link; the status byte comes from the card's header and the station's settings.
+// card layout says (card/cardlayout.h). The same commands (the command table) and codes as the
+// serial and the simulated link; the status byte comes from the card's header and the
+// station's settings.
 //
 // - SerialPortPresent(n): n is bound and a PC/SC reader whose name begins with its prefix is
 //   there (the first reader for an empty prefix), whether or not another program holds it.

@@ -1,6 +1,6 @@
 #include "karta.h"
 
-#include "link/commands.h"
+#include "card/commands.h"
 #include "platform/core/prompts.h"
 
 std::uint8_t NumerPortu = 0;

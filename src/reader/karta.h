@@ -1,7 +1,7 @@
 #pragma once
 
+#include "card/status.h"
 #include "link/readerlink.h"
-#include "link/status.h"
 
 #include <QString>
 

@@ -3,12 +3,13 @@
 #include "karta.h"
 #include "polaczenie.h"
 
-#include "link/progresslink.h"
-#include "link/routinglink.h"
-#include "link/seriallink.h"
-#include "link/tracinglink.h"
+#include "link/wrappers/progresslink.h"
+#include "link/wrappers/routinglink.h"
+#include "link/wrappers/tracinglink.h"
 #include "pcsc/pcsclink.h"
+#include "pcsc/pcscport.h"
 #include "platform/core/fileproblem.h"
+#include "serial/seriallink.h"
 
 #include <QCoreApplication>
 

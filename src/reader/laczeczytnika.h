@@ -1,10 +1,10 @@
 #pragma once
 
-#include "link/portmap.h"
 #include "link/readerlink.h"
-#include "link/simulatedlink.h"
-#include "link/simulatorcontrol.h"
-#include "link/virtualreader.h"
+#include "serial/portmap.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/simulatorcontrol.h"
+#include "simulator/virtualreader.h"
 
 #include <QFile>
 #include <QString>

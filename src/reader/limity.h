@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/commands.h"
+#include "card/commands.h"
 
 // Limits of the card data that both card pages share. How many records, gifts and discount
 // rows a card holds is the command table's (commands::kPointsRecords, kGifts, kDiscountRows).

@@ -1,10 +1,11 @@
 #include "argumenty.h"
 
-#include "link/portmap.h"
-#include "link/portproblem.h"
-#include "link/seriallink.h"
+#include "pcsc/pcscport.h"
 #include "platform/core/commandline.h"
 #include "reader/polaczenie.h"
+#include "serial/portmap.h"
+#include "serial/seriallink.h"
+#include "serial/serialprobe.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 
 #include "customer/karta/daneklienta.h"
 #include "customer/karta/zawartoscstrony.h"
-#include "link/virtualreader.h"
 #include "platform/core/cp1250.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QByteArray>

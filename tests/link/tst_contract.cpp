@@ -3,15 +3,15 @@
 // memory card mervo-sim plays behind pcscd's virtual reader driver (only inside a PC/SC rig,
 // tests/support/pcsc-rig.sh; $MERVO_CONTRACT_LINKS names the links to run, by default the
 // first two). Where an expectation cannot apply to a memory card the PC/SC rows say why.
-#include "link/bytes.h"
-#include "link/commands.h"
-#include "link/portmap.h"
-#include "link/seriallink.h"
-#include "link/simulatedlink.h"
-#include "link/simulatorcontrol.h"
-#include "link/virtualreader.h"
+#include "card/bytes.h"
+#include "card/commands.h"
 #include "pcsc/pcsclink.h"
 #include "pcsccardsim.h"
+#include "serial/portmap.h"
+#include "serial/seriallink.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/simulatorcontrol.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -361,7 +361,7 @@ private slots:
         QFETCH(int, command);
         const commands::Command& c = *commands::find(std::uint8_t(command));
         QVERIFY(openRig());
-        QVERIFY(m_rig->control(c.card == commands::CardKind::Service
+        QVERIFY(m_rig->control(c.card() == commands::CardKind::Service
                                    ? QStringLiteral("insert service")
                                    : QStringLiteral("insert customer")));
         // The first record, gift or row; zero bytes for the rest of what a write sends.
@@ -462,7 +462,7 @@ private slots:
             row("1 gift 301", "service", "", call(commands::kReadGift, rawBytes({0x2D, 1})), 1);
             row("1 write row 11", "service", "",
                 call(commands::kWriteDiscountRow, rawBytes({11, 1, 0, 0, 0, 5})), 1);
-            row("1 unknown command", "customer", "", {22, 2, 0, 0, {}}, 1);
+            row("1 unknown command", "customer", "", {kUnknownCommand, 2, 0, 0, {}}, 1);
             row("2 reader's receive timeout", "customer", "fault 2 1 code 2", number, 2);
             row("52 injected", "service", "fault any 0 code 52", gift, 52);
             row("20 silent reader", "customer", "fault 2 1 silent", number, 20);

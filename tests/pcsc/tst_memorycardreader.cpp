@@ -4,7 +4,7 @@
 #include "pcsc/apdu.h"
 #include "pcsc/memorycardreader.h"
 
-#include "link/simulatorcontrol.h"
+#include "simulator/simulatorcontrol.h"
 #include "testsupport.h"
 
 #include <QTest>

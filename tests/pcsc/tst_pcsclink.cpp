@@ -4,11 +4,11 @@
 // between and during writes, two programs at one reader, and the trace of every APDU.
 #include "pcsc/pcsclink.h"
 
-#include "link/bytes.h"
-#include "link/cardlayout.h"
-#include "link/commands.h"
-#include "link/virtualreader.h"
+#include "card/bytes.h"
+#include "card/cardlayout.h"
+#include "card/commands.h"
 #include "pcsccardsim.h"
+#include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QRegularExpression>

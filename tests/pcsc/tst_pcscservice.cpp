@@ -2,7 +2,7 @@
 // not exist (PCSCLITE_CSOCK_NAME), so this runs anywhere, without root and without a rig.
 #include "pcsc/pcsclink.h"
 
-#include "link/commands.h"
+#include "card/commands.h"
 
 #include <QTest>
 

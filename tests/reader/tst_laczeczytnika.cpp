@@ -1,7 +1,7 @@
 // The reader link both programs build: the demo reader with its card and commands, the serial
 // link of the ports, a link of the caller's, the trace and the progress line on top, and the
 // Polish reasons it cannot be built.
-#include "link/commands.h"
+#include "card/commands.h"
 #include "reader/karta.h"
 #include "reader/laczeczytnika.h"
 #include "testsupport.h"

@@ -1,7 +1,7 @@
 // The editor's command line through the built program: a wrong argument gets its own Polish
 // message and exit code 2 whether or not there is a display, a missing display one Polish line
 // and exit code 1, and --help, --version and --porty answer without a display.
-#include "link/pty.h"
+#include "serial/pty.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

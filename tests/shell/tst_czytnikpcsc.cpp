@@ -5,7 +5,6 @@
 // network refused.
 #include "customer/karta/plikklienta.h"
 #include "customer/strona/stronaklienta.h"
-#include "link/virtualreader.h"
 #include "pcsccardsim.h"
 #include "platform/core/profilefile.h"
 #include "reader/karta.h"
@@ -13,6 +12,7 @@
 #include "recordingprompts.h"
 #include "service/karta/plikserwisowy.h"
 #include "shell/tfglowna.h"
+#include "simulator/virtualreader.h"
 
 #include <QCheckBox>
 #include <QComboBox>

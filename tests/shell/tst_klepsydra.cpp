@@ -4,7 +4,7 @@
 // box has closed reaches the field it was meant for.
 #include "customer/karta/plikklienta.h"
 #include "czytniktestowy.h"
-#include "link/forwardinglink.h"
+#include "link/wrappers/forwardinglink.h"
 #include "platform/widgets/qtprompts.h"
 #include "shell/tfglowna.h"
 #include "shell/zwyklykursor.h"

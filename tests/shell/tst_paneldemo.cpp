@@ -1,6 +1,6 @@
 // The demo panel: which card lies in the demo reader, and that a card keeps what was written
 // on it while it is out of the reader.
-#include "link/commands.h"
+#include "card/commands.h"
 #include "shell/paneldemo.h"
 #include "testsupport.h"
 

@@ -2,8 +2,8 @@
 // with which the window reports how they ended.
 #include "oknotestowe.h"
 
+#include "card/commands.h"
 #include "customer/karta/plikklienta.h"
-#include "link/commands.h"
 #include "platform/widgets/qtprompts.h"
 #include "service/karta/plikserwisowy.h"
 #include "shell/zwyklykursor.h"
@@ -38,7 +38,7 @@ bool czytajaca(int c)
 {
     const commands::Command* k = commands::find(std::uint8_t(c));
     return k != nullptr && k->access == commands::Access::Read &&
-           k->card != commands::CardKind::Status;
+           k->card() != commands::CardKind::Status;
 }
 // Commands that write a card.
 bool piszaca(int c)

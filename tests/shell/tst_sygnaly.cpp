@@ -4,7 +4,7 @@
 #include "czytniktestowy.h"
 
 #include "customer/karta/plikklienta.h"
-#include "link/forwardinglink.h"
+#include "link/wrappers/forwardinglink.h"
 #include "service/karta/plikserwisowy.h"
 #include "shell/sygnaly.h"
 #include "shell/tfglowna.h"

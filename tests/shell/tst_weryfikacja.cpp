@@ -5,10 +5,10 @@
 #include "oknotestowe.h"
 
 #include "customer/strona/stronaklienta.h"
-#include "link/simulatorcontrol.h"
 #include "platform/widgets/spinfield.h"
 #include "service/karta/kartaserwisowa.h"
 #include "service/strona/stronaserwisowa.h"
+#include "simulator/simulatorcontrol.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "link/simulatedlink.h"
-#include "link/virtualreader.h"
 #include "reader/karta.h"
 #include "recordingprompts.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/virtualreader.h"
 
 #include <optional>
 

@@ -1,14 +1,20 @@
 #pragma once
 
-#include "link/commands.h"
+#include "card/commands.h"
 #include "link/readerlink.h"
 
 #include <QByteArray>
 #include <QProcess>
 
+#include <cstdint>
 #include <initializer_list>
 
 // Helpers shared by the test programs.
+
+// A command number the reader does not know, for the tests of what such a command meets: no
+// line of the command table has it.
+inline constexpr std::uint8_t kUnknownCommand = 22;
+static_assert(commands::find(kUnknownCommand) == nullptr);
 
 // Bytes written as numbers: rawBytes({0xD2, 0x04, 0, 0, 0}).
 [[nodiscard]] QByteArray rawBytes(std::initializer_list<int> values);

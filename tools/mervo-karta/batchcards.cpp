@@ -3,10 +3,10 @@
 #include "cardcommands.h"
 #include "session.h"
 
+#include "card/cardlayout.h"
 #include "customer/karta/bajtyklienta.h"
 #include "customer/karta/kartaklienta.h"
 #include "customer/karta/porownanieklienta.h"
-#include "link/cardlayout.h"
 
 #include <QElapsedTimer>
 

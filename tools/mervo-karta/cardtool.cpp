@@ -5,7 +5,7 @@
 #include "options.h"
 #include "session.h"
 
-#include "link/forwardinglink.h"
+#include "link/wrappers/forwardinglink.h"
 #include "platform/core/dates.h"
 #include "reader/karta.h"
 #include "reader/laczeczytnika.h"

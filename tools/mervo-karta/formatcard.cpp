@@ -1,6 +1,6 @@
 // formatuj: a blank memory card made a fresh customer or service card for the station's
 // network, through the reader link's header read and formatting. What a valid header is and
-// what a fresh card holds are the link library's; this file only decides whether to format,
+// what a fresh card holds are the card library's; this file only decides whether to format,
 // and tells how it went.
 #include "cardcommands.h"
 #include "session.h"

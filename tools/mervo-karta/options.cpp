@@ -1,9 +1,9 @@
 #include "options.h"
 
-#include "link/portmap.h"
 #include "link/readerlink.h"
 #include "platform/core/commandline.h"
 #include "reader/limity.h"
+#include "serial/portmap.h"
 
 #include <map>
 #include <set>

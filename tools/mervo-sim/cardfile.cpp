@@ -1,5 +1,7 @@
 #include "cardfile.h"
 
+#include "card/commands.h"
+
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -51,6 +53,100 @@ template <typename T, std::size_t N> bool fromList(const QByteArray& text, std::
     return true;
 }
 
+// The keys of one kind of data in the file, each with the field of the card's memories it
+// holds: visit.hex (bytes in hex), visit.list (numbers, comma-separated) or visit.number. The
+// file walks the command table's kinds of data through here, so every kind a card holds, read
+// only or not, has its keys (a kind this switch does not name stops the build).
+template <typename Visit> void visitKind(commands::Data data, VirtualCard& card, Visit& visit)
+{
+    CustomerMemory& c = card.customer;
+    ServiceMemory& s = card.service;
+    switch (data) {
+    case commands::Data::StatusByte: // the reader's own: on no card
+        break;
+    case commands::Data::CardNumber:
+        visit.hex("numer", c.number);
+        break;
+    case commands::Data::ExpiryDate:
+        visit.hex("data", c.expiry);
+        break;
+    case commands::Data::CustomerName:
+        visit.hex("nazwa", c.name);
+        break;
+    case commands::Data::Nip:
+        visit.hex("nip", c.nip);
+        break;
+    case commands::Data::PointsRecord:
+        visit.list("punkty", c.points);
+        break;
+    case commands::Data::Gift:
+        visit.list("prezenty", s.gifts);
+        break;
+    case commands::Data::DiscountRow:
+        visit.list("prog", s.rowEnd);
+        visit.list("procent", s.percent);
+        break;
+    case commands::Data::PointValue:
+        visit.number("przelicznik", s.pointValue);
+        break;
+    case commands::Data::Configuration:
+        visit.hex("konfiguracja", s.configuration);
+        break;
+    case commands::Data::TransferSelection:
+        visit.hex("rozkaz", s.transfer);
+        break;
+    }
+}
+
+template <typename Visit> void visitAll(VirtualCard& card, Visit& visit)
+{
+    for (const commands::Layout& l : commands::kLayouts)
+        visitKind(l.data, card, visit);
+}
+
+// Reads every key of the file into the fields; ok stays true while each is there and well formed.
+struct Reader
+{
+    const QHash<QByteArray, QByteArray>& values;
+    bool ok = true;
+
+    template <std::size_t N> void hex(const char* key, std::array<std::uint8_t, N>& field)
+    {
+        ok = ok && fromHex(values.value(key), field);
+    }
+    template <typename T, std::size_t N> void list(const char* key, std::array<T, N>& field)
+    {
+        ok = ok && fromList(values.value(key), field);
+    }
+    void number(const char* key, std::uint16_t& field)
+    {
+        std::array<std::uint16_t, 1> one{};
+        ok = ok && fromList(values.value(key), one);
+        if (ok)
+            field = one[0];
+    }
+};
+
+// Writes every field as its key's line.
+struct Writer
+{
+    QByteArray& text;
+
+    void line(const char* key, const QByteArray& value)
+    {
+        text += QByteArray(key) + '=' + value + '\n';
+    }
+    template <std::size_t N> void hex(const char* key, const std::array<std::uint8_t, N>& field)
+    {
+        line(key, cardfile::hex(field));
+    }
+    template <typename T, std::size_t N> void list(const char* key, const std::array<T, N>& field)
+    {
+        line(key, cardfile::list(field));
+    }
+    void number(const char* key, std::uint16_t field) { line(key, QByteArray::number(field)); }
+};
+
 } // namespace
 
 bool load(const QString& path, VirtualCard& card)
@@ -69,21 +165,10 @@ bool load(const QString& path, VirtualCard& card)
     }
 
     VirtualCard c = card;
-    std::array<std::uint16_t, 1> pointValue{};
-    const bool ok = fromHex(values.value("numer"), c.customer.number) &&
-                    fromHex(values.value("data"), c.customer.expiry) &&
-                    fromHex(values.value("nazwa"), c.customer.name) &&
-                    fromHex(values.value("nip"), c.customer.nip) &&
-                    fromList(values.value("punkty"), c.customer.points) &&
-                    fromList(values.value("prezenty"), c.service.gifts) &&
-                    fromList(values.value("prog"), c.service.rowEnd) &&
-                    fromList(values.value("procent"), c.service.percent) &&
-                    fromList(values.value("przelicznik"), pointValue) &&
-                    fromHex(values.value("konfiguracja"), c.service.configuration) &&
-                    fromHex(values.value("rozkaz"), c.service.transfer);
-    if (!ok)
+    Reader reader{values};
+    visitAll(c, reader);
+    if (!reader.ok)
         return false;
-    c.service.pointValue = pointValue[0];
     card = c;
     return true;
 }
@@ -94,20 +179,9 @@ bool save(const QString& path, const VirtualCard& card)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray text = QByteArray(kMagic) + '\n';
-    const auto line = [&text](const char* key, const QByteArray& value) {
-        text += QByteArray(key) + '=' + value + '\n';
-    };
-    line("numer", hex(card.customer.number));
-    line("data", hex(card.customer.expiry));
-    line("nazwa", hex(card.customer.name));
-    line("nip", hex(card.customer.nip));
-    line("punkty", list(card.customer.points));
-    line("prezenty", list(card.service.gifts));
-    line("prog", list(card.service.rowEnd));
-    line("procent", list(card.service.percent));
-    line("przelicznik", QByteArray::number(card.service.pointValue));
-    line("konfiguracja", hex(card.service.configuration));
-    line("rozkaz", hex(card.service.transfer));
+    Writer writer{text};
+    VirtualCard values = card;
+    visitAll(values, writer);
     file.write(text);
     return file.commit();
 }

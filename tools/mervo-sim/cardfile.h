@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/simulatorcontrol.h"
-#include "link/virtualreader.h"
+#include "simulator/simulatorcontrol.h"
+#include "simulator/virtualreader.h"
 
 #include <QString>
 

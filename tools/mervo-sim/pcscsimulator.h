@@ -2,7 +2,7 @@
 
 #include "pcsc/memorycardreader.h"
 
-#include "link/simulatorcontrol.h"
+#include "simulator/simulatorcontrol.h"
 
 #include <QByteArray>
 #include <QString>

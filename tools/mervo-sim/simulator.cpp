@@ -1,8 +1,8 @@
 #include "simulator.h"
 
+#include "card/commands.h"
 #include "cardfile.h"
 #include "lineinput.h"
-#include "link/commands.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "link/protocolserver.h"
-#include "link/pty.h"
-#include "link/simulatorcontrol.h"
-#include "link/virtualreader.h"
+#include "serial/protocolserver.h"
+#include "serial/pty.h"
+#include "simulator/simulatorcontrol.h"
+#include "simulator/virtualreader.h"
 
 #include <QString>
 

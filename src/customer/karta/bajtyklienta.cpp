@@ -1,6 +1,6 @@
 #include "bajtyklienta.h"
 
-#include "link/bytes.h"
+#include "card/bytes.h"
 #include "platform/core/cp1250.h"
 
 namespace {

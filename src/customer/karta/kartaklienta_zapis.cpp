@@ -2,8 +2,8 @@
 #include "kartaklienta.h"
 
 #include "bajtyklienta.h"
+#include "card/commands.h"
 #include "cp852.h"
-#include "link/commands.h"
 #include "platform/core/cp1250.h"
 #include "platform/core/dates.h"
 #include "platform/core/numbers.h"

@@ -2,8 +2,8 @@
 // card between the controls and ZawartoscStronyKlienta.
 #include "stronaklienta.h"
 
+#include "card/commands.h"
 #include "customer/karta/bajtyklienta.h"
-#include "link/commands.h"
 #include "ogranicznikdlugosci.h"
 #include "platform/widgets/autoselect.h"
 #include "platform/widgets/fixedpitchfont.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/commands.h"
+#include "card/commands.h"
 
 #include <QString>
 

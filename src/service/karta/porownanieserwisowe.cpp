@@ -1,6 +1,6 @@
 #include "service/karta/porownanieserwisowe.h"
 
-#include "link/commands.h"
+#include "card/commands.h"
 
 #include <array>
 #include <type_traits>

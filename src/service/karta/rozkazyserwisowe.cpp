@@ -1,10 +1,10 @@
-// The byte layouts are the command table's (link/commands.h); numbers are packed by
-// link/bytes.h.
+// The byte layouts are the command table's (card/commands.h); numbers are packed by
+// card/bytes.h.
 
 #include "service/karta/rozkazyserwisowe.h"
 
-#include "link/bytes.h"
-#include "link/commands.h"
+#include "card/bytes.h"
+#include "card/commands.h"
 #include "service/karta/daneserwisowe.h"
 
 #include <QByteArray>

@@ -5,8 +5,8 @@
 
 #include "czytniktestowy.h"
 
+#include "card/bytes.h"
 #include "environment.h"
-#include "link/bytes.h"
 
 #include <QFile>
 #include <QRegularExpression>

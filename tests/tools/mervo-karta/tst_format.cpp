@@ -6,11 +6,11 @@
 
 #include "czytniktestowy.h"
 
+#include "card/cardlayout.h"
 #include "environment.h"
-#include "link/cardlayout.h"
-#include "link/forwardinglink.h"
-#include "link/seriallink.h"
-#include "link/simulatorcontrol.h"
+#include "link/wrappers/forwardinglink.h"
+#include "serial/seriallink.h"
+#include "simulator/simulatorcontrol.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,9 +3,9 @@
 #include "toolrun.h"
 
 #include "environment.h"
-#include "link/simulatedlink.h"
-#include "link/virtualreader.h"
 #include "options.h"
+#include "simulator/simulatedlink.h"
+#include "simulator/virtualreader.h"
 
 #include <QTest>
 

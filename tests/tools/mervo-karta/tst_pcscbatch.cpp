@@ -2,10 +2,10 @@
 // tests/support/pcsc-rig.sh: COM1 bound to the first PC/SC reader, the station's network 7,
 // mervo-sim --pcsc playing the cards; the test is the operator putting a blank card in and
 // taking it out when the tool asks.
-#include "link/bytes.h"
-#include "link/virtualreader.h"
+#include "card/bytes.h"
 #include "pcsccardsim.h"
 #include "processrun.h"
+#include "simulator/virtualreader.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,9 +1,9 @@
 // mervo-karta as a program: exit codes and messages of bad input, the demo reader, the trace,
 // and the whole serial path against mervo-sim on a pseudo-terminal, a batch included.
 #include "customer/karta/kartaklienta.h"
-#include "link/portlock.h"
-#include "link/pty.h"
 #include "processrun.h"
+#include "serial/portlock.h"
+#include "serial/pty.h"
 
 #include <QElapsedTimer>
 #include <QFile>

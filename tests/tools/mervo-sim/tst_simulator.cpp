@@ -1,8 +1,8 @@
 // mervo-sim as a program: its options, the memory card it plays to PC/SC while no driver is
 // there yet, and a card file written before the cards became memories.
-#include "link/commands.h"
-#include "link/portmap.h"
-#include "link/seriallink.h"
+#include "card/commands.h"
+#include "serial/portmap.h"
+#include "serial/seriallink.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>

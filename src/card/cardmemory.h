@@ -1,0 +1,64 @@
+#pragma once
+
+#include "link/readerlink.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+// The memory of the card in a reader, as the reader engine sees it: whether a card is there,
+// how many bytes it holds, and reading and writing bytes at an address. Failures come as the
+// link's codes (20 the reader is gone, 50 the card left, kCodeCardRejected the reader refused).
+// Implementations: the in-process image (ImageMemory) and the PC/SC memory card.
+class CardMemory
+{
+public:
+    virtual ~CardMemory() = default;
+
+    // Whether a card is in the reader. A memory that follows a real reader notices here a card
+    // taken out or put in since the last call.
+    [[nodiscard]] virtual KodBledu cardPresent(bool& present) = 0;
+    // The bytes the card holds, as far as the memory can tell; 0 without a card.
+    [[nodiscard]] virtual int size() = 0;
+    // `count` bytes from `address` into `out`; the range must lie inside size().
+    [[nodiscard]] virtual KodBledu read(int address, int count, QByteArray& out) = 0;
+    // `bytes` to `address`; the range must lie inside size().
+    [[nodiscard]] virtual KodBledu write(int address, const QByteArray& bytes) = 0;
+};
+
+// A card memory held in the process: the bytes of the card in the slot, or no card.
+class ImageMemory : public CardMemory
+{
+public:
+    [[nodiscard]] KodBledu cardPresent(bool& present) override
+    {
+        present = m_image.has_value();
+        return 0;
+    }
+    [[nodiscard]] int size() override { return m_image ? int(m_image->size()) : 0; }
+    [[nodiscard]] KodBledu read(int address, int count, QByteArray& out) override
+    {
+        if (!m_image)
+            return kCodeNoCard;
+        if (address < 0 || count < 0 || address + count > m_image->size())
+            return kCodeOutOfRange;
+        out = m_image->mid(address, count);
+        return 0;
+    }
+    [[nodiscard]] KodBledu write(int address, const QByteArray& bytes) override
+    {
+        if (!m_image)
+            return kCodeNoCard;
+        if (address < 0 || address + bytes.size() > m_image->size())
+            return kCodeOutOfRange;
+        m_image->replace(address, bytes.size(), bytes);
+        return 0;
+    }
+
+    void insert(QByteArray image) { m_image = std::move(image); }
+    void remove() { m_image.reset(); }
+    [[nodiscard]] const std::optional<QByteArray>& image() const { return m_image; }
+
+private:
+    std::optional<QByteArray> m_image;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "cardlayout.h"
+#include "cardmemory.h"
+#include "link/readerlink.h"
+#include "status.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+
+// What the commands of the command table mean over a card memory: the status byte from the card's
+// header and the station's settings, and every item at its address of the card layout
+// (cardlayout.h). One engine for the in-process reader and for the memory card in a PC/SC
+// reader, so the two cannot drift apart.
+//
+// The station's settings: its network number (a card whose header carries another one has
+// the wrong network; default 0) and its service mode (bit 7 of the status byte; default off).
+//
+// The status byte: the card bit when a card is in the reader; a format bit and "network
+// correct" when its header is valid and the card holds the bytes the header says. A card
+// without a valid header (blank, a header written halfway, another layout version, a card
+// smaller than its format) is "of unknown format": the card bit alone.
+//
+// The reader's codes for a card command, in this order: 1 an unknown command or send data of
+// the wrong length; 50 no card; 51 a card of unknown format, a MASTER card or the other
+// kind's card; 52 the wrong network number; 1 a record, gift or row number out of range.
+// A failure of the memory comes as the memory's code.
+class ReaderEngine
+{
+public:
+    struct Answer
+    {
+        KodBledu code = 0;
+        QByteArray data; // the answer's data bytes (reply length - 1 of them)
+    };
+    // The card in the reader as the engine recognises it.
+    struct Card
+    {
+        bool present = false;
+        std::optional<cardlayout::Header> header; // empty: a card of unknown format
+    };
+
+    explicit ReaderEngine(CardMemory& memory) : m_memory(memory) {}
+
+    void setNetwork(std::uint16_t network) { m_network = network; }
+    [[nodiscard]] std::uint16_t network() const { return m_network; }
+    void setServiceMode(bool on) { m_serviceMode = on; }
+    [[nodiscard]] bool serviceMode() const { return m_serviceMode; }
+
+    // Runs one command with the bytes sent.
+    [[nodiscard]] Answer execute(std::uint8_t command, const QByteArray& sent);
+    // The status byte the status command answers.
+    [[nodiscard]] KodBledu status(StatusCzytnika& status);
+    // The card in the reader and its header.
+    [[nodiscard]] KodBledu inspect(Card& card);
+    // The header of the card in the reader (ReaderLink::readCardHeader): empty for a card of
+    // unknown format; 50 without a card.
+    [[nodiscard]] KodBledu readHeader(std::optional<cardlayout::Header>& header);
+    // Formats the card in the reader as a fresh card of `format` for the station's network:
+    // the old header is wiped first and the new one written last, so that a card pulled out
+    // halfway has no valid header.
+    // The card must hold the format's bytes (else 1).
+    [[nodiscard]] KodBledu format(cardlayout::Format format);
+
+    // The status byte of a recognised card for a station with these settings.
+    [[nodiscard]] static StatusCzytnika statusOf(const Card& card, std::uint16_t network,
+                                                 bool serviceMode);
+
+private:
+    [[nodiscard]] bool holdsLayout(const QByteArray& header, int size);
+
+    CardMemory& m_memory;
+    std::uint16_t m_network = 0;
+    bool m_serviceMode = false;
+};

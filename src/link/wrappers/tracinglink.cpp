@@ -1,0 +1,102 @@
+#include "tracinglink.h"
+
+#include "card/bytes.h"
+
+#include <QDateTime>
+#include <QFileDevice>
+#include <QIODevice>
+
+TracingLink::TracingLink(ReaderLink& inner, QIODevice& trace, Describer describe)
+    : ForwardingLink(inner), m_trace(trace), m_describe(std::move(describe))
+{
+}
+
+bool TracingLink::SerialPortPresent(std::uint8_t port)
+{
+    const bool present = inner().SerialPortPresent(port);
+    write(QStringLiteral("SerialPortPresent(%1) = %2").arg(port).arg(present ? 1 : 0));
+    return present;
+}
+
+KodBledu TracingLink::iInitializePort(std::uint8_t port, int baud, int p1, int p2)
+{
+    const KodBledu code = inner().iInitializePort(port, baud, p1, p2);
+    write(QStringLiteral("iInitializePort(%1, %2, %3, %4) = %5")
+              .arg(port)
+              .arg(baud)
+              .arg(p1)
+              .arg(p2)
+              .arg(result(code)));
+    return code;
+}
+
+void TracingLink::WylaczCTS()
+{
+    inner().WylaczCTS();
+    write(QStringLiteral("WylaczCTS()"));
+}
+
+KodBledu TracingLink::readCardHeader(std::optional<cardlayout::Header>& header)
+{
+    const KodBledu code = inner().readCardHeader(header);
+    const QString found =
+        header ? QStringLiteral("format %1 sieć %2").arg(int(header->format)).arg(header->network)
+               : QStringLiteral("-");
+    write(QStringLiteral("readCardHeader() odebrano %1 = %2").arg(found, result(code)));
+    return code;
+}
+
+KodBledu TracingLink::formatCard(cardlayout::Format format)
+{
+    const KodBledu code = inner().formatCard(format);
+    write(QStringLiteral("formatCard(%1) = %2").arg(int(format)).arg(result(code)));
+    return code;
+}
+
+void TracingLink::UnInitializePort()
+{
+    inner().UnInitializePort();
+    write(QStringLiteral("UnInitializePort()"));
+}
+
+KodBledu TracingLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
+                                      std::uint8_t sendLen, std::uint8_t reply2Len, Buffer& reply,
+                                      Buffer& reply2, const Buffer& send)
+{
+    const KodBledu code =
+        inner().RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
+    // The answer's data: what the caller takes from the buffer it made room in, and only
+    // when the command succeeded (the buffers mean nothing otherwise).
+    QString received = bytes::hex(nullptr, 0);
+    if (code == 0) {
+        received = replyLen > 0 ? bytes::hex(reply.data(), replyLen - 1)
+                                : bytes::hex(reply2.data(), reply2Len > 0 ? reply2Len - 1 : 0);
+    }
+    write(QStringLiteral("RSSequenceMervo(%1, %2, %3, %4) wysłano %5 odebrano %6 = %7")
+              .arg(command)
+              .arg(replyLen)
+              .arg(sendLen)
+              .arg(reply2Len)
+              .arg(bytes::hex(send.data(), sendLen), received, result(code)));
+    return code;
+}
+
+void TracingLink::note(const QString& text)
+{
+    write(text);
+}
+
+void TracingLink::write(const QString& text)
+{
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    m_trace.write((stamp + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
+    if (auto* file = qobject_cast<QFileDevice*>(&m_trace))
+        file->flush();
+}
+
+QString TracingLink::result(KodBledu code) const
+{
+    const QString text = m_describe ? m_describe(code) : QString();
+    return text.isEmpty() ? QString::number(code) : QString::number(code) + QLatin1Char(' ') + text;
+}

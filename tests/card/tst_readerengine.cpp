@@ -1,0 +1,265 @@
+// The reader engine over a card memory: the card layout's header and addresses, what the
+// status byte and the codes say of cards of every kind (blank, broken, too small), formatting,
+// and failures of the memory passed on.
+#include "card/bytes.h"
+#include "card/cardlayout.h"
+#include "card/cardmemory.h"
+#include "card/readerengine.h"
+#include "simulator/virtualreader.h"
+#include "testsupport.h"
+
+#include <QTest>
+
+namespace {
+
+using cardlayout::Format;
+
+QByteArray customerImage(std::uint16_t network = 0)
+{
+    return VirtualReader::imageOf(VirtualReader::sampleCustomerCard(), network);
+}
+
+QByteArray serviceImage()
+{
+    return VirtualReader::imageOf(VirtualReader::sampleServiceCard(), 0);
+}
+
+// A memory that fails every access from a given one on, with a code, and counts the writes.
+class FailingMemory : public ImageMemory
+{
+public:
+    KodBledu cardPresent(bool& present) override
+    {
+        return due() ? m_code : ImageMemory::cardPresent(present);
+    }
+    KodBledu read(int address, int count, QByteArray& out) override
+    {
+        return due() ? m_code : ImageMemory::read(address, count, out);
+    }
+    KodBledu write(int address, const QByteArray& bytes) override
+    {
+        if (due())
+            return m_code;
+        writes.push_back({address, bytes});
+        return ImageMemory::write(address, bytes);
+    }
+    void failFrom(int access, KodBledu code)
+    {
+        m_failFrom = access;
+        m_code = code;
+    }
+    std::vector<std::pair<int, QByteArray>> writes;
+
+private:
+    bool due() { return ++m_accesses >= m_failFrom; }
+    int m_accesses = 0;
+    int m_failFrom = 1 << 30;
+    KodBledu m_code = 0;
+};
+
+} // namespace
+
+class TestReaderEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headerRoundTrip_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("network");
+        QTest::addColumn<int>("size");
+        QTest::newRow("customer 0") << int(Format::Customer) << 0 << 256;
+        QTest::newRow("service 65535") << int(Format::Service) << 65535 << 2048;
+        QTest::newRow("master 300") << int(Format::Master) << 300 << 256;
+    }
+    void headerRoundTrip()
+    {
+        QFETCH(int, format);
+        QFETCH(int, network);
+        QFETCH(int, size);
+        const cardlayout::Header h{Format(format), std::uint16_t(network)};
+        const QByteArray bytes = cardlayout::encodeHeader(h);
+        QCOMPARE(bytes.size(), 16);
+        QCOMPARE(bytes.left(5), QByteArray("MERV\x01"));
+        QCOMPARE(int(bytes::getLe(bytes, cardlayout::kSizeAt, 2)), size);
+        QCOMPARE(cardlayout::decodeHeader(bytes), std::optional(h));
+        QCOMPARE(cardlayout::formattedImage(h).size(), size);
+    }
+
+    // Anything but a whole valid header of this layout is no header.
+    void notAHeader_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = cardlayout::encodeHeader({Format::Customer, 0});
+        const auto changed = [&good](int at, char value) {
+            QByteArray b = good;
+            b[at] = value;
+            return b;
+        };
+        QTest::newRow("blank FF") << QByteArray(16, '\xFF');
+        QTest::newRow("blank 00") << QByteArray(16, '\0');
+        QTest::newRow("short") << good.left(15);
+        QTest::newRow("check fails") << changed(cardlayout::kNetworkAt, 1);
+        QTest::newRow("check byte") << changed(cardlayout::kCheckAt, char(good.at(14) ^ 0x80));
+        // A header made right in every byte but one field: its check fits, the field does not.
+        const auto resealed = [](QByteArray b) {
+            bytes::putLe(bytes::crc16(b.constData(), 14),
+                         reinterpret_cast<std::uint8_t*>(b.data()) + cardlayout::kCheckAt, 2);
+            return b;
+        };
+        QTest::newRow("version 2") << resealed(changed(cardlayout::kVersionAt, 2));
+        QTest::newRow("format 0") << resealed(changed(cardlayout::kFormatAt, 0));
+        QTest::newRow("format 4") << resealed(changed(cardlayout::kFormatAt, 4));
+        QTest::newRow("size 2048 for customer") << resealed(changed(cardlayout::kSizeAt + 1, 8));
+        QTest::newRow("magic") << resealed(changed(0, 'X'));
+    }
+    void notAHeader()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!cardlayout::decodeHeader(bytes));
+    }
+
+    // Items land where the layout says, in the bytes the commands carry.
+    void addresses()
+    {
+        const QByteArray c = customerImage();
+        QCOMPARE(c.mid(0x010, 5), rawBytes({0x14, 0x1A, 0x99, 0xBE, 0x1C}));
+        QCOMPARE(c.mid(0x040, 13), QByteArray("123-456-78-90"));
+        QCOMPARE(c.mid(0x050 + 4, 4), bytes::toLeBytes(2500, 4)); // record 2
+        QCOMPARE(c.mid(0x070, 16), QByteArray(16, '\xFF'));       // free
+        const QByteArray s = serviceImage();
+        QCOMPARE(s.mid(0x010, 2), bytes::toLeBytes(10, 2));
+        QCOMPARE(s.mid(0x012, 4), rawBytes({0xA1, 0x52, 0x00, 0xAF}));
+        QCOMPARE(s.mid(0x020 + 5, 5), rawBytes({0xF4, 0x01, 0, 0, 10}));  // row 2
+        QCOMPARE(s.mid(0x060 + 3 * 299, 3), bytes::toLeBytes(999999, 3)); // gift 300
+        QCOMPARE(s.size(), 2048);
+    }
+
+    void status_data()
+    {
+        QTest::addColumn<QByteArray>("image"); // empty: no card
+        QTest::addColumn<bool>("serviceMode");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("customerRead"); // the code of command 2
+        QByteArray broken = customerImage();
+        broken[cardlayout::kNetworkAt] = 1; // a header written halfway
+        QByteArray wrapping = serviceImage().left(512);
+        wrapping = wrapping + wrapping + wrapping + wrapping; // a 24C04 with a 24C16's header
+        QTest::newRow("no card") << QByteArray() << false << 0x00 << 50;
+        QTest::newRow("no card, service mode") << QByteArray() << true << 0x80 << 50;
+        QTest::newRow("customer") << customerImage() << false << 0x43 << 0;
+        QTest::newRow("customer, service mode") << customerImage() << true << 0xC3 << 0;
+        QTest::newRow("service") << serviceImage() << false << 0x45 << 51;
+        QTest::newRow("other network") << customerImage(1) << false << 0x03 << 52;
+        QTest::newRow("master") << cardlayout::formattedImage({Format::Master, 0}) << false << 0x49
+                                << 51;
+        QTest::newRow("blank FF") << QByteArray(2048, '\xFF') << false << 0x01 << 51;
+        QTest::newRow("blank 00") << QByteArray(256, '\0') << false << 0x01 << 51;
+        QTest::newRow("blank, service mode") << QByteArray(2048, '\xFF') << true << 0x81 << 51;
+        QTest::newRow("header check fails") << broken << false << 0x01 << 51;
+        QTest::newRow("service on 256 bytes") << serviceImage().left(256) << false << 0x01 << 51;
+        QTest::newRow("service on a wrapping card") << wrapping << false << 0x01 << 51;
+        QTest::newRow("customer on 256 bytes") << customerImage().left(256) << false << 0x43 << 0;
+        QTest::newRow("8 bytes") << QByteArray(8, '\xFF') << false << 0x01 << 51;
+    }
+    void status()
+    {
+        QFETCH(QByteArray, image);
+        QFETCH(bool, serviceMode);
+        QFETCH(int, status);
+        QFETCH(int, customerRead);
+        ImageMemory memory;
+        if (!image.isNull())
+            memory.insert(image);
+        ReaderEngine engine(memory);
+        engine.setServiceMode(serviceMode);
+        StatusCzytnika s = 0xEE;
+        QCOMPARE(engine.status(s), KodBledu(0));
+        QCOMPARE(int(s), status);
+        QCOMPARE(engine.execute(1, {}).data, QByteArray(1, char(status)));
+        QCOMPARE(int(engine.execute(2, {}).code), customerRead);
+    }
+
+    // The station's network number decides which cards are of the right network.
+    void stationNetwork()
+    {
+        ImageMemory memory;
+        memory.insert(customerImage(7));
+        ReaderEngine engine(memory);
+        QCOMPARE(engine.execute(2, {}).code, KodBledu(52));
+        engine.setNetwork(7);
+        QCOMPARE(engine.execute(2, {}).code, KodBledu(0));
+        QCOMPARE(engine.execute(1, {}).data, rawBytes({0x43}));
+    }
+
+    // Formatting: the old header wiped first, the items next, the header last; the card then
+    // reads as a fresh card of the new format.
+    void format()
+    {
+        FailingMemory memory;
+        memory.insert(customerImage());
+        ReaderEngine engine(memory);
+        QCOMPARE(engine.format(Format::Service), KodBledu(0));
+        QCOMPARE(memory.writes.size(), std::size_t(3));
+        QCOMPARE(memory.writes[0], std::pair(0, QByteArray(16, '\xFF')));
+        QCOMPARE(memory.writes[1].first, 16);
+        QCOMPARE(memory.writes[2], std::pair(0, cardlayout::encodeHeader({Format::Service, 0})));
+        QCOMPARE(engine.execute(1, {}).data, rawBytes({0x45}));
+        QCOMPARE(engine.execute(10, rawBytes({0x2C, 1})).data, QByteArray(3, '\0'));
+
+        // Too small for the format: nothing written.
+        FailingMemory small;
+        small.insert(QByteArray(256, '\xFF'));
+        ReaderEngine smallEngine(small);
+        QCOMPARE(smallEngine.format(Format::Service), KodBledu(1));
+        QVERIFY(small.writes.empty());
+    }
+
+    // A card pulled out while it is formatted never has a valid header.
+    void formatTorn_data()
+    {
+        QTest::addColumn<int>("failingWrite");
+        QTest::newRow("wiping the header") << 1;
+        QTest::newRow("writing the items") << 2;
+        QTest::newRow("writing the header") << 3;
+    }
+    void formatTorn()
+    {
+        QFETCH(int, failingWrite);
+        FailingMemory memory;
+        memory.insert(customerImage());
+        ReaderEngine engine(memory);
+        // cardPresent, then one access per write.
+        memory.failFrom(1 + failingWrite, kCodeNoCard);
+        QCOMPARE(engine.format(Format::Customer), KodBledu(50));
+        const QByteArray header = memory.image()->left(16);
+        const bool untouched = header == customerImage().left(16);
+        QVERIFY(failingWrite == 1 ? untouched : !cardlayout::decodeHeader(header));
+    }
+
+    // A failure of the memory is the command's code; nothing of the answer is given.
+    void memoryFailures_data()
+    {
+        QTest::addColumn<int>("failFrom");
+        QTest::addColumn<int>("code");
+        QTest::newRow("reader gone at once") << 1 << 20;
+        QTest::newRow("header read refused") << 2 << int(kCodeCardRejected);
+        QTest::newRow("item read, card gone") << 3 << 50;
+    }
+    void memoryFailures()
+    {
+        QFETCH(int, failFrom);
+        QFETCH(int, code);
+        FailingMemory memory;
+        memory.insert(customerImage());
+        ReaderEngine engine(memory);
+        memory.failFrom(failFrom, KodBledu(code));
+        const ReaderEngine::Answer a = engine.execute(4, {});
+        QCOMPARE(int(a.code), code);
+        QVERIFY(a.data.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReaderEngine)
+#include "tst_readerengine.moc"
