@@ -2,6 +2,8 @@
 
 #include "klepsydra.h"
 
+#include "platform/core/stopsignals.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -56,14 +58,7 @@ void zainstaluj()
         return;
     if (::pipe2(g_potok, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    struct sigaction akcja
-    {
-    };
-    akcja.sa_handler = naSygnal;
-    sigemptyset(&akcja.sa_mask);
-    akcja.sa_flags = SA_RESTART;
-    for (const int s : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(s, &akcja, nullptr);
+    installStopHandler(naSygnal);
 }
 
 // A box the operation shows waits for the operator, who is not coming: it is answered No (a
@@ -106,16 +101,7 @@ void Sygnaly::zapomnij()
 
 QString Sygnaly::nazwa(int sygnal)
 {
-    switch (sygnal) {
-    case SIGINT:
-        return QStringLiteral("sygnał SIGINT");
-    case SIGTERM:
-        return QStringLiteral("sygnał SIGTERM");
-    case SIGHUP:
-        return QStringLiteral("sygnał SIGHUP");
-    default:
-        return QStringLiteral("sygnał %1").arg(sygnal);
-    }
+    return QStringLiteral("sygnał ") + stopSignalName(sygnal);
 }
 
 void Sygnaly::odczytaj()

@@ -1,6 +1,8 @@
 // mervo-karta: the MERVO cards from the command line (czytaj, zapisz, porownaj, seria).
 #include "cardtool.h"
 
+#include "platform/core/stopsignals.h"
+
 #include <QCoreApplication>
 
 #include <chrono>
@@ -79,14 +81,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("mervo-karta"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MERVO_VERSION));
 
-    struct sigaction action
-    {
-    };
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    installStopHandler(onSignal);
 
     cardtool::Environment env;
     env.out = [](const QString& text) { line(stdout, text); };

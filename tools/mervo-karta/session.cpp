@@ -2,6 +2,7 @@
 
 #include "cardcommands.h"
 
+#include "platform/core/stopsignals.h"
 #include "reader/polaczenie.h"
 
 #include <csignal>
@@ -20,16 +21,8 @@ QString readerError(KodBledu code)
 
 QString signalName(int signal)
 {
-    switch (signal) {
-    case SIGINT:
-        return QStringLiteral("Ctrl+C");
-    case SIGTERM:
-        return QStringLiteral("sygnał SIGTERM");
-    case SIGHUP:
-        return QStringLiteral("sygnał SIGHUP");
-    default:
-        return QStringLiteral("sygnał %1").arg(signal);
-    }
+    return signal == SIGINT ? QStringLiteral("Ctrl+C")
+                            : QStringLiteral("sygnał ") + stopSignalName(signal);
 }
 
 int Session::stopSignal() const
