@@ -1,5 +1,6 @@
 #include "argumenty.h"
 #include "paneldemo.h"
+#include "platform/core/commandline.h"
 #include "platform/widgets/qtprompts.h"
 #include "platform/widgets/translations.h"
 #include "reader/laczeczytnika.h"
@@ -33,6 +34,11 @@ int main(int argc, char* argv[])
     // The arguments are checked, and --help, --version and --porty answered, before any window
     // system is reached: they work on a machine without a display, and a wrong argument gets
     // its own message there too.
+    // Names as given: an argument Qt could not keep byte for byte is refused before anything.
+    if (const QString zly = nonUtf8Argument(argc, argv); !zly.isEmpty()) {
+        blad(zly);
+        return 2;
+    }
     QStringList argumenty;
     for (int i = 1; i < argc; ++i)
         argumenty << QString::fromLocal8Bit(argv[i]);

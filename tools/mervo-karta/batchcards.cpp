@@ -19,6 +19,9 @@ namespace {
 // Status polls in a row that may fail before the reader counts as gone.
 constexpr int kPollFailures = 3;
 
+// Where the expected value of a difference comes from when a card is compared with its row.
+const QString kWWierszu = QStringLiteral("w wierszu");
+
 // The page a row writes: its card number, date, texts and, when the list has them, its
 // points records (cbNadpisywanie checked).
 ZawartoscStronyKlienta pageOf(const BatchRow& row, bool withPoints)
@@ -140,7 +143,7 @@ BatchCards::WaitEnd BatchCards::waitFor(Waiting what, TRodzajKarty& kind)
     }
 }
 
-QString BatchCards::refusal(TRodzajKarty kind, Previous& previous)
+QString BatchCards::refusal(const BatchRow& row, TRodzajKarty kind, Previous& previous)
 {
     if (kind != rkKlienta) {
         const WynikSprawdzenia check = sprawdzKarte(s.link, rkKlienta);
@@ -156,6 +159,10 @@ QString BatchCards::refusal(TRodzajKarty kind, Previous& previous)
     if (isBlank(card))
         return {};
     const TDaneKlienta& held = card.dane;
+    if (held.NumerKarty == row.cardNumber) {
+        previous.ownCard = true;
+        return {};
+    }
     const QString numberAndName = held.NazwaKlienta.isEmpty()
                                       ? QStringLiteral("karta ma już numer %1").arg(held.NumerKarty)
                                       : QStringLiteral("karta ma już numer %1, %2")
@@ -178,7 +185,7 @@ BatchCards::WaitEnd BatchCards::waitForCard(const BatchRow& row, Previous& previ
         if (const WaitEnd end = waitFor(Waiting::ForCard, kind); end != WaitEnd::Done)
             return end;
         previous = {};
-        const QString why = refusal(kind, previous);
+        const QString why = refusal(row, kind, previous);
         if (why.isEmpty())
             return WaitEnd::Done;
         s.warning(
@@ -227,15 +234,75 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
     return line;
 }
 
-void BatchCards::record(const BatchRow& row, const ReportLine& line) const
+ReportLine BatchCards::ownCard(const BatchRow& row, const Previous& previous)
 {
-    if (!m_report.add(line))
-        s.error(QStringLiteral("nie można dopisać wiersza %1 do raportu").arg(row.row));
+    OdczytKlienta card;
+    const WynikKartyKlienta read = odczytajDaneKlienta(s.link, card);
+    s.progress({});
+    if (!read.gotowe()) {
+        m_reopen = true;
+        // A second signal: no write after it; the card stays as the earlier run left it.
+        if (s.stopNow())
+            return {row.row,
+                    QString::number(row.cardNumber),
+                    row.name,
+                    Report::kFailed,
+                    QStringLiteral("karta mogła zostać zapisana tylko częściowo; ") +
+                        interrupted(QStringLiteral("odczyt karty"), kCodeStopped),
+                    previous.number,
+                    previous.name};
+        s.info(QStringLiteral("%1: karta w czytniku ma numer tego wiersza, lecz nie można jej "
+                              "odczytać (%2) – zapisuję ją ponownie.")
+                   .arg(rowLabel(row), customer::failure(read, QStringLiteral("odczyt karty"))));
+        return write(row, previous);
+    }
+    const ZapisKlienta expected = postacZapisu(pageOf(row, m_list.hasPoints));
+    const Roznice differences = roznicePoZapisie(expected, card);
+    if (!differences.isEmpty()) {
+        s.info(QStringLiteral("%1: karta w czytniku ma numer tego wiersza, lecz różni się od "
+                              "niego (%2) – zapisuję ją ponownie.")
+                   .arg(rowLabel(row),
+                        opisyRoznic(differences, kWWierszu).join(QStringLiteral("; "))));
+        return write(row, previous);
+    }
+    s.info(QStringLiteral("%1: karta w czytniku ma już numer tego wiersza i zgadza się z nim w "
+                          "każdym polu (zapisana przez przerwane uruchomienie) – nie zapisuję "
+                          "jej ponownie.")
+               .arg(rowLabel(row)));
+    return {row.row,
+            QString::number(row.cardNumber),
+            row.name,
+            Report::kWritten,
+            QStringLiteral("karta zapisana wcześniej, zgodna z wierszem – nie zapisano jej "
+                           "ponownie"),
+            {},
+            {}};
+}
+
+bool BatchCards::record(const BatchRow& row, const ReportLine& line) const
+{
+    const FileProblem problem = m_report.add(line);
     if (line.outcome == Report::kWritten)
         s.result(rowLabel(row) + QStringLiteral(": zapisano."));
     else
         s.result(
             QStringLiteral("%1: %2: %3").arg(rowLabel(row), line.outcome.toUpper(), line.details));
+    if (problem.ok())
+        return true;
+    // The card is written (or may be, in part), and nothing says so: no other card before
+    // the report can say it.
+    const bool written = line.outcome == Report::kWritten || line.outcome == Report::kDiffers;
+    s.error(QStringLiteral("nie można dopisać wiersza %1 do raportu %2: %3")
+                .arg(row.row)
+                .arg(m_report.path(), problem.reason()));
+    s.error(QStringLiteral("%1: karta %2, lecz raport tego nie pokazuje; seria zatrzymana przed "
+                           "następną kartą. Karta tego wiersza zostanie przy wznowieniu porównana "
+                           "z wierszem, jeśli będzie w czytniku; %3")
+                .arg(rowLabel(row),
+                     written ? QStringLiteral("została zapisana")
+                             : QStringLiteral("mogła zostać zapisana"),
+                     resumeHint(row.row)));
+    return false;
 }
 
 QList<const BatchRow*> BatchCards::unwritten() const
@@ -332,8 +399,9 @@ int BatchCards::run(const QList<const BatchRow*>& rows, int newlyInvalid)
                             previous.name.isEmpty() ? QString()
                                                     : QStringLiteral(", ") + previous.name));
 
-        const ReportLine line = write(row, previous);
-        record(row, line);
+        const ReportLine line = previous.ownCard ? ownCard(row, previous) : write(row, previous);
+        if (!record(row, line))
+            return kExitError;
         writtenRows += line.outcome == Report::kWritten ? 1 : 0;
 
         const bool last = i + 1 == rows.size();

@@ -4,14 +4,14 @@
 
 #include "customer/karta/plikklienta.h"
 #include "platform/core/atomicsave.h"
+#include "platform/core/pathwalk.h"
 #include "platform/core/profilefile.h"
 #include "service/karta/plikserwisowy.h"
-
-#include <QFileInfo>
 
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cardtool {
@@ -20,17 +20,10 @@ namespace {
 
 const QString kNoOverwrite = QStringLiteral("plik %1 już istnieje (--bez-nadpisywania)");
 
-// Nobody may write it: write-protected, also for root, whom the permission check lets by.
-bool writeProtected(const QFileInfo& fi)
+// Whether the process itself may do `mode` to `name` in `folder`; the system's reason if not.
+FileProblem mayDo(int folder, const char* name, int mode)
 {
-    return !(fi.permissions() &
-             (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
-}
-
-// Whether the process itself may do `mode` to `path`; the system's reason when not.
-FileProblem mayDo(const QString& path, int mode)
-{
-    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0)
+    if (::faccessat(folder, name, mode, AT_EACCESS) == 0)
         return {};
     return FileProblem::fromErrno(errno, true);
 }
@@ -39,17 +32,20 @@ FileProblem mayDo(const QString& path, int mode)
 
 FileProblem checkWritable(const QString& target)
 {
-    const QFileInfo file(target);
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isDir())
-        return FileProblem(FileProblem::Kind::FolderMissing);
-    // The save puts a new file in the folder and renames it over the old one: both the folder
-    // and a file already there must be writable.
-    if (writeProtected(folder) || (file.exists() && writeProtected(file)))
-        return FileProblem(FileProblem::Kind::WriteDenied);
-    if (FileProblem p = mayDo(folder.absoluteFilePath(), W_OK | X_OK); !p.ok())
+    // The save's own steps, walked the same way: the folder found, then the folder and a file
+    // already there not write-protected and writable by the process (the save puts a new file
+    // into the folder and renames it over the old one).
+    FileSpot spot;
+    if (FileProblem p = spot.walk(target); !p.ok())
         return p;
-    return file.exists() ? mayDo(target, W_OK) : FileProblem();
+    struct stat folder = {};
+    if (::fstat(spot.folder(), &folder) != 0)
+        return FileProblem::fromErrno(errno, true);
+    if (writeProtected(folder) || (spot.exists() && writeProtected(spot.status())))
+        return FileProblem(FileProblem::Kind::WriteDenied);
+    if (FileProblem p = mayDo(spot.folder(), ".", W_OK | X_OK); !p.ok())
+        return p;
+    return spot.exists() ? mayDo(spot.folder(), spot.name().constData(), W_OK) : FileProblem();
 }
 
 FileKind fileKind(const QString& path)

@@ -1,5 +1,8 @@
 // mervo-karta: the MERVO cards from the command line (czytaj, zapisz, porownaj, seria).
 #include "cardtool.h"
+#include "environment.h"
+
+#include "platform/core/commandline.h"
 
 #include "platform/core/stopsignals.h"
 
@@ -77,6 +80,11 @@ void line(std::FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
+    // Names as given: an argument Qt could not keep byte for byte is refused before anything.
+    if (const QString bad = nonUtf8Argument(argc, argv); !bad.isEmpty()) {
+        line(stderr, QStringLiteral("mervo-karta: ") + bad);
+        return cardtool::kExitError;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mervo-karta"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MERVO_VERSION));

@@ -133,6 +133,7 @@ const std::vector<ToolOption> kOptions = {
     {{"--bez-kontroli-nip"}, Command::Batch, &Line::noNipCheck},
     {{"--nadpisuj-wydane"}, Command::Batch, &Line::overwriteIssued},
     {{"--pozwol-przeterminowane"}, Command::Batch, &Line::allowExpired},
+    {{"--pozwol-formuly"}, Command::Batch, &Line::allowFormulas},
     {{"--odstep"}, Command::Batch, nullptr, takePollMs},
     {{"--czekaj"}, Command::Batch, nullptr, takeWaitSeconds},
     {{"--raport"}, Command::Batch, nullptr, takeReport},
@@ -341,6 +342,9 @@ QString helpText()
         "  --bez-kontroli-nip nie sprawdza cyfry kontrolnej NIP\n"
         "  --pozwol-przeterminowane\n"
         "                     przyjmuje daty ważności, które już minęły\n"
+        "  --pozwol-formuly   przyjmuje nazwy i NIP zaczynające się od =, +, - lub @, które\n"
+        "                     arkusz kalkulacyjny wziąłby za formułę (raport zapisuje je\n"
+        "                     po znaku ', by arkusz pokazał je jako tekst)\n"
         "  --nadpisuj-wydane  zapisuje też karty już wydane (z numerem lub nazwą);\n"
         "                     raport zachowuje ich poprzedni numer i nazwę\n"
         "  --raport PLIK      raport serii (domyślnie LISTA-raport.csv obok listy)\n"
@@ -354,7 +358,10 @@ QString helpText()
         "Lista serii (CSV, UTF-8 albo Windows-1250, pola rozdzielone „;” albo „,”):\n"
         "  wiersz nagłówka z kolumnami numer, nazwa, nip, data_wazn i opcjonalnie\n"
         "  punkty0..punkty7 (wszystkie osiem albo żadna, najwyżej %2 punktów); wiersze\n"
-        "  liczone od 1 bez nagłówka. Każdy wiersz jest sprawdzany przed pierwszą kartą;\n"
+        "  liczone od 1 bez nagłówka. Pole z cudzysłowem trzeba całe ująć w cudzysłów\n"
+        "  (cudzysłów w nim podwoić); cudzysłów w innym miejscu jest błędem wiersza, tak jak\n"
+        "  nazwa lub NIP zaczynające się od =, +, - lub @ (bez --pozwol-formuly).\n"
+        "  Każdy wiersz jest sprawdzany przed pierwszą kartą;\n"
         "  wiersz błędny (także z datą, która minęła) jest zgłaszany (wiersz, pole, powód)\n"
         "  raz na raport i pomijany. Dla każdego wiersza program czeka na włożenie czystej\n"
         "  karty (numer 0, bez nazwy, NIP, punktów i daty; innej odmawia, podając, co\n"
@@ -362,10 +369,15 @@ QString helpText()
         "  sprawdza i czeka na jej wyjęcie. Raport (wiersz, numer, nazwa, wynik, różnice,\n"
         "  poprzedni numer, poprzednia nazwa, czas) jest dopisywany na bieżąco i jest\n"
         "  pamięcią serii: kolejne uruchomienie zapisuje każdy wiersz (od --od), który nie\n"
-        "  ma jeszcze wyniku „zapisano” – także ten, którego zapis się nie udał. Ctrl+C,\n"
-        "  SIGTERM i SIGHUP kończą serię po bieżącej karcie (drugi sygnał natychmiast,\n"
-        "  a przerwaną kartę raport nazywa zapisaną być może częściowo); podpowiedź\n"
-        "  wznowienia nie pomija żadnego wiersza z błędem.\n"
+        "  ma jeszcze wyniku „zapisano” – także ten, którego zapis się nie udał. Każdy\n"
+        "  wiersz raportu trafia na dysk w całości przed następną kartą; gdy nie można go\n"
+        "  dopisać (np. brak miejsca), seria kończy się od razu kodem 2. Karta w czytniku\n"
+        "  z numerem wiersza bez „zapisano” jest porównywana z wierszem: zgodna we\n"
+        "  wszystkich polach zostaje tylko wpisana do raportu, inna – zapisana ponownie.\n"
+        "  Z raportem pracuje naraz jedna seria. Ctrl+C, SIGTERM i SIGHUP kończą serię po\n"
+        "  bieżącej karcie (drugi sygnał natychmiast, a przerwaną kartę raport nazywa\n"
+        "  zapisaną być może częściowo); podpowiedź wznowienia nie pomija żadnego wiersza\n"
+        "  z błędem.\n"
         "\n"
         "Kody wyjścia:\n"
         "  0    wykonano; karta zgodna z plikiem; seria: wszystkie wiersze listy zapisane\n"

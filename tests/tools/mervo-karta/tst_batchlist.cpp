@@ -356,6 +356,80 @@ private slots:
         QTEST(error, "error");
     }
 
+    // A quote where a field is not wholly quoted is told, never dropped; a field that would
+    // start a formula is refused unless --pozwol-formuly; a quote that does not close, or a
+    // stray one in the header, refuses the list.
+    void quotesAndFormulas_data()
+    {
+        QTest::addColumn<QByteArray>("row"); // after the header numer;nazwa;nip;data_wazn
+        QTest::addColumn<bool>("allowFormulas");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("problems"); // a one-element list "!…": the list's error
+        const QString stray = QStringLiteral("nazwa: cudzysłów w polu „%1”, które nie jest całe "
+                                             "ujęte w cudzysłów – pole z cudzysłowem trzeba ująć "
+                                             "w cudzysłów, a cudzysłów w nim podwoić");
+        const QString formula = QStringLiteral("%1: „%2” zaczyna się od „%3”, jak formuła arkusza "
+                                               "kalkulacyjnego (opcja --pozwol-formuly pozwala "
+                                               "ją zapisać)");
+        const QString hyperlink = QStringLiteral("=HYPERLINK(\"x\")");
+        QTest::newRow("a formula with quotes, unquoted")
+            << QByteArray("1;=HYPERLINK(\"x\");;2040-01-01") << false << hyperlink
+            << QStringList{stray.arg(hyperlink), formula.arg("nazwa", hyperlink, "=")};
+        QTest::newRow("the same, --pozwol-formuly")
+            << QByteArray("1;=HYPERLINK(\"x\");;2040-01-01") << true << hyperlink
+            << QStringList{stray.arg(hyperlink)};
+        QTest::newRow("the same, quoted, --pozwol-formuly")
+            << QByteArray("1;\"=HYPERLINK(\"\"x\"\")\";;2040-01-01") << true << hyperlink
+            << QStringList{};
+        QTest::newRow("text after the closing quote")
+            << QByteArray("1;\"A\"\"B\"C;;2040-01-01") << false << "\"A\"\"B\"C"
+            << QStringList{stray.arg("\"A\"\"B\"C")};
+        QTest::newRow("a quote inside") << QByteArray("1;AB \"C\";;2040-01-01") << false
+                                        << "AB \"C\"" << QStringList{stray.arg("AB \"C\"")};
+        QTest::newRow("blanks around a quoted field")
+            << QByteArray("1; \"A;B\" ;;2040-01-01") << false << "A;B" << QStringList{};
+        for (const char* start : {"+48 600", "-A", "@SUMA(A1)"})
+            QTest::addRow("name %s", start)
+                << QByteArray("1;") + start + ";;2040-01-01" << false << start
+                << QStringList{formula.arg("nazwa", start, QString(QChar::fromLatin1(*start)))};
+        QTest::newRow("NIP -526") << QByteArray("1;A;-5260001246;2040-01-01") << false << "A"
+                                  << QStringList{formula.arg("nip", "-5260001246", "-")};
+        QTest::newRow("name @, --pozwol-formuly")
+            << QByteArray("1;@A;;2040-01-01") << true << "@A" << QStringList{};
+        QTest::newRow("a quote that does not close")
+            << QByteArray("1;\"ANNA;;2040-01-01\n2;B;;2040-01-01\n") << false << ""
+            << QStringList{"!cudzysłów otwarty w wierszu 1 nie jest zamknięty do końca listy"};
+    }
+    void quotesAndFormulas()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(bool, allowFormulas);
+        QFETCH(QStringList, problems);
+        BatchList list;
+        QString error;
+        const bool read = cardtool::readBatchList(
+            "numer;nazwa;nip;data_wazn\n" + row, {true, kToday, false, allowFormulas}, list, error);
+        if (problems.size() == 1 && problems.first().startsWith(u'!')) {
+            QVERIFY(!read);
+            QCOMPARE(u'!' + error, problems.first());
+            return;
+        }
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(list.rows.size(), 1);
+        QTEST(list.rows[0].name, "name");
+        QCOMPARE(list.rows[0].problems, problems);
+    }
+
+    void strayQuoteInHeader()
+    {
+        BatchList list;
+        QString error;
+        QVERIFY(!cardtool::readBatchList("numer;na\"zwa;nip;data_wazn\n", kRules, list, error));
+        QCOMPARE(error, QStringLiteral("nagłówek: cudzysłów w polu „na\"zwa”, które nie jest całe "
+                                       "ujęte w cudzysłów – pole z cudzysłowem trzeba ująć w "
+                                       "cudzysłów, a cudzysłów w nim podwoić"));
+    }
+
     void csvField()
     {
         QCOMPARE(cardtool::csvField("a b", u';'), "a b");
