@@ -176,7 +176,7 @@ QString LaczeCzytnika::listaPortow() const
     PortProblem problem = PortProblem::None;
     const QStringList czytniki = pcsc.readers(problem);
     if (czytniki.isEmpty()) {
-        const QString przyczyna = przyczynaProblemu({problem, {}, {}});
+        const QString przyczyna = przyczynaProblemu({problem, {}, {}, {}});
         return tekst + QStringLiteral("Czytniki PC/SC: brak") +
                (przyczyna.isEmpty() ? QString() : QStringLiteral(" (") + przyczyna + u')') + u'\n';
     }
