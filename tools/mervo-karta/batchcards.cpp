@@ -66,10 +66,12 @@ BatchCards::WaitEnd BatchCards::waitFor(Waiting what, TRodzajKarty& kind)
     int failures = 0;
     for (;;) {
         // The port stays open from poll to poll: one status command each. It is opened afresh
-        // only after a failure.
-        const KodBledu code =
-            m_reopen ? BadajKarte(s.link, kind) : badajKarteNaOtwartymPorcie(s.link, kind);
-        m_reopen = code != 0;
+        // for the run's first poll and whenever the link no longer calls it usable (a call on
+        // it failed, or it closed).
+        const KodBledu code = m_polled && s.link.portUsable()
+                                  ? badajKarteNaOtwartymPorcie(s.link, kind)
+                                  : BadajKarte(s.link, kind);
+        m_polled = true;
         if (code != 0) {
             m_lastCode = code;
             if (++failures >= kPollFailures)
@@ -95,14 +97,12 @@ QString BatchCards::refusal(const BatchRow& row, TRodzajKarty kind, Previous& pr
 {
     if (kind != rkKlienta) {
         const WynikSprawdzenia check = sprawdzKarte(s.link, rkKlienta);
-        m_reopen = true;
         if (!check.ok)
             return opisOdmowy(check.komunikat);
     }
     std::uint64_t number = 0;
     QString name;
     if (const KodBledu code = czytajNumerINazwe(s.link, number, name); code != 0) {
-        m_reopen = true;
         return QStringLiteral("nie można odczytać, co karta zawiera: %1").arg(readerError(code));
     }
     if (number == 0 && name.isEmpty())
@@ -152,7 +152,6 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
     const WynikKartyKlienta result = zapiszKarteKlienta(s.link, page);
     s.progress({});
     if (!result.gotowe()) {
-        m_reopen = true;
         line.outcome = Report::kFailed;
         line.details = customer::failure(result, QStringLiteral("zapis karty"));
         // Commands sent before the failing one stay on the card.
@@ -164,7 +163,6 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
     const WynikKartyKlienta readBack = odczytajDaneKlienta(s.link, card);
     s.progress({});
     if (!readBack.gotowe()) {
-        m_reopen = true;
         line.outcome = Report::kFailed;
         line.details = QStringLiteral("karta zapisana, lecz nie sprawdzona; ") +
                        customer::failure(readBack, QStringLiteral("odczyt po zapisie"));
@@ -182,7 +180,6 @@ ReportLine BatchCards::ownCard(const BatchRow& row, const Previous& previous)
     const WynikKartyKlienta read = odczytajDaneKlienta(s.link, card);
     s.progress({});
     if (!read.gotowe()) {
-        m_reopen = true;
         s.info(QStringLiteral("%1: karta w czytniku ma numer tego wiersza, lecz nie można jej "
                               "odczytać (%2) – zapisuję ją ponownie.")
                    .arg(rowLabel(row), customer::failure(read, QStringLiteral("odczyt karty"))));
