@@ -44,7 +44,7 @@ QString listaPortow(ReaderLink& lacze, const CzytnikiPcsc& czytniki)
         tekst += liniaPortu(lacze, com, lacze.SerialPortPresent(com)) + QLatin1Char('\n');
 
     if (czytniki.nazwy.isEmpty()) {
-        const QString przyczyna = przyczynaProblemu({czytniki.problem, {}, {}});
+        const QString przyczyna = przyczynaProblemu({czytniki.problem, {}, {}, {}});
         return tekst + QStringLiteral("Czytniki PC/SC: brak") +
                (przyczyna.isEmpty() ? QString() : QStringLiteral(" (") + przyczyna + u')') + u'\n';
     }

@@ -4,6 +4,7 @@
 #include "platform/widgets/qtprompts.h"
 #include "platform/widgets/translations.h"
 #include "reader/laczeczytnika.h"
+#include "sygnaly.h"
 #include "tfglowna.h"
 #include "zwyklykursor.h"
 
@@ -24,6 +25,32 @@ void wypisz(std::FILE* strumien, const QString& tekst)
 void blad(const QString& tekst)
 {
     wypisz(stderr, QStringLiteral("mervo-edytor: ") + tekst + QLatin1Char('\n'));
+}
+
+// The window (and the demo panel beside it) over the reader link, until it closes: the exit code.
+int pokazOkno(LaczeCzytnika& lacze)
+{
+    QtPrompts qtPrompts;
+    ZwyklyKursor zwykly(qtPrompts);
+    // After SIGINT, SIGTERM or SIGHUP no box is shown any more.
+    BezOkienPoSygnale prompts(zwykly);
+    TfGlowna okno(lacze.lacze(), prompts);
+    qtPrompts.setParent(&okno);
+    Sygnaly sygnaly(okno);
+    okno.ustawSygnaly(&sygnaly);
+
+    if (const QScreen* ekran = okno.screen())
+        okno.move(ekran->availableGeometry().center() - okno.rect().center());
+    okno.show();
+
+    std::unique_ptr<PanelDemo> panel;
+    if (CzytnikDemonstracyjny* demo = lacze.demo()) {
+        panel = std::make_unique<PanelDemo>(*demo);
+        panel->move(okno.frameGeometry().topRight() + QPoint(8, 0));
+        panel->show();
+        okno.activateWindow();
+    }
+    return QApplication::exec();
 }
 
 } // namespace
@@ -90,23 +117,5 @@ int main(int argc, char* argv[])
         blad(bladLacza);
         return 1;
     }
-    ReaderLink& czytnik = lacze->lacze();
-
-    QtPrompts qtPrompts;
-    ZwyklyKursor prompts(qtPrompts);
-    TfGlowna okno(czytnik, prompts);
-    qtPrompts.setParent(&okno);
-
-    if (const QScreen* ekran = okno.screen())
-        okno.move(ekran->availableGeometry().center() - okno.rect().center());
-    okno.show();
-
-    std::unique_ptr<PanelDemo> panel;
-    if (CzytnikDemonstracyjny* demo = lacze->demo()) {
-        panel = std::make_unique<PanelDemo>(*demo);
-        panel->move(okno.frameGeometry().topRight() + QPoint(8, 0));
-        panel->show();
-        okno.activateWindow();
-    }
-    return QApplication::exec();
+    return pokazOkno(*lacze);
 }

@@ -6,6 +6,7 @@
 #include "customer/karta/zawartoscstrony.h"
 #include "platform/core/cp1250.h"
 #include "platform/core/dates.h"
+#include "platform/core/numbers.h"
 #include "reader/limity.h"
 
 #include <QHash>
@@ -58,12 +59,11 @@ enum class Whole
 };
 Whole wholeNumber(const QString& text, std::uint64_t max, std::uint64_t& value)
 {
-    if (text.isEmpty() ||
-        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    const std::optional<std::uint64_t> digits = parseDigits(text);
+    if (!digits)
         return Whole::NotANumber;
-    bool ok = false;
-    value = text.toULongLong(&ok);
-    return ok && value <= max ? Whole::Ok : Whole::TooLarge;
+    value = *digits;
+    return value <= max ? Whole::Ok : Whole::TooLarge;
 }
 
 // The characters of a name that do not come back from the card as they went: those Windows-1250
@@ -104,6 +104,30 @@ void checkNumber(BatchRow& row)
     }
 }
 
+// A character as a message names it: in quotes („Ω”), or, when it would not show there (a
+// control character, a blank other than the space, a format character), by its code and, for
+// the common ones, its name: "U+0009 (tabulator)".
+QString shownCharacter(const QString& one)
+{
+    const char32_t c = one.toUcs4().value(0);
+    const bool shows = QChar::isPrint(c) && (c == u' ' || !QChar::isSpace(c));
+    if (shows)
+        return QStringLiteral("„%1”").arg(one);
+    const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    switch (c) {
+    case 0x00:
+        return code + QStringLiteral(" (NUL)");
+    case 0x09:
+        return code + QStringLiteral(" (tabulator)");
+    case 0x0A:
+        return code + QStringLiteral(" (nowy wiersz)");
+    case 0x0D:
+        return code + QStringLiteral(" (powrót karetki)");
+    default:
+        return code;
+    }
+}
+
 // A field that a spreadsheet opening the list or the report would run as a formula.
 void checkFormula(BatchRow& row, const QString& column, const QString& text, bool allowed)
 {
@@ -116,11 +140,12 @@ void checkFormula(BatchRow& row, const QString& column, const QString& text, boo
 void checkName(BatchRow& row, bool allowFormulas)
 {
     checkFormula(row, kColumns[Name], row.name, allowFormulas);
-    const QStringList lost = lostCharacters(row.name);
+    QStringList lost = lostCharacters(row.name);
+    for (QString& one : lost)
+        one = shownCharacter(one);
     if (!lost.isEmpty())
         row.problems << QStringLiteral("nazwa: karta nie przechowa znaków %1")
-                            .arg(QStringLiteral("„") + lost.join(QStringLiteral("”, „")) +
-                                 QStringLiteral("”"));
+                            .arg(lost.join(QStringLiteral(", ")));
     const qsizetype length = DoCP852(toCp1250(row.name)).size();
     if (length > kDlugoscNazwy)
         row.problems << QStringLiteral("nazwa: %1 bajtów w stronie kodowej 852, karta mieści %2")
@@ -364,6 +389,62 @@ void checkRow(BatchRow& row, bool hasPoints, const RowRules& rules)
 
 namespace {
 
+// Zero bytes at each place of a group of `width` bytes, over the first bytes of the list.
+std::array<qsizetype, 4> zerosAt(const QByteArray& bytes, int width)
+{
+    constexpr qsizetype kLooked = 4096;
+    std::array<qsizetype, 4> zeros{};
+    const qsizetype n = std::min(bytes.size(), kLooked);
+    for (qsizetype i = 0; i < n; ++i)
+        zeros[std::size_t(i % width)] += bytes.at(i) == '\0' ? 1 : 0;
+    return zeros;
+}
+
+// The encoding of a list that is neither UTF-8 nor Windows-1250, named: a byte order mark of
+// UTF-16 or UTF-32, or text whose every second (fourth) byte is zero, as a spreadsheet's
+// "Unicode text" is. A list holding zero bytes otherwise is no text. Empty for a text list.
+QString encodingOf(const QByteArray& bytes)
+{
+    if (bytes.startsWith(QByteArrayLiteral("\xFF\xFE\0\0")))
+        return QStringLiteral("UTF-32 LE");
+    if (bytes.startsWith(QByteArrayLiteral("\0\0\xFE\xFF")))
+        return QStringLiteral("UTF-32 BE");
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringLiteral("UTF-16 LE");
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16 BE");
+    if (!bytes.contains('\0'))
+        return {};
+    const qsizetype groups4 = std::min<qsizetype>(bytes.size(), 4096) / 4;
+    const std::array<qsizetype, 4> z4 = zerosAt(bytes, 4);
+    const auto most = [](qsizetype zeros, qsizetype of) { return of > 0 && zeros * 10 >= of * 9; };
+    if (most(z4[1], groups4) && most(z4[2], groups4) && most(z4[3], groups4))
+        return QStringLiteral("UTF-32 LE");
+    if (most(z4[0], groups4) && most(z4[1], groups4) && most(z4[2], groups4))
+        return QStringLiteral("UTF-32 BE");
+    const qsizetype pairs = std::min<qsizetype>(bytes.size(), 4096) / 2;
+    const std::array<qsizetype, 4> z2 = zerosAt(bytes, 2);
+    if (most(z2[1], pairs) && z2[0] * 10 < pairs)
+        return QStringLiteral("UTF-16 LE");
+    if (most(z2[0], pairs) && z2[1] * 10 < pairs)
+        return QStringLiteral("UTF-16 BE");
+    return QStringLiteral("?");
+}
+
+QString foreignEncoding(const QByteArray& bytes)
+{
+    const QString encoding = encodingOf(bytes);
+    if (encoding.isEmpty())
+        return {};
+    if (encoding == u'?')
+        return QStringLiteral("lista zawiera bajt zerowy (bajt %1) – to nie jest plik tekstowy; "
+                              "lista ma być w UTF-8 albo Windows-1250")
+            .arg(bytes.indexOf('\0') + 1);
+    return QStringLiteral("lista jest zapisana w kodowaniu %1 – ma być w UTF-8 albo Windows-1250 "
+                          "(w arkuszu: zapisz jako „CSV UTF-8”)")
+        .arg(encoding);
+}
+
 // The columns by name from the header; false with the reason in `error`.
 bool readHeader(const QStringList& header, QHash<QString, int>& column, bool& hasPoints,
                 QString& error)
@@ -436,6 +517,10 @@ BatchRow rowOf(const CsvRecord& record, int number, const QHash<QString, int>& c
 bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& list, QString& error)
 {
     list = {};
+    if (const QString other = foreignEncoding(bytes); !other.isEmpty()) {
+        error = other;
+        return false;
+    }
     const QString text = decodeList(bytes, list.utf8, list.byteOrderMark);
     const qsizetype endOfHeader =
         std::find_if(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; }) -

@@ -79,6 +79,9 @@ QString FileProblem::reason() const
                               "każdy może pisać – program nie zapisuje przez nie");
     case Kind::NotDataFile:
         return QStringLiteral("to nie jest plik danych kart – program go nie zastąpi");
+    case Kind::NotText:
+        return QStringLiteral("plik zawiera bajt zerowy (wiersz %1) – to nie jest plik tekstowy")
+            .arg(m_detail);
     case Kind::BadName:
         return QStringLiteral("nazwa pliku zawiera znak, którego nie da się przekazać systemowi "
                               "bez zmiany nazwy (bajt spoza UTF-8 albo znak NUL) – program nie "

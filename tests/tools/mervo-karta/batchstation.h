@@ -1,7 +1,8 @@
 #pragma once
 
 // What the tests of seria share: a station with the reader, the list, and an operator with a
-// stack of cards; the report's lines without their times; an issued card.
+// stack of cards; the report's lines without their times; an issued card, a blank one with
+// data put in.
 #include "toolrun.h"
 
 #include "czytniktestowy.h"
@@ -29,13 +30,27 @@ const QByteArray kOneRow = "numer;nazwa;nip;data_wazn\r\n"
 const QString kHeader =
     QStringLiteral("wiersz;numer;nazwa;wynik;roznice;poprzedni_numer;poprzednia_nazwa;czas");
 
-// An issued customer card: the sample card with this number and name.
+// An issued customer card: a blank card with this number and name.
 inline VirtualCard issuedCard(std::uint64_t number, const QByteArray& name852)
 {
-    VirtualCard card = VirtualReader::sampleCustomerCard();
+    VirtualCard card = VirtualReader::blankCustomerCard();
     bytes::putLe(number, card.customer.number.data(), 5);
     card.customer.name.fill(' ');
     std::copy(name852.begin(), name852.end(), card.customer.name.begin());
+    return card;
+}
+
+// `card` (a blank one unless given) with `nip` (blank-filled), `expiry` (six bytes, unless
+// empty) and `points` put in.
+inline VirtualCard blankWith(const QByteArray& nip, const QByteArray& expiry,
+                             const std::array<std::uint32_t, commands::kPointsRecords>& points = {},
+                             VirtualCard card = VirtualReader::blankCustomerCard())
+{
+    card.customer.nip.fill(' ');
+    std::copy(nip.begin(), nip.end(), card.customer.nip.begin());
+    if (!expiry.isEmpty())
+        std::copy(expiry.begin(), expiry.end(), card.customer.expiry.begin());
+    card.customer.points = points;
     return card;
 }
 

@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <csignal>
+
 Q_DECLARE_METATYPE(VirtualCard)
 
 namespace {
@@ -65,6 +68,69 @@ private slots:
         QVERIFY(s.tool.out.contains("Wiersze zapisane wcześniej według raportu, pomijam: 3."));
         QCOMPARE(reportLines(s.report).last(), "2;1002;JAN KOWALSKI;zapisano;;;");
         QCOMPARE(s.tool.out.last(), "Seria zakończona: zapisano 1 z 1 kart.");
+    }
+
+    // SIGTERM and SIGHUP stop a batch as Ctrl+C does: the card being written is finished and
+    // recorded, and the run ends with 128 and the signal's number. A second signal ends it at
+    // once: no reader command goes out after it, and the card it cut short is named as possibly
+    // half-written on the output and in the report.
+    void stoppedBySignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("secondAfter"); // commands since the first write; -1: none
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("result"); // of row 1, on the output and in the report
+        QTest::newRow("SIGTERM") << SIGTERM << -1 << 143 << QString();
+        QTest::newRow("SIGHUP") << SIGHUP << -1 << 129 << QString();
+        QTest::newRow("SIGINT") << SIGINT << -1 << 130 << QString();
+        QTest::newRow("SIGTERM, a second during the write")
+            << SIGTERM << 2 << 143
+            << "karta mogła zostać zapisana tylko częściowo; zapis karty przerwany drugim "
+               "sygnałem";
+        QTest::newRow("SIGHUP, a second during the read-back")
+            << SIGHUP << 6 << 129
+            << "karta zapisana, lecz nie sprawdzona; odczyt po zapisie przerwany drugim sygnałem";
+    }
+    void stoppedBySignals()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, secondAfter);
+        QFETCH(int, exit);
+        QFETCH(QString, result);
+        Station s;
+        // Commands since the first write of a card number (command 6); -1 before it.
+        const auto sinceWrite = [&s] {
+            const auto& log = s.reader.reader.log;
+            const auto first =
+                std::find_if(log.begin(), log.end(),
+                             [](const VirtualReader::Call& c) { return c.command == 6; });
+            return first == log.end() ? -1 : int(log.end() - first);
+        };
+        s.tool.stopSignal = [&] { return sinceWrite() > 0 ? signal : 0; };
+        s.tool.stopNow = [&] { return secondAfter >= 0 && sinceWrite() >= secondAfter; };
+        QCOMPARE(s.run({}), exit);
+        const QString label = QStringLiteral("Wiersz 1 (numer 1001, ANNA NOWAK): ");
+        const QString name = signal == SIGINT    ? QStringLiteral("Ctrl+C")
+                             : signal == SIGTERM ? QStringLiteral("sygnał SIGTERM")
+                                                 : QStringLiteral("sygnał SIGHUP");
+        const QStringList report = reportLines(s.report);
+        QCOMPARE(report.size(), 2);
+        if (result.isEmpty()) {
+            QVERIFY(s.tool.out.contains(label + "zapisano."));
+            QCOMPARE(report.last(), "1;1001;ANNA NOWAK;zapisano;;;");
+            QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1001});
+        } else {
+            QVERIFY2(s.tool.out.contains(label + "BŁĄD: " + result),
+                     qPrintable(s.tool.out.join('\n')));
+            QCOMPARE(report.last(), QStringLiteral("1;1001;ANNA NOWAK;błąd;\"%1\";;").arg(result));
+            QCOMPARE(sinceWrite(), secondAfter); // nothing went out after the second signal
+        }
+        QCOMPARE(s.tool.out.last(),
+                 QStringLiteral("Seria przerwana (%1); dalej: mervo-karta seria %2 --od %3")
+                         .arg(name, s.list)
+                         .arg(result.isEmpty() ? 2 : 1) +
+                     (result.isEmpty() ? QString()
+                                       : QStringLiteral(" (zapisze też wiersze z błędem: 1)")));
     }
 
     // Ctrl+C during the first card: the card is finished, the run ends; resumed with --od, the
@@ -131,6 +197,33 @@ private slots:
             << written + ";";
         QTest::newRow("nadpisana") << issuedCard(123456789012, jan) << true << QString()
                                    << written + "123456789012;JAN KOWALSKI ŁÓDŹ";
+        // Blank means blank: number 0 and no name are not enough.
+        std::array<std::uint32_t, commands::kPointsRecords> points{};
+        points.fill(5000);
+        QTest::newRow("NIP i punkty bez numeru")
+            << blankWith("999", {}, points) << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 0, NIP 999, punkty (Rekord 0: "
+               "5000, Rekord 1: 5000, Rekord 2: 5000, Rekord 3: 5000, Rekord 4: 5000, Rekord 5: "
+               "5000, Rekord 6: 5000, Rekord 7: 5000) – wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        QTest::newRow("jeden rekord punktów")
+            << blankWith({}, {}, {0, 0, 0, 0, 0, 1, 0, 0}) << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 0, punkty (Rekord 5: 1) – "
+               "wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        QTest::newRow("sama data ważności")
+            << blankWith({}, "260131") << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 0, datę ważności 26-01-31 – "
+               "wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        QTest::newRow("wydana karta z danymi")
+            << blankWith("1-2", "261231", {0, 9, 0, 0, 0, 0, 0, 0}, issuedCard(77, "AB")) << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 77, AB, NIP 1-2, datę ważności "
+               "26-12-31, punkty (Rekord 1: 9) – wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        // What a blank card may hold: a NIP of zeros, a date of zero bytes.
+        QTest::newRow("NIP z zer, data z bajtów zerowych")
+            << blankWith("0000000000", QByteArray(6, '\0')) << false << QString() << written + ";";
     }
     void onlyBlankCards()
     {
@@ -143,9 +236,9 @@ private slots:
         QCOMPARE(s.tool.err, warning.isEmpty() ? QStringList{} : QStringList{warning});
         QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1003});
         // Refused: taken out unchanged, the row on the blank card that followed.
-        QCOMPARE(s.issued.size(), std::size_t(overwrite ? 0 : 1));
-        if (!overwrite)
-            QCOMPARE(numberOf(s.issued[0]), numberOf(card));
+        QCOMPARE(s.issued.size(), std::size_t(warning.isEmpty() ? 0 : 1));
+        if (!warning.isEmpty())
+            QCOMPARE(s.issued[0].customer.nip, card.customer.nip); // taken out unchanged
         QCOMPARE(numberOf(s.reader.reader.card()), 1003u);
         QTEST(reportLines(s.report).last(), "reportLine");
     }
@@ -327,7 +420,7 @@ private slots:
         const qsizetype mark = lines.indexOf(QRegularExpression(".* seria: wiersz 1, numer 1$"));
         QVERIFY(mark > 0);
         const qsizetype write = lines.indexOf(QRegularExpression(".* RSSequenceMervo\\(6, .*"));
-        // The polls up to the card, then the blank check (number, name); the write's card check
+        // The polls up to the card, then the blank check (every field); the write's card check
         // opens the port again.
         const QStringList between = lines.mid(mark + 1, write - mark - 1);
         // The polls while the operator waits, the one that finds the card, the write's check.

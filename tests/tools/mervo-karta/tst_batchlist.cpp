@@ -105,6 +105,15 @@ private slots:
             << "1"
             << "Ωmega © Ω €" << nip << good << "" << true
             << QStringList{"nazwa: karta nie przechowa znaków „Ω”, „©”"};
+        // Characters that would not show inside quotes are named by their code.
+        QTest::newRow("znaki sterujące nazwane")
+            << "1"
+            << QStringLiteral("A\tB") + QChar(0) +
+                   QStringLiteral("C\x1B"
+                                  "D\u2003E")
+            << nip << good << "" << true
+            << QStringList{"nazwa: karta nie przechowa znaków U+0009 (tabulator), U+0000 (NUL), "
+                           "U+001B, U+2003"};
         // The dates a card takes: the current century, up to 18250 days after today.
         const QString cardRange =
             QStringLiteral("(od %1 do %2)")
@@ -270,7 +279,8 @@ private slots:
         QCOMPARE(list.rows[0].cardNumber, 11u);
         QCOMPARE(list.rows[1].row, 3);
         QCOMPARE(list.rows[1].name, QStringLiteral("DWA\nWIERSZE"));
-        QCOMPARE(list.rows[1].problems, QStringList{"nazwa: karta nie przechowa znaków „\n”"});
+        QCOMPARE(list.rows[1].problems,
+                 QStringList{"nazwa: karta nie przechowa znaków U+000A (nowy wiersz)"});
         QCOMPARE(list.rows[2].row, 4);
         QCOMPARE(list.rows[2].problems.first(), QStringLiteral("wiersz ma 3 pól, nagłówek 4"));
     }
@@ -300,6 +310,42 @@ private slots:
             << "kolumny punktów: potrzeba wszystkich od punkty0 do punkty7 albo żadnej";
         QTest::newRow("powtórzona kolumna") << QByteArray("numer;nazwa;nip;data_wazn;NUMER\n")
                                             << "kolumna numer powtórzona w nagłówku";
+        // A list in another encoding is named so, not read as a header of garbage.
+        const QString text = QStringLiteral("numer;nazwa;nip;data_wazn\r\n7;Łódź;;2027-01-02\r\n");
+        const auto utf16 = [&text](QSysInfo::Endian order, bool bom) {
+            QByteArray out = bom ? (order == QSysInfo::LittleEndian ? QByteArray("\xFF\xFE")
+                                                                    : QByteArray("\xFE\xFF"))
+                                 : QByteArray();
+            for (const QChar c : text) {
+                const char lo = char(c.unicode() & 0xFF);
+                const char hi = char(c.unicode() >> 8);
+                out += order == QSysInfo::LittleEndian ? lo : hi;
+                out += order == QSysInfo::LittleEndian ? hi : lo;
+            }
+            return out;
+        };
+        const auto named = [](const char* encoding) {
+            return QStringLiteral("lista jest zapisana w kodowaniu %1 – ma być w UTF-8 albo "
+                                  "Windows-1250 (w arkuszu: zapisz jako „CSV UTF-8”)")
+                .arg(QLatin1String(encoding));
+        };
+        QTest::newRow("UTF-16 LE ze znacznikiem")
+            << utf16(QSysInfo::LittleEndian, true) << named("UTF-16 LE");
+        QTest::newRow("UTF-16 BE ze znacznikiem")
+            << utf16(QSysInfo::BigEndian, true) << named("UTF-16 BE");
+        QTest::newRow("UTF-16 LE bez znacznika")
+            << utf16(QSysInfo::LittleEndian, false) << named("UTF-16 LE");
+        QTest::newRow("UTF-16 BE bez znacznika")
+            << utf16(QSysInfo::BigEndian, false) << named("UTF-16 BE");
+        QByteArray utf32("\xFF\xFE\0\0", 4);
+        for (const char32_t c : text.toUcs4())
+            utf32 += char(c & 0xFF) + QByteArray(1, char((c >> 8) & 0xFF)) + QByteArray(2, '\0');
+        QTest::newRow("UTF-32 LE ze znacznikiem") << utf32 << named("UTF-32 LE");
+        QTest::newRow("UTF-32 LE bez znacznika") << utf32.mid(4) << named("UTF-32 LE");
+        QTest::newRow("bajt zerowy w tekście")
+            << QByteArray("numer;nazwa;nip;data_wazn\n7;A\0B;;2027-01-02\n", 43)
+            << "lista zawiera bajt zerowy (bajt 30) – to nie jest plik tekstowy; lista ma być w "
+               "UTF-8 albo Windows-1250";
     }
     void badHeader()
     {
