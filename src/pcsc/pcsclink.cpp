@@ -115,6 +115,7 @@ KodBledu PcscLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p1*/, 
     }
     m_failures.erase(port);
     m_open = port;
+    m_lastCallOk = true;
     return 0;
 }
 
@@ -149,9 +150,12 @@ KodBledu PcscLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
         return kCodeNoCommunication;
     const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
     const ReaderEngine::Answer answer = m_engine.execute(command, sent);
-    if (const KodBledu code = afterCard(answer.code); code != 0)
-        return code;
-    return placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
+    KodBledu code = afterCard(answer.code);
+    if (code == 0) {
+        code = placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
+        m_lastCallOk = code == 0;
+    }
+    return code;
 }
 
 KodBledu PcscLink::afterCard(KodBledu code)
@@ -160,9 +164,18 @@ KodBledu PcscLink::afterCard(KodBledu code)
         // The reader or pcscd went away: the port is closed.
         fail(m_open, m_memory.problem());
         m_open = 0;
-        return kCodeNoCommunication;
+        code = kCodeNoCommunication;
     }
+    m_lastCallOk = code == 0;
     return code;
+}
+
+Capabilities PcscLink::capabilities(std::uint8_t port) const
+{
+    if (m_bindings.count(port) == 0)
+        return {};
+    return {Capability::ReaderName, Capability::StationNetwork, Capability::CardHeader,
+            Capability::CardFormat};
 }
 
 QString PcscLink::readerName(std::uint8_t port) const
