@@ -6,7 +6,7 @@
 #include "link/wrappers/progresslink.h"
 #include "link/wrappers/routinglink.h"
 #include "link/wrappers/tracinglink.h"
-#include "pcsc/pcsclink.h"
+#include "pcsc/systempcsc.h"
 #include "pcsc/pcscport.h"
 #include "platform/core/fileproblem.h"
 #include "serial/seriallink.h"
@@ -108,7 +108,7 @@ std::unique_ptr<LaczeCzytnika> LaczeCzytnika::zbuduj(const OpcjeLacza& opcje, QS
         l->m_wierzch = l->m_szeregowe.get();
         const PcscLink::Bindings wiazania = wiazaniaPcsc(opcje.porty);
         if (!wiazania.empty()) {
-            l->m_pcsc = std::make_unique<PcscLink>(wiazania, opcje.siec.value_or(0));
+            l->m_pcsc = std::make_unique<SystemPcscLink>(wiazania, opcje.siec.value_or(0));
             l->m_rozdzielacz = std::make_unique<RoutingLink>(*l->m_szeregowe);
             for (const auto& [com, poczatek] : wiazania)
                 l->m_rozdzielacz->route(com, *l->m_pcsc);
@@ -160,7 +160,7 @@ QString LaczeCzytnika::listaPortow() const
         tekst += liniaPortu(lacze, com, lacze.SerialPortPresent(com), siec) + QLatin1Char('\n');
 
     // Every PC/SC reader there is, bound to a port or not.
-    PcscLink wlasne({});
+    SystemPcscLink wlasne({});
     PcscLink& pcsc = m_pcsc ? *m_pcsc : wlasne;
     PortProblem problem = PortProblem::None;
     const QStringList czytniki = pcsc.readers(problem);

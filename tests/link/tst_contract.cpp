@@ -5,7 +5,7 @@
 // first two). Where an expectation cannot apply to a memory card the PC/SC rows say why.
 #include "card/bytes.h"
 #include "card/commands.h"
-#include "pcsc/pcsclink.h"
+#include "pcsc/systempcsc.h"
 #include "pcsccardsim.h"
 #include "serial/portmap.h"
 #include "serial/seriallink.h"
@@ -127,7 +127,7 @@ public:
 
 private:
     PcscCardSim m_sim;
-    PcscLink m_link;
+    SystemPcscLink m_link;
 };
 
 std::unique_ptr<Rig> makeRig(const QString& kind)

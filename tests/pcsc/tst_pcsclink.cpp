@@ -2,7 +2,7 @@
 // the card (run inside tests/support/pcsc-rig.sh): the card followed on an open port, the APDUs
 // it takes, cards of unknown format, a reader that refuses or stays mute, a card pulled out
 // between and during writes, two programs at one reader, and the trace of every APDU.
-#include "pcsc/pcsclink.h"
+#include "pcsc/systempcsc.h"
 
 #include "card/bytes.h"
 #include "card/cardlayout.h"
@@ -52,7 +52,7 @@ struct Rig
     }
 
     PcscCardSim sim;
-    PcscLink link;
+    SystemPcscLink link;
     QStringList apdus;
 };
 
@@ -270,7 +270,7 @@ private slots:
         Rig r;
         QVERIFY(r.open());
         QCOMPARE(r.status(), 0x43);
-        PcscLink other({{1, QStringLiteral("Virtual PCD")}});
+        SystemPcscLink other({{1, QStringLiteral("Virtual PCD")}});
         QVERIFY(other.SerialPortPresent(1)); // there, but busy
         QCOMPARE(other.iInitializePort(1, 19200, 2, 2), KodBledu(20));
         QCOMPARE(other.portFailure(1).problem, PortProblem::Busy);
@@ -301,7 +301,7 @@ private slots:
         Rig r({QStringLiteral("--insert"), QStringLiteral("unformatted")});
         QVERIFY(r.open());
         QCOMPARE(r.status(), 0x01);
-        QCOMPARE(r.link.engine().format(cardlayout::Format::Service), KodBledu(0));
+        QCOMPARE(r.link.formatCard(cardlayout::Format::Service), KodBledu(0));
         QCOMPARE(r.status(), 0x45);
         const QByteArray card = r.sim.dump();
         QCOMPARE(card.left(cardlayout::kServiceBytes),
