@@ -4,12 +4,13 @@
 
 #include "card/bytes.h"
 #include "card/cardfamily.h"
+#include "link/readerlink.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <vector>
+#include <functional>
 
 // What one APDU asks of a card, as its family's commands read it (the emulator's side).
 struct CardRequest
@@ -30,6 +31,11 @@ struct CardRequest
     int length = 0;
     QByteArray data;
 };
+
+// The way to the card a family's commands are given: one APDU out, its answer (data and status
+// word) back. Not 0 when no answer came: the card left, did not answer, or the reader or pcscd
+// went away (the memory has dealt with it; the code is the link's).
+using CardChannel = std::function<KodBledu(const QByteArray& command, QByteArray& answer)>;
 
 // A family of memory cards in a reader of the ACR38/ACR39 family: its profile
 // (card/cardfamily.h), the card type that selects it, the answers to reset its cards give, and
@@ -55,8 +61,10 @@ public:
 
     // The PC/SC memory's side, the APDUs it sends.
     [[nodiscard]] QByteArray selectCardType() const { return apdu::selectCardType(cardType()); }
-    // What goes to the card once after its card type was selected, before its first write.
-    [[nodiscard]] virtual std::vector<QByteArray> beforeWrites() const = 0;
+    // Readies the card for writes, once after its card type was selected, before its first
+    // write (I²C: the page size; a family with a code would present it here): 0, or the code
+    // that stops the write (kCodeCardRejected for an answer that refuses).
+    [[nodiscard]] virtual KodBledu beforeWrites(const CardChannel& card) const = 0;
     [[nodiscard]] virtual QByteArray read(int address, int count) const
     {
         return apdu::read(address, count);

@@ -50,9 +50,13 @@ QByteArray I2cCommands::atr() const
     return QByteArray("\x3B\x04I2C.", 6);
 }
 
-std::vector<QByteArray> I2cCommands::beforeWrites() const
+KodBledu I2cCommands::beforeWrites(const CardChannel& card) const
 {
-    return {i2c::selectPageSize(pageCode(profile().writePageBytes))};
+    QByteArray answer;
+    if (const KodBledu code = card(i2c::selectPageSize(pageCode(profile().writePageBytes)), answer);
+        code != 0)
+        return code;
+    return apdu::statusWord(answer) == apdu::kOk ? KodBledu(0) : kCodeCardRejected;
 }
 
 CardRequest I2cCommands::request(const apdu::Parts& c) const

@@ -32,6 +32,6 @@ public:
     [[nodiscard]] bool probed() const override { return true; }
     [[nodiscard]] QByteArray atr() const override;
     // The page size of the profile's write pages (8 bytes): a write never crosses a chip's page.
-    [[nodiscard]] std::vector<QByteArray> beforeWrites() const override;
+    [[nodiscard]] KodBledu beforeWrites(const CardChannel& card) const override;
     [[nodiscard]] CardRequest request(const apdu::Parts& command) const override;
 };

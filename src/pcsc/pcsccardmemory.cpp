@@ -242,11 +242,11 @@ KodBledu PcscCardMemory::write(int address, const QByteArray& bytes)
     if (first == end)
         return 0;
     if (!m_preparedForWrites) {
-        for (const QByteArray& command : m_family->beforeWrites()) {
-            QByteArray none;
-            if (const KodBledu code = exchange(command, none); code != 0)
-                return code;
-        }
+        const CardChannel card = [this](const QByteArray& command, QByteArray& answer) {
+            return transmit(command, answer);
+        };
+        if (const KodBledu code = m_family->beforeWrites(card); code != 0)
+            return code;
         m_preparedForWrites = true;
     }
     for (int at = first; at < end; at += apdu::kMaxBytes) {
@@ -281,30 +281,39 @@ KodBledu PcscCardMemory::writePart(int address, const QByteArray& part)
     return back == part ? KodBledu(0) : kCodeCardRejected;
 }
 
-// One APDU: its answer's data when the reader answered 90 00.
-KodBledu PcscCardMemory::exchange(const QByteArray& command, QByteArray& data, std::uint16_t* sw)
+// One APDU and its whole answer; not 0 when none came.
+KodBledu PcscCardMemory::transmit(const QByteArray& command, QByteArray& answer)
 {
+    answer.clear();
     if (!m_connected)
         return kCodeNoCard;
     ++counts.apdus;
-    QByteArray got;
-    const LONG rv = m_api.transmit(m_card, m_protocol, command, got);
+    const LONG rv = m_api.transmit(m_card, m_protocol, command, answer);
     const QString sent = m_family->shownCommand(command);
     if (rv != SCARD_S_SUCCESS) {
         note(QStringLiteral("APDU wysłano ") + sent);
         return failure(rv, "SCardTransmit");
     }
     note(QStringLiteral("APDU wysłano %1 odebrano %2")
-             .arg(sent, m_family->shownAnswer(command, got)));
+             .arg(sent, m_family->shownAnswer(command, answer)));
+    if (apdu::statusWord(answer) == 0)
+        return noAnswer(kCodeCardRejected);
+    if (std::uint8_t(command.at(1)) == apdu::kRead && apdu::statusWord(answer) == apdu::kOk)
+        ++counts.reads;
+    return 0;
+}
+
+// One APDU: its answer's data when the reader answered 90 00.
+KodBledu PcscCardMemory::exchange(const QByteArray& command, QByteArray& data, std::uint16_t* sw)
+{
+    QByteArray got;
+    if (const KodBledu code = transmit(command, got); code != 0)
+        return code;
     const std::uint16_t status = apdu::statusWord(got);
     if (sw != nullptr)
         *sw = status;
-    if (status == 0)
-        return noAnswer(kCodeCardRejected);
     if (status != apdu::kOk)
         return kCodeCardRejected;
     data = got.chopped(2);
-    if (std::uint8_t(command.at(1)) == apdu::kRead)
-        ++counts.reads;
     return 0;
 }

@@ -24,7 +24,7 @@
 // layout's bytes after the family's layout start, or for a card without a valid header the
 // family's largest card, until the card answers 6B 00). Later reads are answered from the
 // image. A write sends only the bytes that differ from the image, in one write APDU (255 bytes
-// at most each), after the family's commands before writes once per card session (I²C: the
+// at most each), after the family readied the card for writes once per card session (I²C: the
 // page size of 8 bytes; every card of the family has pages of 8 bytes or a multiple of 8, so a
 // page write never crosses the card's own page); never into the bytes the family keeps for
 // itself. On a family whose cards refuse writes silently every write is read back, and a write
@@ -93,6 +93,7 @@ private:
     [[nodiscard]] KodBledu recognise();
     [[nodiscard]] KodBledu load();
     [[nodiscard]] KodBledu writePart(int address, const QByteArray& part);
+    [[nodiscard]] KodBledu transmit(const QByteArray& command, QByteArray& answer);
     [[nodiscard]] KodBledu exchange(const QByteArray& command, QByteArray& data,
                                     std::uint16_t* sw = nullptr);
     [[nodiscard]] KodBledu failure(LONG rv, const char* call);
