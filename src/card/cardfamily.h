@@ -70,7 +70,7 @@ struct Profile
 // I²C EEPROM cards, 24C01 to 24C16 (1 to 16 Kbit): pages of 8 bytes up to 256-byte cards and
 // of 16 above, nothing reserved, the layout from address 0, writes without a code.
 inline constexpr std::array kI2cSizes{
-    Size{"24C01", 128, 8},   Size{"24C02", 256, 8},    Size{"24C04", 512, 16},
+    Size{"24C01", 128, 8},   Size{"24C02", 256, 8},   Size{"24C04", 512, 16},
     Size{"24C08", 1024, 16}, Size{"24C16", 2048, 16},
 };
 inline constexpr Profile kI2c{

@@ -41,9 +41,7 @@ public:
 class ImageMemory : public CardMemory
 {
 public:
-    explicit ImageMemory(const cardfamily::Profile& family = cardfamily::kI2c) : m_family(family)
-    {
-    }
+    explicit ImageMemory(const cardfamily::Profile& family = cardfamily::kI2c) : m_family(family) {}
 
     [[nodiscard]] KodBledu cardPresent(bool& present) override
     {

@@ -78,15 +78,15 @@ CardRequest I2cCommands::request(const apdu::Parts& c) const
         return r;
     }
     case apdu::kRead: {
-        CardRequest r = asked(Kind::Read, !c.data.isEmpty() || c.length == 0 ? apdu::kWrongLength
-                                                                               : 0);
+        CardRequest r =
+            asked(Kind::Read, !c.data.isEmpty() || c.length == 0 ? apdu::kWrongLength : 0);
         r.address = c.p1p2;
         r.length = c.length;
         return r;
     }
     case apdu::kWrite: {
-        CardRequest r = asked(
-            Kind::Write, c.data.size() != c.length || c.length == 0 ? apdu::kWrongLength : 0);
+        CardRequest r =
+            asked(Kind::Write, c.data.size() != c.length || c.length == 0 ? apdu::kWrongLength : 0);
         r.address = c.p1p2;
         r.length = c.length;
         r.data = c.data;

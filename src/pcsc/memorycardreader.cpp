@@ -180,8 +180,7 @@ QString MemoryCardReader::armFault(const QStringList& words)
     ApduFault f;
     f.target = target->second;
     f.nthCall = w->nthCall;
-    const std::optional<ApduFault::Kind> kind =
-        faultplan::kindOf<ApduFault::Kind>(kKindWords, *w);
+    const std::optional<ApduFault::Kind> kind = faultplan::kindOf<ApduFault::Kind>(kKindWords, *w);
     if (!kind || (*kind == ApduFault::Kind::Tear && f.target != Kind::Write))
         return QLatin1String(faultplan::kBadKind);
     f.kind = *kind;

@@ -32,6 +32,6 @@ public:
     [[nodiscard]] virtual LONG status(SCARDHANDLE card, DWORD& state, DWORD& protocol,
                                       QByteArray& atr) = 0;
     // SCardTransmit under `protocol`'s PCI: the answer's bytes into `answer`.
-    [[nodiscard]] virtual LONG transmit(SCARDHANDLE card, DWORD protocol,
-                                        const QByteArray& command, QByteArray& answer) = 0;
+    [[nodiscard]] virtual LONG transmit(SCARDHANDLE card, DWORD protocol, const QByteArray& command,
+                                        QByteArray& answer) = 0;
 };

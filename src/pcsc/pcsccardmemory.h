@@ -62,14 +62,8 @@ public:
 
     void setObserver(Observer observer) { m_observer = std::move(observer); }
 
-    // The commands of the card's family (the first family's before a card was recognised).
-    [[nodiscard]] const FamilyCommands& commands() const { return *m_family; }
-
     [[nodiscard]] KodBledu cardPresent(bool& present) override;
-    [[nodiscard]] const cardfamily::Profile& family() const override
-    {
-        return m_family->profile();
-    }
+    [[nodiscard]] const cardfamily::Profile& family() const override { return m_family->profile(); }
     [[nodiscard]] int size() override { return m_connected ? m_size : 0; }
     [[nodiscard]] KodBledu read(int address, int count, QByteArray& out) override;
     [[nodiscard]] KodBledu write(int address, const QByteArray& bytes) override;
@@ -112,10 +106,10 @@ private:
     SCARDHANDLE m_card = 0;
     DWORD m_protocol = 0;
     bool m_connected = false;
-    QByteArray m_atr;                       // the card's, once SCardStatus told it
-    const FamilyCommands* m_family;         // the card's, once recognised
-    bool m_started = false;                 // recognised, card type selected and image read in
-    bool m_preparedForWrites = false;       // since the card type was selected
-    QByteArray m_image;                     // the bytes read in so far
-    int m_size = 0;                         // the card's bytes as far as known
+    QByteArray m_atr;                 // the card's, once SCardStatus told it
+    const FamilyCommands* m_family;   // the card's once recognised, else the first family
+    bool m_started = false;           // recognised, card type selected and image read in
+    bool m_preparedForWrites = false; // since the card type was selected
+    QByteArray m_image;               // the bytes read in so far
+    int m_size = 0;                   // the card's bytes as far as known
 };

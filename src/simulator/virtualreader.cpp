@@ -185,8 +185,8 @@ VirtualReader::Answer VirtualReader::execute(std::uint8_t command, const QByteAr
 {
     log.push_back({command, sent});
 
-    const std::optional<Fault> due = m_faults.due(
-        [command](const Fault& f) { return f.command == 0 || f.command == command; });
+    const std::optional<Fault> due =
+        m_faults.due([command](const Fault& f) { return f.command == 0 || f.command == command; });
     Answer a;
     const bool corrupt = due && due->kind == Fault::Kind::Corrupt;
     if (due && !corrupt) {

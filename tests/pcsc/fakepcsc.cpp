@@ -151,8 +151,7 @@ LONG FakePcsc::listReaders(SCARDCONTEXT context, QStringList& readers)
     return readers.isEmpty() ? SCARD_E_NO_READERS_AVAILABLE : SCARD_S_SUCCESS;
 }
 
-LONG FakePcsc::getStatusChange(SCARDCONTEXT context, DWORD /*timeoutMs*/,
-                               SCARD_READERSTATE& state)
+LONG FakePcsc::getStatusChange(SCARDCONTEXT context, DWORD /*timeoutMs*/, SCARD_READERSTATE& state)
 {
     if (const LONG rv = begin(Call::GetStatusChange); rv != SCARD_S_SUCCESS)
         return rv;

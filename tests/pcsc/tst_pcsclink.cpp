@@ -238,7 +238,8 @@ struct CodedCard
             }
             const int number =
                 kCodedProfile.layoutStart + cardlayout::addressOf(commands::Data::CardNumber, 0);
-            const bool locked = numberLocked && p->p1p2 < number + 5 && p->p1p2 + p->length > number;
+            const bool locked =
+                numberLocked && p->p1p2 < number + 5 && p->p1p2 + p->length > number;
             if (p->ins == apdu::kWrite && (!verified || locked))
                 return apdu::answer(apdu::kOk);
             return std::nullopt;
@@ -424,13 +425,17 @@ private slots:
         QTest::addColumn<bool>("onWrite");
         for (const QString& b : backends()) {
             const QByteArray n = b.toLatin1();
-            QTest::addRow("%s: 6A 81 to the card type", n.constData()) << b << "select 1 sw 6A81" << false;
+            QTest::addRow("%s: 6A 81 to the card type", n.constData())
+                << b << "select 1 sw 6A81" << false;
             QTest::addRow("%s: 6A 81 to a read", n.constData()) << b << "read 1 sw 6A81" << false;
-            QTest::addRow("%s: no answer to a read", n.constData()) << b << "read 2 silent" << false;
+            QTest::addRow("%s: no answer to a read", n.constData())
+                << b << "read 2 silent" << false;
             QTest::addRow("%s: 6A 81 to a write", n.constData()) << b << "write 1 sw 6A81" << true;
             QTest::addRow("%s: 6B 00 to a write", n.constData()) << b << "write 1 sw 6B00" << true;
-            QTest::addRow("%s: no answer to a write", n.constData()) << b << "write 1 silent" << true;
-            QTest::addRow("%s: 6A 81 to the page size", n.constData()) << b << "page 1 sw 6A81" << true;
+            QTest::addRow("%s: no answer to a write", n.constData())
+                << b << "write 1 silent" << true;
+            QTest::addRow("%s: 6A 81 to the page size", n.constData())
+                << b << "page 1 sw 6A81" << true;
         }
     }
     void refused()
@@ -575,12 +580,12 @@ private slots:
         constexpr bool kCommand = false;
         row("no service", Call::EstablishContext, SCARD_E_NO_SERVICE, kOpen, 20, P::NoService,
             false);
-        row("service stopped", Call::ListReaders, SCARD_E_SERVICE_STOPPED, kOpen, 20,
-            P::NoService, false);
-        row("no readers", Call::ListReaders, SCARD_E_NO_READERS_AVAILABLE, kOpen, 20,
-            P::NoReader, false);
-        row("reader gone at connect", Call::Connect, SCARD_E_UNKNOWN_READER, kOpen, 20,
-            P::NoReader, false);
+        row("service stopped", Call::ListReaders, SCARD_E_SERVICE_STOPPED, kOpen, 20, P::NoService,
+            false);
+        row("no readers", Call::ListReaders, SCARD_E_NO_READERS_AVAILABLE, kOpen, 20, P::NoReader,
+            false);
+        row("reader gone at connect", Call::Connect, SCARD_E_UNKNOWN_READER, kOpen, 20, P::NoReader,
+            false);
         row("sharing violation", Call::Connect, SCARD_E_SHARING_VIOLATION, kOpen, 20, P::Busy,
             false);
         row("no card at connect", Call::Connect, SCARD_E_NO_SMARTCARD, kOpen, 0, P::None, true);
@@ -588,28 +593,25 @@ private slots:
             kCodeCardRejected, P::None, false);
         row("unknown result at open", Call::EstablishContext, SCARD_F_INTERNAL_ERROR, kOpen, 20,
             P::Other, false);
-        row("reader removed", Call::Transmit, SCARD_E_READER_UNAVAILABLE, kCommand, 20,
-            P::NoReader, false);
+        row("reader removed", Call::Transmit, SCARD_E_READER_UNAVAILABLE, kCommand, 20, P::NoReader,
+            false);
         row("reader gone at status", Call::Status, SCARD_E_READER_UNAVAILABLE, kCommand, 20,
             P::NoReader, false);
         row("pcscd gone", Call::Transmit, SCARD_E_NO_SERVICE, kCommand, 20, P::NoService, false);
-        row("stale handle", Call::Status, SCARD_E_INVALID_HANDLE, kCommand, 20, P::NoReader,
-            false);
+        row("stale handle", Call::Status, SCARD_E_INVALID_HANDLE, kCommand, 20, P::NoReader, false);
         row("no card", Call::Transmit, SCARD_E_NO_SMARTCARD, kCommand, 50, P::None, true);
         row("card removed", Call::Transmit, SCARD_W_REMOVED_CARD, kCommand, 50, P::None, true);
         row("card reset", Call::Transmit, SCARD_W_RESET_CARD, kCommand, 50, P::None, true);
         // Seen at SCardStatus, a card reset or put in afresh is connected again and read in.
         row("card reset at status", Call::Status, SCARD_W_RESET_CARD, kCommand, 0, P::None, true);
-        row("card unpowered", Call::Transmit, SCARD_W_UNPOWERED_CARD, kCommand, 50, P::None,
-            true);
-        row("timeout", Call::Transmit, SCARD_E_TIMEOUT, kCommand, kCodeCardRejected, P::None,
-            true);
+        row("card unpowered", Call::Transmit, SCARD_W_UNPOWERED_CARD, kCommand, 50, P::None, true);
+        row("timeout", Call::Transmit, SCARD_E_TIMEOUT, kCommand, kCodeCardRejected, P::None, true);
         row("unresponsive card", Call::Transmit, SCARD_W_UNRESPONSIVE_CARD, kCommand,
             kCodeCardRejected, P::None, true);
-        row("communication error", Call::Transmit, SCARD_F_COMM_ERROR, kCommand,
-            kCodeCardRejected, P::None, true);
-        row("not transacted", Call::Transmit, SCARD_E_NOT_TRANSACTED, kCommand,
-            kCodeCardRejected, P::None, true);
+        row("communication error", Call::Transmit, SCARD_F_COMM_ERROR, kCommand, kCodeCardRejected,
+            P::None, true);
+        row("not transacted", Call::Transmit, SCARD_E_NOT_TRANSACTED, kCommand, kCodeCardRejected,
+            P::None, true);
         row("unknown result", Call::Transmit, SCARD_F_INTERNAL_ERROR, kCommand, 20, P::Other,
             false);
     }
@@ -685,10 +687,10 @@ private slots:
         QTest::addColumn<QByteArray>("atr");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("select");
-        QTest::newRow("I2C, its ATR") << false << QByteArray("\x3B\x04I2C.", 6) << 0x43
-                                      << "FF A4 00 00 01 01";
-        QTest::newRow("I2C, no known ATR") << false << QByteArray("\x3B\x00", 2) << 0x43
-                                           << "FF A4 00 00 01 01";
+        QTest::newRow("I2C, its ATR")
+            << false << QByteArray("\x3B\x04I2C.", 6) << 0x43 << "FF A4 00 00 01 01";
+        QTest::newRow("I2C, no known ATR")
+            << false << QByteArray("\x3B\x00", 2) << 0x43 << "FF A4 00 00 01 01";
         QTest::newRow("coded, its ATR") << true << kCodedAtr << 0x01 << "FF A4 00 00 01 06";
         QTest::newRow("coded, no known ATR")
             << true << QByteArray("\x3B\x00", 2) << -int(kCodeCardRejected) << "FF A4 00 00 01 01";
