@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // What one APDU asks of a card, as its family's commands read it (the emulator's side).
 struct CardRequest
@@ -21,6 +22,7 @@ struct CardRequest
         PageSize,   // the page the writes that follow go in: `length` bytes
         Read,       // `length` bytes from `address`
         Write,      // `data` to `address`
+        Own,        // an instruction of the family's own (FamilyCommands::answerOwn)
         Unknown,    // an instruction the family does not have
     };
     Kind kind = Kind::Unknown;
@@ -30,6 +32,14 @@ struct CardRequest
     int address = 0;
     int length = 0;
     QByteArray data;
+};
+
+// What an emulated card of a family keeps beside its memory while it is played (a code
+// presented, tries left, locked bytes): the family's own kind of it.
+class CardState
+{
+public:
+    virtual ~CardState() = default;
 };
 
 // The way to the card a family's commands are given: one APDU out, its answer (data and status
@@ -87,4 +97,23 @@ public:
 
     // The emulator's side: what a command of class FFh asks of the card.
     [[nodiscard]] virtual CardRequest request(const apdu::Parts& command) const = 0;
+    // What a card of the family keeps beside its memory, as it goes in (none by default).
+    [[nodiscard]] virtual std::unique_ptr<CardState> newState() const { return nullptr; }
+    // The card powered up, reset or its card type selected: its state (newState's) as after
+    // that.
+    virtual void restart(CardState& /*state*/) const {}
+    // The answer to an instruction of the family's own, over the card's memory and state (null
+    // for a family that keeps none).
+    [[nodiscard]] virtual QByteArray answerOwn(const CardRequest& /*request*/,
+                                               QByteArray& /*memory*/, CardState* /*state*/) const
+    {
+        return apdu::answer(apdu::kUnknownIns);
+    }
+    // Whether the card carries out a write it was sent (a write it does not is answered
+    // 90 00 all the same, and changes nothing); `state` as for answerOwn.
+    [[nodiscard]] virtual bool takesWrite(const CardRequest& /*write*/,
+                                          const CardState* /*state*/) const
+    {
+        return true;
+    }
 };

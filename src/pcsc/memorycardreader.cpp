@@ -44,11 +44,14 @@ void MemoryCardReader::restart()
 {
     m_typeSelected = false;
     m_pageSize = m_family.profile().writePageBytes;
+    if (m_state)
+        m_family.restart(*m_state);
 }
 
 void MemoryCardReader::insertImage(const QByteArray& image)
 {
     m_memory = image;
+    m_state = m_family.newState();
     m_inContact = true;
     ++m_insertions;
     counts = {};
@@ -58,6 +61,7 @@ void MemoryCardReader::insertImage(const QByteArray& image)
 void MemoryCardReader::removeCard()
 {
     m_memory.reset();
+    m_state.reset();
     m_inContact = false;
     restart();
 }
@@ -139,9 +143,13 @@ QByteArray MemoryCardReader::run(const CardRequest& request, bool tear)
         if (request.address + request.length > size)
             return apdu::answer(apdu::kOutOfCard);
         ++counts.write;
-        counts.writtenBytes += request.length;
-        pageWrite(request.address, request.data, tear);
+        if (m_family.takesWrite(request, m_state.get())) {
+            counts.writtenBytes += request.length;
+            pageWrite(request.address, request.data, tear);
+        }
         return apdu::answer(apdu::kOk);
+    case Kind::Own:
+        return m_family.answerOwn(request, *m_memory, m_state.get());
     case Kind::SelectType:
     case Kind::Unknown:
         break;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // A fault of the emulated reader, among its APDUs.
@@ -47,7 +48,10 @@ struct ApduFault
 // - a read or write past the card's end is answered 6B 00 with nothing done; a command shorter
 //   than its header 67 00; another class 6E 00; an instruction the family has not 6D 00; what
 //   the family refuses as sent, its word (I²C: a length byte that does not fit the data
-//   67 00, a page size code outside 03..07 or another card type 6A 80).
+//   67 00, a page size code outside 03..07 or another card type 6A 80);
+// - a write the family's card does not carry out (FamilyCommands::takesWrite: no code
+//   presented, a locked byte) is answered 90 00 and changes nothing; the family's own
+//   instructions are answered by the family, over the card's memory and its state.
 class MemoryCardReader : public CardSlot
 {
 public:
@@ -85,6 +89,8 @@ public:
     [[nodiscard]] int insertions() const { return m_insertions; }
     [[nodiscard]] int pageSize() const { return m_pageSize; }
     [[nodiscard]] bool typeSelected() const { return m_typeSelected; }
+    // What the card keeps beside its memory, of its family's kind; null for none.
+    [[nodiscard]] CardState* cardState() { return m_state.get(); }
 
     // CardSlot: a card put in is not yet powered; a card pulled out by a fault stays in the
     // slot's memory (cardImage) until the next insert or remove.
@@ -120,6 +126,7 @@ private:
 
     const FamilyCommands& m_family;
     std::optional<QByteArray> m_memory;
+    std::unique_ptr<CardState> m_state;
     bool m_inContact = false;
     bool m_typeSelected = false;
     int m_pageSize = 0;

@@ -6,8 +6,8 @@
 #include "link/wrappers/progresslink.h"
 #include "link/wrappers/routinglink.h"
 #include "link/wrappers/tracinglink.h"
-#include "pcsc/systempcsc.h"
 #include "pcsc/pcscport.h"
+#include "pcsc/systempcsc.h"
 #include "platform/core/fileproblem.h"
 #include "serial/seriallink.h"
 

@@ -264,12 +264,6 @@ LONG FakePcsc::transmit(SCARDHANDLE card, DWORD /*protocol*/, const QByteArray& 
     Reader* r = cardOf(card, rv);
     if (r == nullptr)
         return rv;
-    if (r->card) {
-        if (const std::optional<QByteArray> own = r->card(command)) {
-            answer = *own;
-            return SCARD_S_SUCCESS;
-        }
-    }
     const MemoryCardReader::Response response = r->slot.transmit(command);
     if (response.outcome == MemoryCardReader::Outcome::Answered)
         answer = response.bytes;

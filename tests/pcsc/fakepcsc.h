@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <list>
 #include <map>
 #include <optional>
@@ -50,9 +49,6 @@ public:
         SimulatorControl control;
         // When set: the ATR the reader reports instead of the family's.
         std::optional<QByteArray> atr;
-        // When set: the card's answer to an APDU before the slot's; empty to let the slot
-        // answer (a card with instructions of its own).
-        std::function<std::optional<QByteArray>(const QByteArray& command)> card;
 
         int events = 0; // pcscd's count of card events
         int seenInsertions = 0;

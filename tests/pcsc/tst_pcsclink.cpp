@@ -172,6 +172,15 @@ const QByteArray kCode("\x5A\xA5\x3C", 3);
 const QByteArray kCodedAtr("\x3B\x04\xA2\x13\x10\x91", 6);
 const QByteArray kFactoryBytes("\xA2\x13\x10\x91", 4);
 
+// What a coded card keeps beside its memory: whether its code was presented since its card
+// type was selected, how often, and whether its card number is locked.
+struct CodedState : CardState
+{
+    bool verified = false;
+    int presented = 0;
+    bool numberLocked = false;
+};
+
 class CodedCommands final : public FamilyCommands
 {
 public:
@@ -210,48 +219,47 @@ public:
             r.kind = CardRequest::Kind::Read;
         } else if (c.ins == apdu::kWrite) {
             r.kind = CardRequest::Kind::Write;
+        } else if (c.ins == kPresentCode) {
+            r.kind = CardRequest::Kind::Own;
         }
         return r;
+    }
+    std::unique_ptr<CardState> newState() const override { return std::make_unique<CodedState>(); }
+    void restart(CardState& state) const override
+    {
+        static_cast<CodedState&>(state).verified = false;
+    }
+    QByteArray answerOwn(const CardRequest& r, QByteArray& /*memory*/,
+                         CardState* state) const override
+    {
+        auto* s = static_cast<CodedState*>(state);
+        ++s->presented;
+        s->verified = r.data == kCode;
+        return apdu::answer(s->verified ? 0x9007 : 0x9003);
+    }
+    // Writes with the code presented, except to a locked card number.
+    bool takesWrite(const CardRequest& w, const CardState* state) const override
+    {
+        const auto* s = static_cast<const CodedState*>(state);
+        const int number =
+            kCodedProfile.layoutStart + cardlayout::addressOf(commands::Data::CardNumber, 0);
+        const bool locked =
+            s->numberLocked && w.address < number + 5 && w.address + w.length > number;
+        return s->verified && !locked;
     }
 };
 
 const CodedCommands kCoded;
 const std::array<const FamilyCommands*, 2> kBothFamilies{&cardfamilies::first(), &kCoded};
 
-// The coded card's own behaviour over the emulated reader: its code presented since its card
-// type was selected lets writes through, except to its card number once `numberLocked`; any
-// other write is answered 90 00 and not done.
-struct CodedCard
+// A blank coded card put in the reader: the chip's bytes, then FFh; its state.
+CodedState& insertCodedCard(FakePcsc::Reader& reader)
 {
-    explicit CodedCard(FakePcsc::Reader& reader)
-    {
-        reader.card = [this](const QByteArray& c) -> std::optional<QByteArray> {
-            const std::optional<apdu::Parts> p = apdu::parse(c);
-            if (!p)
-                return std::nullopt;
-            if (p->ins == apdu::kSelectCardType)
-                verified = false;
-            if (p->ins == kPresentCode) {
-                ++presented;
-                verified = p->data == kCode;
-                return apdu::answer(verified ? 0x9007 : 0x9003);
-            }
-            const int number =
-                kCodedProfile.layoutStart + cardlayout::addressOf(commands::Data::CardNumber, 0);
-            const bool locked =
-                numberLocked && p->p1p2 < number + 5 && p->p1p2 + p->length > number;
-            if (p->ins == apdu::kWrite && (!verified || locked))
-                return apdu::answer(apdu::kOk);
-            return std::nullopt;
-        };
-        QByteArray blank(kCodedProfile.largest(), '\xFF');
-        blank.replace(0, kFactoryBytes.size(), kFactoryBytes);
-        reader.slot.insertImage(blank);
-    }
-    bool verified = false;
-    bool numberLocked = false;
-    int presented = 0;
-};
+    QByteArray blank(kCodedProfile.largest(), '\xFF');
+    blank.replace(0, kFactoryBytes.size(), kFactoryBytes);
+    reader.slot.insertImage(blank);
+    return *static_cast<CodedState*>(reader.slot.cardState());
+}
 
 using Call = FakePcsc::Call;
 
@@ -706,9 +714,8 @@ private slots:
         r.fake->families = kBothFamilies;
         r.link = r.fake->link({{kCom, kReader}});
         r.link->setApduObserver([&r](const QString& line) { r.apdus << line; });
-        std::optional<CodedCard> card;
         if (coded)
-            card.emplace(r.fake->reader);
+            (void)insertCodedCard(r.fake->reader);
         r.fake->reader.atr = atr;
         QVERIFY(r.open());
         QCOMPARE(r.status(), status);
@@ -734,7 +741,7 @@ private slots:
         r.fake->families = kBothFamilies;
         r.link = r.fake->link({{kCom, kReader}});
         r.link->setApduObserver([&r](const QString& line) { r.apdus << line; });
-        CodedCard card(r.fake->reader);
+        CodedState& card = insertCodedCard(r.fake->reader);
         QVERIFY(r.open());
         QCOMPARE(r.status(), 0x01);
         QCOMPARE(r.link->formatCard(cardlayout::Format::Customer), KodBledu(0));
