@@ -75,8 +75,11 @@ void FakePcsc::follow(Reader& r)
     r.seenPresent = present;
 }
 
-FakePcsc::Reader* FakePcsc::cardOf(SCARDHANDLE card, LONG& rv)
+FakePcsc::Reader* FakePcsc::cardOf(Call call, SCARDHANDLE card, LONG& rv)
 {
+    rv = begin(call);
+    if (rv != SCARD_S_SUCCESS)
+        return nullptr;
     const auto h = m_handles.find(card);
     if (!m_running) {
         rv = SCARD_E_NO_SERVICE;
@@ -205,10 +208,8 @@ LONG FakePcsc::connect(SCARDCONTEXT context, const char* readerName, DWORD /*sha
 LONG FakePcsc::reconnect(SCARDHANDLE card, DWORD /*share*/, DWORD /*protocols*/,
                          DWORD initialization, DWORD& protocol)
 {
-    if (const LONG rv = begin(Call::Reconnect); rv != SCARD_S_SUCCESS)
-        return rv;
     LONG rv = SCARD_S_SUCCESS;
-    Reader* r = cardOf(card, rv);
+    Reader* r = cardOf(Call::Reconnect, card, rv);
     if (r == nullptr)
         return rv;
     if (initialization == SCARD_RESET_CARD || initialization == SCARD_UNPOWER_CARD)
@@ -227,8 +228,8 @@ LONG FakePcsc::disconnect(SCARDHANDLE card, DWORD disposition)
     if (h == m_handles.end())
         return SCARD_E_INVALID_HANDLE;
     Reader* r = reader(h->second.reader);
-    LONG rv = SCARD_S_SUCCESS;
-    const bool cardThere = cardOf(card, rv) != nullptr;
+    const bool cardThere =
+        r != nullptr && r->slot.inContact() && r->slot.insertions() == h->second.insertion;
     m_handles.erase(h);
     if (r == nullptr)
         return SCARD_S_SUCCESS;
@@ -242,10 +243,8 @@ LONG FakePcsc::disconnect(SCARDHANDLE card, DWORD disposition)
 LONG FakePcsc::status(SCARDHANDLE card, DWORD& state, DWORD& protocol, QByteArray& atr)
 {
     atr.clear();
-    if (const LONG rv = begin(Call::Status); rv != SCARD_S_SUCCESS)
-        return rv;
     LONG rv = SCARD_S_SUCCESS;
-    Reader* r = cardOf(card, rv);
+    Reader* r = cardOf(Call::Status, card, rv);
     if (r == nullptr)
         return rv;
     state = SCARD_PRESENT | SCARD_POWERED | SCARD_SPECIFIC;
@@ -258,10 +257,8 @@ LONG FakePcsc::transmit(SCARDHANDLE card, DWORD /*protocol*/, const QByteArray& 
                         QByteArray& answer)
 {
     answer.clear();
-    if (const LONG rv = begin(Call::Transmit); rv != SCARD_S_SUCCESS)
-        return rv;
     LONG rv = SCARD_S_SUCCESS;
-    Reader* r = cardOf(card, rv);
+    Reader* r = cardOf(Call::Transmit, card, rv);
     if (r == nullptr)
         return rv;
     const MemoryCardReader::Response response = r->slot.transmit(command);

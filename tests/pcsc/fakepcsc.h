@@ -106,8 +106,9 @@ private:
     [[nodiscard]] LONG begin(Call call);
     // A context pcscd knows: SCARD_S_SUCCESS, or why not.
     [[nodiscard]] LONG known(SCARDCONTEXT context) const;
-    // The reader of a handle whose card is still there; null with `rv` saying why not.
-    [[nodiscard]] Reader* cardOf(SCARDHANDLE card, LONG& rv);
+    // A call on a handle begun (counted, a forced result taken): the reader of a handle whose
+    // card is still there; null with `rv` saying why not.
+    [[nodiscard]] Reader* cardOf(Call call, SCARDHANDLE card, LONG& rv);
     // Counts the card events since the last look.
     static void follow(Reader& reader);
 

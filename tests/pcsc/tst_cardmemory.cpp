@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -28,20 +29,8 @@ public:
     [[nodiscard]] virtual bool breakReader() = 0;
 };
 
-class ImageRig : public MemoryRig
-{
-public:
-    CardMemory& memory() override { return m_memory; }
-    void insert(const QByteArray& image) override { m_memory.insert(image); }
-    void remove() override { m_memory.remove(); }
-    std::optional<QByteArray> card() const override { return m_memory.image(); }
-    bool breakReader() override { return false; }
-
-private:
-    ImageMemory m_memory;
-};
-
-class FailingRig : public MemoryRig
+// A memory held in the process: the image memory, or the failing one.
+template <typename Memory> class InProcessRig : public MemoryRig
 {
 public:
     CardMemory& memory() override { return m_memory; }
@@ -50,12 +39,13 @@ public:
     std::optional<QByteArray> card() const override { return m_memory.image(); }
     bool breakReader() override
     {
-        m_memory.failFrom(1, kCodeNoCommunication);
-        return true;
+        if constexpr (std::is_same_v<Memory, FailingMemory>)
+            m_memory.failFrom(1, kCodeNoCommunication);
+        return std::is_same_v<Memory, FailingMemory>;
     }
 
 private:
-    FailingMemory m_memory;
+    Memory m_memory;
 };
 
 class PcscRig : public MemoryRig
@@ -86,10 +76,10 @@ private:
 std::unique_ptr<MemoryRig> makeRig(const QString& kind)
 {
     if (kind == QLatin1String("failing"))
-        return std::make_unique<FailingRig>();
+        return std::make_unique<InProcessRig<FailingMemory>>();
     if (kind == QLatin1String("pcsc"))
         return std::make_unique<PcscRig>();
-    return std::make_unique<ImageRig>();
+    return std::make_unique<InProcessRig<ImageMemory>>();
 }
 
 const QStringList kMemories{QStringLiteral("image"), QStringLiteral("failing"),
@@ -108,6 +98,14 @@ QByteArray cardBytes(char mark = 'A')
     QByteArray image(2048, '\xFF');
     image.replace(0x100, 4, QByteArray(4, mark));
     return image;
+}
+
+// Puts `image` in the reader and lets the memory see it.
+[[nodiscard]] bool takeCard(MemoryRig& rig, const QByteArray& image = cardBytes())
+{
+    rig.insert(image);
+    bool present = false;
+    return rig.memory().cardPresent(present) == 0 && present;
 }
 
 } // namespace
@@ -141,10 +139,7 @@ private slots:
         QFETCH(QString, kind);
         const auto rig = makeRig(kind);
         CardMemory& m = rig->memory();
-        rig->insert(cardBytes());
-        bool present = false;
-        QCOMPARE(m.cardPresent(present), KodBledu(0));
-        QVERIFY(present);
+        QVERIFY(takeCard(*rig));
         QCOMPARE(m.family().name, cardfamily::kI2c.name);
         QCOMPARE(m.size(), 2048);
         QByteArray out;
@@ -185,9 +180,7 @@ private slots:
         QFETCH(int, count);
         const auto rig = makeRig(kind);
         CardMemory& m = rig->memory();
-        rig->insert(cardBytes());
-        bool present = false;
-        QCOMPARE(m.cardPresent(present), KodBledu(0));
+        QVERIFY(takeCard(*rig));
         QByteArray out("untouched");
         const KodBledu code =
             write ? m.write(address, QByteArray(count, 'z')) : m.read(address, count, out);
@@ -203,17 +196,14 @@ private slots:
         QFETCH(QString, kind);
         const auto rig = makeRig(kind);
         CardMemory& m = rig->memory();
-        rig->insert(cardBytes('A'));
-        bool present = false;
-        QCOMPARE(m.cardPresent(present), KodBledu(0));
+        QVERIFY(takeCard(*rig, cardBytes('A')));
         rig->remove();
+        bool present = true;
         QCOMPARE(m.cardPresent(present), KodBledu(0));
         QVERIFY(!present);
         QByteArray out;
         QCOMPARE(m.read(0x100, 1, out), kCodeNoCard);
-        rig->insert(cardBytes('B'));
-        QCOMPARE(m.cardPresent(present), KodBledu(0));
-        QVERIFY(present);
+        QVERIFY(takeCard(*rig, cardBytes('B')));
         QCOMPARE(m.read(0x100, 1, out), KodBledu(0));
         QCOMPARE(out, QByteArray("B"));
     }
@@ -230,10 +220,9 @@ private slots:
         QFETCH(QString, kind);
         const auto rig = makeRig(kind);
         CardMemory& m = rig->memory();
-        rig->insert(cardBytes());
-        bool present = false;
-        QCOMPARE(m.cardPresent(present), KodBledu(0));
+        QVERIFY(takeCard(*rig));
         QVERIFY(rig->breakReader());
+        bool present = false;
         QCOMPARE(m.cardPresent(present), kCodeNoCommunication);
         QCOMPARE(*rig->card(), cardBytes());
     }
