@@ -18,10 +18,12 @@ enum class PortProblem
 };
 
 // The last failure on one port: the problem, the device it concerns and, for a permission
-// problem, the group that owns the device (the group to join).
+// problem, the group that owns the device (the group to join); for a serial port busy through
+// its lock file, where that file lies (it may have been left by a program that died).
 struct PortFailure
 {
     PortProblem problem = PortProblem::None;
     QString device;
     QString group;
+    QString lockFile;
 };

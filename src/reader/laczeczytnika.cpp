@@ -9,11 +9,14 @@
 #include "pcsc/pcscport.h"
 #include "pcsc/systempcsc.h"
 #include "platform/core/fileproblem.h"
+#include "platform/core/inplacefile.h"
 #include "serial/seriallink.h"
 
 #include <QCoreApplication>
 
 #include <cerrno>
+
+#include <unistd.h>
 
 CzytnikDemonstracyjny::CzytnikDemonstracyjny(KartaDemo karta, std::uint16_t siec)
 {
@@ -118,10 +121,18 @@ std::unique_ptr<LaczeCzytnika> LaczeCzytnika::zbuduj(const OpcjeLacza& opcje, QS
     l->m_spod = l->m_wierzch;
 
     if (!opcje.slad.isEmpty()) {
-        l->m_plikSladu.setFileName(opcje.slad);
-        if (!l->m_plikSladu.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // The files rule: a regular file or a new one, links only where it follows them.
+        int plik = -1;
+        QString cel;
+        FileProblem problem = openInPlace(opcje.slad, InPlace::Append, plik, cel);
+        if (problem.ok() && !l->m_plikSladu.open(plik, QIODevice::WriteOnly | QIODevice::Append,
+                                                 QFileDevice::AutoCloseHandle)) {
+            ::close(plik);
+            problem = FileProblem::fromErrno(EIO, true);
+        }
+        if (!problem.ok()) {
             blad = QStringLiteral("nie można otworzyć pliku śladu %1: %2")
-                       .arg(opcje.slad, FileProblem::fromErrno(errno, true).reason());
+                       .arg(opcje.slad, problem.reason());
             return nullptr;
         }
         l->m_slad = std::make_unique<TracingLink>(*l->m_wierzch, l->m_plikSladu,
@@ -165,7 +176,7 @@ QString LaczeCzytnika::listaPortow() const
     PortProblem problem = PortProblem::None;
     const QStringList czytniki = pcsc.readers(problem);
     if (czytniki.isEmpty()) {
-        const QString przyczyna = przyczynaProblemu({problem, {}, {}});
+        const QString przyczyna = przyczynaProblemu({problem, {}, {}, {}});
         return tekst + QStringLiteral("Czytniki PC/SC: brak") +
                (przyczyna.isEmpty() ? QString() : QStringLiteral(" (") + przyczyna + u')') + u'\n';
     }

@@ -58,6 +58,11 @@ QString przyczynaProblemu(const PortFailure& problem)
                               "-aG %1 $USER) i zaloguj się ponownie")
             .arg(problem.group);
     case PortProblem::Busy:
+        if (!problem.lockFile.isEmpty())
+            return QStringLiteral("urządzenie zajęte przez inny program albo przez blokadę portu, "
+                                  "którą zostawił przerwany program (plik %1; jeśli żaden "
+                                  "program nie używa portu, usuń ten plik)")
+                .arg(problem.lockFile);
         return QStringLiteral("urządzenie zajęte przez inny program");
     case PortProblem::NotSerial:
         return QStringLiteral("to nie jest port szeregowy");

@@ -1,11 +1,14 @@
 #include "seriallink.h"
 
 #include "card/commands.h"
+#include "portlock.h"
 #include "protocol.h"
 #include "serialprobe.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSerialPort>
 
@@ -373,14 +376,21 @@ KodBledu SerialLink::iInitializePort(std::uint8_t port, int baud, int /*p1*/, in
     d->port.setParity(QSerialPort::NoParity);
     d->port.setStopBits(QSerialPort::OneStop);
     d->port.setFlowControl(QSerialPort::NoFlowControl);
+    // An empty lock left by a run killed while it made it would keep the port "busy" for Qt's
+    // 30 s; once it is a few seconds old and nobody holds it, it goes.
+    const QString device = d->ports.device(port);
+    (void)removeEmptyStaleLock(device);
     if (!d->port.open(QIODevice::ReadWrite)) {
         // QSerialPort folds "in use" into its permission error; the device itself says more.
-        // A device that opens as a terminal here is held through a lock file of another
-        // program.
+        // A device that opens as a terminal here is held through a lock file: another
+        // program's, or one left behind, which the operator is told of.
         const bool locked = d->port.error() == QSerialPort::PermissionError;
-        PortFailure failure = probeSerialDevice(d->ports.device(port));
-        if (failure.problem == PortProblem::None)
+        PortFailure failure = probeSerialDevice(device);
+        if (failure.problem == PortProblem::None) {
             failure.problem = locked ? PortProblem::Busy : PortProblem::Other;
+            if (const QString lock = serialLockPath(device); locked && QFile::exists(lock))
+                failure.lockFile = QFileInfo(lock).canonicalFilePath();
+        }
         d->failures[port] = failure;
         return kCodeNoCommunication;
     }

@@ -45,7 +45,7 @@ QString sprawdzUrzadzenie(std::uint8_t com, const QString& urzadzenie, QStringLi
         }
         return QStringLiteral("--port %1=%2: %3")
             .arg(com)
-            .arg(urzadzenie, przyczynaProblemu({problemOfErrno(errno), urzadzenie, {}}));
+            .arg(urzadzenie, przyczynaProblemu({problemOfErrno(errno), urzadzenie, {}, {}}));
     }
     if (!S_ISCHR(st.st_mode))
         return QStringLiteral("--port %1=%2: to nie jest urządzenie znakowe (port szeregowy)")

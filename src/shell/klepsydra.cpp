@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <csignal>
+
 namespace {
 
 bool zdarzenieWejscia(QEvent::Type rodzaj)
@@ -68,12 +70,15 @@ public:
 
 int g_operacje = 0;
 BlokadaWejscia* g_blokada = nullptr;
+// g_operacje > 0, as a signal handler may read it.
+volatile std::sig_atomic_t g_trwa = 0;
 
 } // namespace
 
 Klepsydra::Klepsydra()
 {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    g_trwa = 1;
     if (g_operacje++ == 0) {
         g_blokada = new BlokadaWejscia;
         qApp->installEventFilter(g_blokada);
@@ -91,5 +96,11 @@ Klepsydra::~Klepsydra()
         g_blokada = nullptr;
     }
     --g_operacje;
+    g_trwa = g_operacje > 0 ? 1 : 0;
     QApplication::restoreOverrideCursor();
+}
+
+bool Klepsydra::trwa()
+{
+    return g_trwa != 0;
 }

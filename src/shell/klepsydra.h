@@ -14,4 +14,7 @@ public:
     ~Klepsydra();
     Klepsydra(const Klepsydra&) = delete;
     Klepsydra& operator=(const Klepsydra&) = delete;
+
+    // Whether an operation holds the hourglass now. Safe to ask from a signal handler.
+    [[nodiscard]] static bool trwa();
 };

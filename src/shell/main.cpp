@@ -1,8 +1,10 @@
 #include "argumenty.h"
 #include "paneldemo.h"
+#include "platform/core/commandline.h"
 #include "platform/widgets/qtprompts.h"
 #include "platform/widgets/translations.h"
 #include "reader/laczeczytnika.h"
+#include "sygnaly.h"
 #include "tfglowna.h"
 #include "zwyklykursor.h"
 
@@ -25,6 +27,32 @@ void blad(const QString& tekst)
     wypisz(stderr, QStringLiteral("mervo-edytor: ") + tekst + QLatin1Char('\n'));
 }
 
+// The window (and the demo panel beside it) over the reader link, until it closes: the exit code.
+int pokazOkno(LaczeCzytnika& lacze)
+{
+    QtPrompts qtPrompts;
+    ZwyklyKursor zwykly(qtPrompts);
+    // After SIGINT, SIGTERM or SIGHUP no box is shown any more.
+    BezOkienPoSygnale prompts(zwykly);
+    TfGlowna okno(lacze.lacze(), prompts);
+    qtPrompts.setParent(&okno);
+    Sygnaly sygnaly(okno);
+    okno.ustawSygnaly(&sygnaly);
+
+    if (const QScreen* ekran = okno.screen())
+        okno.move(ekran->availableGeometry().center() - okno.rect().center());
+    okno.show();
+
+    std::unique_ptr<PanelDemo> panel;
+    if (CzytnikDemonstracyjny* demo = lacze.demo()) {
+        panel = std::make_unique<PanelDemo>(*demo);
+        panel->move(okno.frameGeometry().topRight() + QPoint(8, 0));
+        panel->show();
+        okno.activateWindow();
+    }
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -32,6 +60,11 @@ int main(int argc, char* argv[])
     // The arguments are checked, and --help, --version and --porty answered, before any window
     // system is reached: they work on a machine without a display, and a wrong argument gets
     // its own message there too.
+    // Names as given: an argument Qt could not keep byte for byte is refused before anything.
+    if (const QString zly = nonUtf8Argument(argc, argv); !zly.isEmpty()) {
+        blad(zly);
+        return 2;
+    }
     QStringList argumenty;
     for (int i = 1; i < argc; ++i)
         argumenty << QString::fromLocal8Bit(argv[i]);
@@ -84,23 +117,5 @@ int main(int argc, char* argv[])
         blad(bladLacza);
         return 1;
     }
-    ReaderLink& czytnik = lacze->lacze();
-
-    QtPrompts qtPrompts;
-    ZwyklyKursor prompts(qtPrompts);
-    TfGlowna okno(czytnik, prompts);
-    qtPrompts.setParent(&okno);
-
-    if (const QScreen* ekran = okno.screen())
-        okno.move(ekran->availableGeometry().center() - okno.rect().center());
-    okno.show();
-
-    std::unique_ptr<PanelDemo> panel;
-    if (CzytnikDemonstracyjny* demo = lacze->demo()) {
-        panel = std::make_unique<PanelDemo>(*demo);
-        panel->move(okno.frameGeometry().topRight() + QPoint(8, 0));
-        panel->show();
-        okno.activateWindow();
-    }
-    return QApplication::exec();
+    return pokazOkno(*lacze);
 }

@@ -11,6 +11,7 @@ class Prompts;
 class StronaKlienta;
 class StronaSerwisowa;
 class StronaUstawien;
+class Sygnaly;
 
 namespace Ui {
 class TfGlowna;
@@ -45,6 +46,10 @@ public:
     void pokazStrone(QWidget* w);
     void przywrocStrone();
 
+    // Where a signal is heard (main sets it): a card operation signalled meanwhile ends the
+    // program once its card is done, saying what it finished, instead of its result boxes.
+    void ustawSygnaly(Sygnaly* sygnaly) { m_sygnaly = sygnaly; }
+
     // The bottom row.
     void bOdczytKarta1Click();
     void bZapisKartaPlik1Click();
@@ -70,6 +75,12 @@ private:
     // After a write and its read-back: the box listing where the card differs from what the
     // write sent, `uwaga` as its last line when given; nothing when the card holds all of it.
     void pokazRoznicePoZapisie(const Roznice& roznice, const QString& uwaga = {});
+    // After a card operation: when a signal came meanwhile, the program ends, `co` saying what
+    // the operation finished (true); otherwise false.
+    bool koniecPoSygnale(const QString& co);
+    // After a card write and its read-back, what a signal's end line says it finished.
+    [[nodiscard]] QString poZapisie(bool klient, bool odczytPrzerwany,
+                                    const Roznice& roznice) const;
 
     std::unique_ptr<Ui::TfGlowna> ui;
     Prompts& m_prompts;
@@ -80,4 +91,5 @@ private:
     bool m_zmianaProgramu = false;
     // The page to go back to after pokazStrone; -1: none remembered.
     int m_stronaDoPowrotu = -1;
+    Sygnaly* m_sygnaly = nullptr;
 };

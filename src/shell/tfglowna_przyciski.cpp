@@ -9,6 +9,7 @@
 #include "platform/core/title.h"
 #include "reader/roznice.h"
 #include "service/strona/stronaserwisowa.h"
+#include "sygnaly.h"
 
 namespace {
 
@@ -17,9 +18,44 @@ constexpr int kRoznicWOknie = 10;
 
 } // namespace
 
+// The card kind of the page showing, as the end line after a signal names it.
+namespace {
+
+QString karty(bool klient)
+{
+    return klient ? QStringLiteral("karty klienta") : QStringLiteral("karty serwisowej");
+}
+
+} // namespace
+
 void TfGlowna::bOdczytKarta1Click()
 {
-    static_cast<void>(odczytajKarte());
+    const bool klient = ui->TPageControl1->currentIndex() == StronaKlientaIdx;
+    const bool przerwany = odczytajKarte();
+    (void)koniecPoSygnale(
+        przerwany ? QStringLiteral("odczyt %1 przerwany błędem czytnika").arg(karty(klient))
+                  : QStringLiteral("zakończono odczyt %1").arg(karty(klient)));
+}
+
+bool TfGlowna::koniecPoSygnale(const QString& co)
+{
+    return m_sygnaly != nullptr && m_sygnaly->zakoncz(co);
+}
+
+QString TfGlowna::poZapisie(bool klient, bool odczytPrzerwany, const Roznice& roznice) const
+{
+    const QString zapisano = QStringLiteral("zakończono zapis %1").arg(karty(klient));
+    const QString bezPliku = QStringLiteral("; plik danych nie został zapisany");
+    if (odczytPrzerwany)
+        return zapisano + QStringLiteral("; odczyt po zapisie przerwany błędem czytnika") +
+               bezPliku;
+    if (roznice.isEmpty())
+        return zapisano + QStringLiteral(" i odczyt po zapisie: karta zgodna z danymi strony") +
+               bezPliku;
+    return zapisano +
+           QStringLiteral(" i odczyt po zapisie: karta różni się od danych strony (%1)")
+               .arg(opisyRoznic(roznice, kZapisano).join(QStringLiteral("; "))) +
+           bezPliku;
 }
 
 bool TfGlowna::odczytajKarte()
@@ -59,6 +95,11 @@ void TfGlowna::bZapisKartaPlik1Click()
     const bool przerwany =
         klient ? m_klient->ZapisKartyKlienta() : m_serwis->ZapisKartySerwisowej() != 0;
     if (przerwany) {
+        if (koniecPoSygnale(QStringLiteral("zapis %1 nie został dokończony (błąd czytnika albo "
+                                           "karta odrzucona) – karta mogła zostać zapisana tylko "
+                                           "częściowo")
+                                .arg(karty(klient))))
+            return;
         m_prompts.message(programTitle(), QStringLiteral("Zapis na kartę został przerwany"),
                           Prompts::Icon::None);
         return;
@@ -70,6 +111,10 @@ void TfGlowna::bZapisKartaPlik1Click()
     // write sent, so that a second write sends it again, and the file is left as it was.
     const bool odczytPrzerwany = odczytajKarte();
     const Roznice roznice = klient ? m_klient->roznicePoZapisie() : m_serwis->roznicePoZapisie();
+    // Signalled meanwhile: the card is written and read back; the program ends without the
+    // boxes and the save that would follow.
+    if (koniecPoSygnale(poZapisie(klient, odczytPrzerwany, roznice)))
+        return;
     if (odczytPrzerwany || roznice.isEmpty()) {
         pokazRoznicePoZapisie(roznice);
         BitBtn1Click();

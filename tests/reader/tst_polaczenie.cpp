@@ -24,6 +24,20 @@ class TestPolaczenie : public QObject
     Q_OBJECT
 
 private slots:
+    // A port busy through a lock file that may have been left behind says where it lies.
+    void zajetyPrzezBlokade()
+    {
+        const PortFailure problem{PortProblem::Busy,
+                                  QStringLiteral("/dev/pts/3"),
+                                  {},
+                                  QStringLiteral("/run/lock/LCK..pts_3")};
+        QCOMPARE(::opisProblemuPortu(1, problem),
+                 QStringLiteral("COM1 = /dev/pts/3: urządzenie zajęte przez inny program albo "
+                                "przez blokadę portu, którą zostawił przerwany program (plik "
+                                "/run/lock/LCK..pts_3; jeśli żaden program nie używa portu, usuń "
+                                "ten plik)"));
+    }
+
     void opisStatusu_data()
     {
         QTest::addColumn<int>("status");
@@ -162,7 +176,7 @@ private slots:
         QFETCH(int, problem);
         QFETCH(QString, urzadzenie);
         QFETCH(QString, grupa);
-        QTEST(::opisProblemuPortu(3, {PortProblem(problem), urzadzenie, grupa}), "linia");
+        QTEST(::opisProblemuPortu(3, {PortProblem(problem), urzadzenie, grupa, {}}), "linia");
     }
 
     // After a search the first port that exists but could not be used speaks; ports that are
@@ -185,9 +199,11 @@ private slots:
                                       QStringLiteral("BRAK PODŁACZONEGO CZYTNIKA")};
         QCOMPARE(polaczZCzytnikiem(lacze, true, "COM 1", true).linie, bezCzytnika);
 
-        lacze.problemy[4] = {PortProblem::Busy, QStringLiteral("/dev/ttyS3"), {}};
-        lacze.problemy[6] = {PortProblem::PermissionDenied, QStringLiteral("/dev/ttyS5"),
-                             QStringLiteral("dialout")};
+        lacze.problemy[4] = {PortProblem::Busy, QStringLiteral("/dev/ttyS3"), {}, {}};
+        lacze.problemy[6] = {PortProblem::PermissionDenied,
+                             QStringLiteral("/dev/ttyS5"),
+                             QStringLiteral("dialout"),
+                             {}};
         QCOMPARE(polaczZCzytnikiem(lacze, true, "COM 1", true).linie,
                  bezCzytnika + QStringList{"COM4 = /dev/ttyS3: urządzenie zajęte przez inny "
                                            "program"});

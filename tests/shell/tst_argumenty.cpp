@@ -1,11 +1,16 @@
 // The editor's command line through the built program: a wrong argument gets its own Polish
 // message and exit code 2 whether or not there is a display, a missing display one Polish line
 // and exit code 1, and --help, --version and --porty answer without a display.
+#include "plantedlink.h"
+#include "rawrun.h"
 #include "serial/pty.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -210,6 +215,68 @@ private slots:
         QCOMPARE(linie[4],
                  QStringLiteral("COM5 = /dev/ttyUSB-mervo-brak: brak (nie ma takiego urządzenia)"));
         QCOMPARE(linie[0].section(": ", 0, 0), QStringLiteral("COM1 = /dev/ttyS0"));
+    }
+
+    // A trace the files rule refuses (a device, a FIFO, a folder, a link another user planted
+    // at any depth of its path) ends the editor before its window with one Polish line: no
+    // warning of Qt's, nothing written where the link leads.
+    void sladOdrzucony_data()
+    {
+        QTest::addColumn<QString>("slad");    // "@": the test's folder
+        QTest::addColumn<bool>("dowiazanie"); // nobody plants @/S/d leading to @/cel first
+        QTest::addColumn<QString>("powod");
+        const QString zwykly = QStringLiteral("to nie jest zwykły plik");
+        QTest::newRow("/dev/full") << "/dev/full" << false << zwykly;
+        QTest::newRow("kolejka FIFO") << "@/fifo" << false << zwykly;
+        QTest::newRow("folder") << "@" << false << zwykly;
+        QTest::newRow("cudze dowiązanie do folderu")
+            << "@/S/d/slad.txt" << true
+            << "dowiązanie symboliczne innego użytkownika w folderze, do którego każdy może pisać "
+               "– program nie zapisuje przez nie";
+    }
+    void sladOdrzucony()
+    {
+        QFETCH(QString, slad);
+        QFETCH(bool, dowiazanie);
+        QFETCH(QString, powod);
+        QTemporaryDir katalog;
+        const QString sciezka = slad.replace(u'@', katalog.path());
+        const QString fifo = katalog.filePath("fifo");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QVERIFY(QDir().mkpath(katalog.filePath("cel")));
+        if (dowiazanie) {
+            if (::geteuid() != 0)
+                QSKIP("a link of another user needs root to make");
+            QVERIFY(makeSharedFolder(katalog.filePath("S")));
+            QVERIFY(plantLink(katalog.filePath("cel"), katalog.filePath("S/d")));
+        }
+        QProcess p;
+        QProcessEnvironment env = srodowisko(QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_katalog.path()); // no warning of its own
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MERVO_EDYTOR_PATH), {"--demo", "--slad", sciezka});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+                 QStringLiteral("mervo-edytor: nie można otworzyć pliku śladu %1: %2\n")
+                     .arg(sciezka, powod));
+        QVERIFY(QDir(katalog.filePath("cel")).isEmpty());
+    }
+
+    // An argument whose bytes are no UTF-8 is refused before anything, named with those bytes
+    // escaped; no file is made under another name.
+    void nazwaNieUtf8()
+    {
+        QTemporaryDir katalog;
+        const RawRun w =
+            runWithBytes(MERVO_EDYTOR_PATH, {"--demo", "--slad", "k\xFF\xFE.txt"}, katalog.path());
+        QCOMPARE(w.exit, 2);
+        QCOMPARE(QString::fromUtf8(w.err),
+                 QStringLiteral("mervo-edytor: argument „k\\xFF\\xFE.txt” nie jest tekstem UTF-8 "
+                                "(bajty spoza UTF-8 zapisano jako \\xNN); program nie użyje "
+                                "nazwy pliku, której nie może przekazać dokładnie tak, jak ją "
+                                "podano – zmień nazwę pliku\n"));
+        QVERIFY(QDir(katalog.path()).isEmpty());
     }
 
     // A good line with a window system that needs no display starts the editor: chosen by

@@ -1,6 +1,7 @@
 // The second, smaller line of the shell's file boxes: the file and why it could not be read or
 // written; the overwrite question naming the file. The boxes' own texts stay as they were.
 #include "oknotestowe.h"
+#include "plantedlink.h"
 
 #include "customer/karta/plikklienta.h"
 #include "service/karta/plikserwisowy.h"
@@ -68,6 +69,11 @@ private slots:
             << "Nie zapisano danych karty serwisowej do pliku"
             << "dowiązanie symboliczne innego użytkownika w folderze, do którego każdy może "
                "pisać – program nie zapisuje przez nie";
+        QTest::newRow("zapis klienta, cudze dowiązanie do folderu w głębi ścieżki")
+            << 0 << QByteArray("BitBtn1") << "cudze dowiazanie do folderu"
+            << "Nie zapisano danych karty klienta do pliku"
+            << "dowiązanie symboliczne innego użytkownika w folderze, do którego każdy może "
+               "pisać – program nie zapisuje przez nie";
         QTest::newRow("zapis klienta, OK") << 0 << QByteArray("BitBtn1") << "brak"
                                            << "Zapis danych karty klienta: OK"
                                            << "";
@@ -80,7 +86,20 @@ private slots:
         QFETCH(QString, przypadek);
         QFETCH(QString, powod);
         Stanowisko s(strona);
-        const QString plik = s.plik(strona);
+        QString plik = s.plik(strona);
+        if (przypadek == "cudze dowiazanie do folderu") {
+            // Planted by another user in a shared folder on the way, leading to root's folder:
+            // the save is refused before the overwrite question, the file there untouched.
+            if (::geteuid() != 0)
+                QSKIP("a link of another user needs root to make");
+            QVERIFY(QDir().mkpath(s.katalog.filePath("cel")));
+            QFile f(s.katalog.filePath("cel/klient.txt"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(makeSharedFolder(s.katalog.filePath("wspolny")));
+            QVERIFY(plantLink(s.katalog.filePath("cel"), s.katalog.filePath("wspolny/d")));
+            plik = NazwaPlikuKlienta = s.katalog.filePath("wspolny/d/klient.txt");
+        }
         if (przypadek == "folder")
             QVERIFY(QDir().mkpath(plik));
         else if (przypadek == "duzy" || przypadek == "serwisowy") {
@@ -117,6 +136,11 @@ private slots:
         if (przypadek == "cudze dowiazanie") {
             QVERIFY(QFileInfo(plik).isSymLink());
             QCOMPARE(QFileInfo(s.katalog.filePath("cel.txt")).size(), 0);
+        } else if (przypadek == "cudze dowiazanie do folderu") {
+            QVERIFY(QFileInfo(s.katalog.filePath("wspolny/d")).isSymLink());
+            QCOMPARE(QDir(s.katalog.filePath("cel")).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{"klient.txt"});
+            QCOMPARE(QFileInfo(s.katalog.filePath("cel/klient.txt")).size(), 0);
         }
     }
 

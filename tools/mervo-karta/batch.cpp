@@ -14,6 +14,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace cardtool {
 
 namespace {
@@ -36,7 +38,8 @@ bool loadList(const Session& s, BatchList& list)
         return false;
     }
     QString error;
-    const RowRules rules{!s.options.noNipCheck, QDate::currentDate(), s.options.allowExpired};
+    const RowRules rules{!s.options.noNipCheck, QDate::currentDate(), s.options.allowExpired,
+                         s.options.allowFormulas};
     if (!readBatchList(input.readAll(), rules, list, error)) {
         s.error(QStringLiteral("lista %1: %2").arg(file, error));
         return false;
@@ -81,24 +84,40 @@ bool openReport(const Session& s, const BatchList& list, Report& report)
 {
     const QString& file = s.options.file;
     const QString path = s.options.report.isEmpty() ? defaultReportPath(file) : s.options.report;
-    if (QFileInfo(path).absoluteFilePath() == QFileInfo(file).absoluteFilePath()) {
+    struct stat listFile = {};
+    struct stat reportFile = {};
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(file).absoluteFilePath() ||
+        (::stat(QFile::encodeName(file).constData(), &listFile) == 0 &&
+         ::stat(QFile::encodeName(path).constData(), &reportFile) == 0 &&
+         listFile.st_dev == reportFile.st_dev && listFile.st_ino == reportFile.st_ino)) {
         s.error(QStringLiteral("raport nie może zastąpić listy %1").arg(file));
         return false;
     }
     QString error;
-    if (!report.open(path, list.separator, list.utf8, list.byteOrderMark, error)) {
+    if (!report.open(path, list, error)) {
         s.error(error);
         return false;
     }
     s.info(QStringLiteral("Raport: %1").arg(path));
+    if (!report.fragment.isEmpty()) {
+        QString what = QStringLiteral("raport %1 kończył się niepełnym wierszem „%2” (zapis "
+                                      "przerwany); usunięto go")
+                           .arg(path, report.fragment);
+        if (report.fragmentRow > 0)
+            what += QStringLiteral(". Karta wiersza %1 mogła zostać zapisana: jeśli w czytniku "
+                                   "będzie karta z numerem tego wiersza, zostanie porównana z "
+                                   "wierszem, zanim cokolwiek zostanie zapisane")
+                        .arg(report.fragmentRow);
+        s.warning(what + u'.');
+    }
     return true;
 }
 
 // The bad rows told and added to the report, once per report: those it has already are only
-// named. The number of rows added.
-int reportInvalid(const Session& s, const BatchList& list, Report& report)
+// named. False, told, when the report could not take one: the run stops there.
+bool reportInvalid(const Session& s, const BatchList& list, Report& report, int& added)
 {
-    int added = 0;
+    added = 0;
     QStringList known;
     for (const BatchRow& row : list.rows) {
         if (row.problems.isEmpty())
@@ -109,19 +128,25 @@ int reportInvalid(const Session& s, const BatchList& list, Report& report)
         }
         tellProblems(s, row);
         ++added;
-        if (!report.add({row.row,
-                         row.number,
-                         row.name,
-                         Report::kInvalid,
-                         row.problems.join(QStringLiteral("; ")),
-                         {},
-                         {}}))
-            s.error(QStringLiteral("nie można dopisać wiersza %1 do raportu").arg(row.row));
+        const FileProblem problem = report.add({row.row,
+                                                row.number,
+                                                row.name,
+                                                Report::kInvalid,
+                                                row.problems.join(QStringLiteral("; ")),
+                                                {},
+                                                {}});
+        if (!problem.ok()) {
+            s.error(QStringLiteral("nie można dopisać wiersza %1 do raportu %2: %3; seria "
+                                   "zatrzymana, zanim zapisano jakąkolwiek kartę")
+                        .arg(row.row)
+                        .arg(report.path(), problem.reason()));
+            return false;
+        }
     }
     if (!known.isEmpty())
         s.info(QStringLiteral("Wiersze błędne, zgłoszone już w raporcie: %1.")
                    .arg(known.join(QStringLiteral(", "))));
-    return added;
+    return true;
 }
 
 // The good rows from --od on that the report does not show written.
@@ -162,7 +187,9 @@ int runBatch(const Session& s)
     Report report;
     if (!openReport(s, list, report))
         return kExitError;
-    const int newlyInvalid = reportInvalid(s, list, report);
+    int newlyInvalid = 0;
+    if (!reportInvalid(s, list, report, newlyInvalid))
+        return kExitError;
     const QList<const BatchRow*> rows = rowsToWrite(s, list, report);
     BatchCards cards(s, list, report);
     if (rows.isEmpty())

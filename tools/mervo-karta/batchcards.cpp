@@ -3,10 +3,14 @@
 #include "cardcommands.h"
 #include "session.h"
 
+#include "card/cardlayout.h"
+#include "customer/karta/bajtyklienta.h"
 #include "customer/karta/kartaklienta.h"
 #include "customer/karta/porownanieklienta.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace cardtool {
 
@@ -14,6 +18,9 @@ namespace {
 
 // Status polls in a row that may fail before the reader counts as gone.
 constexpr int kPollFailures = 3;
+
+// Where the expected value of a difference comes from when a card is compared with its row.
+const QString kWWierszu = QStringLiteral("w wierszu");
 
 // The page a row writes: its card number, date, texts and, when the list has them, its
 // points records (cbNadpisywanie checked).
@@ -36,6 +43,54 @@ QString rowList(const QList<int>& rows)
     for (const int r : rows)
         out << QString::number(r);
     return out.join(QStringLiteral(", "));
+}
+
+// The expiry date of a card nobody has issued: none (zero bytes) or the one formatting writes.
+bool blankDate(const QString& text)
+{
+    static const QString kFormatted =
+        cyfryNaTekstDaty(cardlayout::formattedImage({cardlayout::Format::Customer, 0})
+                             .mid(cardlayout::addressOf(commands::ExpiryDate, 0),
+                                  commands::layoutOf(commands::ExpiryDate).itemBytes));
+    if (text == kFormatted)
+        return true;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'\0' || c == u'-'; });
+}
+
+// A NIP a blank card may hold: none, or zeros.
+bool blankNip(const QString& nip)
+{
+    return std::all_of(nip.begin(), nip.end(), [](QChar c) { return c == u'0'; });
+}
+
+// A blank card: number 0, no name, no NIP (or zeros), no points in any record, and the
+// expiry date of a card nobody has issued. Anything else was put there by somebody.
+bool isBlank(const OdczytKlienta& card)
+{
+    const TDaneKlienta& d = card.dane;
+    return d.NumerKarty == 0 && d.NazwaKlienta.isEmpty() && blankNip(d.NIP) &&
+           std::all_of(d.Punkty.begin(), d.Punkty.end(), [](std::uint32_t p) { return p == 0; }) &&
+           blankDate(card.tekstDaty);
+}
+
+// What a card holds beyond its number and name, as the refusal goes on: ", NIP 999, datę
+// ważności 26-01-31, punkty (Rekord 0: 5000, Rekord 3: 12)"; empty when nothing.
+QString restHeld(const OdczytKlienta& card)
+{
+    const TDaneKlienta& d = card.dane;
+    QString out;
+    if (!blankNip(d.NIP))
+        out += QStringLiteral(", NIP %1").arg(d.NIP);
+    if (!blankDate(card.tekstDaty))
+        out += QStringLiteral(", datę ważności %1").arg(card.tekstDaty);
+    QStringList points;
+    for (int k = 0; k < commands::kPointsRecords; ++k) {
+        if (d.Punkty[k] != 0)
+            points << QStringLiteral("Rekord %1: %2").arg(k).arg(d.Punkty[k]);
+    }
+    if (!points.isEmpty())
+        out += QStringLiteral(", punkty (%1)").arg(points.join(QStringLiteral(", ")));
+    return out;
 }
 
 } // namespace
@@ -77,7 +132,7 @@ BatchCards::WaitEnd BatchCards::waitFor(Waiting what, TRodzajKarty& kind)
             if (present == (what == Waiting::ForCard))
                 return WaitEnd::Done;
         }
-        if (s.env.interrupted && s.env.interrupted())
+        if (s.stopSignal() != 0)
             return WaitEnd::Interrupted;
         if (s.options.waitSeconds > 0 && clock.elapsed() >= s.options.waitSeconds * 1000LL)
             return WaitEnd::TimedOut;
@@ -88,7 +143,7 @@ BatchCards::WaitEnd BatchCards::waitFor(Waiting what, TRodzajKarty& kind)
     }
 }
 
-QString BatchCards::refusal(TRodzajKarty kind, Previous& previous)
+QString BatchCards::refusal(const BatchRow& row, TRodzajKarty kind, Previous& previous)
 {
     if (kind != rkKlienta) {
         const WynikSprawdzenia check = sprawdzKarte(s.link, rkKlienta);
@@ -96,23 +151,30 @@ QString BatchCards::refusal(TRodzajKarty kind, Previous& previous)
         if (!check.ok)
             return opisOdmowy(check.komunikat);
     }
-    std::uint64_t number = 0;
-    QString name;
-    if (const KodBledu code = czytajNumerINazwe(s.link, number, name); code != 0) {
+    OdczytKlienta card;
+    if (const KodBledu code = czytajDaneKlienta(s.link, card.dane, card.tekstDaty); code != 0) {
         m_reopen = true;
         return QStringLiteral("nie można odczytać, co karta zawiera: %1").arg(readerError(code));
     }
-    if (number == 0 && name.isEmpty())
+    if (isBlank(card))
         return {};
-    const QString holds = name.isEmpty()
-                              ? QStringLiteral("karta ma już numer %1").arg(number)
-                              : QStringLiteral("karta ma już numer %1, %2").arg(number).arg(name);
+    const TDaneKlienta& held = card.dane;
+    if (held.NumerKarty == row.cardNumber) {
+        previous.ownCard = true;
+        return {};
+    }
+    const QString numberAndName = held.NazwaKlienta.isEmpty()
+                                      ? QStringLiteral("karta ma już numer %1").arg(held.NumerKarty)
+                                      : QStringLiteral("karta ma już numer %1, %2")
+                                            .arg(held.NumerKarty)
+                                            .arg(held.NazwaKlienta);
     // A card of this list, written by this run or an earlier one, is never written again.
-    if (const auto done = m_report.written.constFind(number); done != m_report.written.cend())
-        return holds + QStringLiteral(" (zapisana z wiersza %1)").arg(done.value());
+    if (const auto done = m_report.written.constFind(held.NumerKarty);
+        done != m_report.written.cend())
+        return numberAndName + QStringLiteral(" (zapisana z wiersza %1)").arg(done.value());
     if (!s.options.overwriteIssued)
-        return holds;
-    previous = {QString::number(number), name};
+        return numberAndName + restHeld(card);
+    previous = {QString::number(held.NumerKarty), held.NazwaKlienta};
     return {};
 }
 
@@ -123,7 +185,7 @@ BatchCards::WaitEnd BatchCards::waitForCard(const BatchRow& row, Previous& previ
         if (const WaitEnd end = waitFor(Waiting::ForCard, kind); end != WaitEnd::Done)
             return end;
         previous = {};
-        const QString why = refusal(kind, previous);
+        const QString why = refusal(row, kind, previous);
         if (why.isEmpty())
             return WaitEnd::Done;
         s.warning(
@@ -147,9 +209,11 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
     if (!result.gotowe()) {
         m_reopen = true;
         line.outcome = Report::kFailed;
-        line.details = customer::failure(result, QStringLiteral("zapis karty"));
-        // Commands sent before the failing one stay on the card.
-        if (result.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika)
+        const QString what = QStringLiteral("zapis karty");
+        line.details = s.whyNot(what, customer::failure(result, what));
+        // Commands sent before the failing one stay on the card; so do those before a second
+        // signal.
+        if (result.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika || s.stopNow())
             line.details.prepend(QStringLiteral("karta mogła zostać zapisana tylko częściowo; "));
         return line;
     }
@@ -159,8 +223,9 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
     if (!readBack.gotowe()) {
         m_reopen = true;
         line.outcome = Report::kFailed;
+        const QString what = QStringLiteral("odczyt po zapisie");
         line.details = QStringLiteral("karta zapisana, lecz nie sprawdzona; ") +
-                       customer::failure(readBack, QStringLiteral("odczyt po zapisie"));
+                       s.whyNot(what, customer::failure(readBack, what));
         return line;
     }
     const Roznice differences = roznicePoZapisie(written, card);
@@ -169,15 +234,75 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
     return line;
 }
 
-void BatchCards::record(const BatchRow& row, const ReportLine& line) const
+ReportLine BatchCards::ownCard(const BatchRow& row, const Previous& previous)
 {
-    if (!m_report.add(line))
-        s.error(QStringLiteral("nie można dopisać wiersza %1 do raportu").arg(row.row));
+    OdczytKlienta card;
+    const WynikKartyKlienta read = odczytajDaneKlienta(s.link, card);
+    s.progress({});
+    if (!read.gotowe()) {
+        m_reopen = true;
+        // A second signal: no write after it; the card stays as the earlier run left it.
+        if (s.stopNow())
+            return {row.row,
+                    QString::number(row.cardNumber),
+                    row.name,
+                    Report::kFailed,
+                    QStringLiteral("karta mogła zostać zapisana tylko częściowo; ") +
+                        interrupted(QStringLiteral("odczyt karty"), kCodeStopped),
+                    previous.number,
+                    previous.name};
+        s.info(QStringLiteral("%1: karta w czytniku ma numer tego wiersza, lecz nie można jej "
+                              "odczytać (%2) – zapisuję ją ponownie.")
+                   .arg(rowLabel(row), customer::failure(read, QStringLiteral("odczyt karty"))));
+        return write(row, previous);
+    }
+    const ZapisKlienta expected = postacZapisu(pageOf(row, m_list.hasPoints));
+    const Roznice differences = roznicePoZapisie(expected, card);
+    if (!differences.isEmpty()) {
+        s.info(QStringLiteral("%1: karta w czytniku ma numer tego wiersza, lecz różni się od "
+                              "niego (%2) – zapisuję ją ponownie.")
+                   .arg(rowLabel(row),
+                        opisyRoznic(differences, kWWierszu).join(QStringLiteral("; "))));
+        return write(row, previous);
+    }
+    s.info(QStringLiteral("%1: karta w czytniku ma już numer tego wiersza i zgadza się z nim w "
+                          "każdym polu (zapisana przez przerwane uruchomienie) – nie zapisuję "
+                          "jej ponownie.")
+               .arg(rowLabel(row)));
+    return {row.row,
+            QString::number(row.cardNumber),
+            row.name,
+            Report::kWritten,
+            QStringLiteral("karta zapisana wcześniej, zgodna z wierszem – nie zapisano jej "
+                           "ponownie"),
+            {},
+            {}};
+}
+
+bool BatchCards::record(const BatchRow& row, const ReportLine& line) const
+{
+    const FileProblem problem = m_report.add(line);
     if (line.outcome == Report::kWritten)
         s.result(rowLabel(row) + QStringLiteral(": zapisano."));
     else
         s.result(
             QStringLiteral("%1: %2: %3").arg(rowLabel(row), line.outcome.toUpper(), line.details));
+    if (problem.ok())
+        return true;
+    // The card is written (or may be, in part), and nothing says so: no other card before
+    // the report can say it.
+    const bool written = line.outcome == Report::kWritten || line.outcome == Report::kDiffers;
+    s.error(QStringLiteral("nie można dopisać wiersza %1 do raportu %2: %3")
+                .arg(row.row)
+                .arg(m_report.path(), problem.reason()));
+    s.error(QStringLiteral("%1: karta %2, lecz raport tego nie pokazuje; seria zatrzymana przed "
+                           "następną kartą. Karta tego wiersza zostanie przy wznowieniu porównana "
+                           "z wierszem, jeśli będzie w czytniku; %3")
+                .arg(rowLabel(row),
+                     written ? QStringLiteral("została zapisana")
+                             : QStringLiteral("mogła zostać zapisana"),
+                     resumeHint(row.row)));
+    return false;
 }
 
 QList<const BatchRow*> BatchCards::unwritten() const
@@ -213,8 +338,8 @@ int BatchCards::stop(WaitEnd end, Waiting what, int next) const
     case WaitEnd::Done:
         break;
     case WaitEnd::Interrupted:
-        s.result(QStringLiteral("Seria przerwana (Ctrl+C); %1").arg(hint));
-        return kExitInterrupted;
+        s.result(QStringLiteral("Seria przerwana (%1); %2").arg(signalName(s.stopSignal()), hint));
+        return signalExit(s.stopSignal());
     case WaitEnd::TimedOut:
         s.error(QStringLiteral("nie doczekano się %1 w ciągu %2 s; %3")
                     .arg(what == Waiting::ForCard ? QStringLiteral("włożenia karty")
@@ -274,13 +399,14 @@ int BatchCards::run(const QList<const BatchRow*>& rows, int newlyInvalid)
                             previous.name.isEmpty() ? QString()
                                                     : QStringLiteral(", ") + previous.name));
 
-        const ReportLine line = write(row, previous);
-        record(row, line);
+        const ReportLine line = previous.ownCard ? ownCard(row, previous) : write(row, previous);
+        if (!record(row, line))
+            return kExitError;
         writtenRows += line.outcome == Report::kWritten ? 1 : 0;
 
         const bool last = i + 1 == rows.size();
         const int next = last ? row.row + 1 : rows.at(i + 1)->row;
-        if (s.env.interrupted && s.env.interrupted())
+        if (s.stopSignal() != 0)
             return stop(WaitEnd::Interrupted, Waiting::ForCard, next);
         if (last)
             break;

@@ -38,11 +38,14 @@ private:
         TimedOut,
         ReaderGone,
     };
-    // What an issued card held before it was written over.
+    // What an issued card held before it was written over; or that it is the row's own card.
     struct Previous
     {
         QString number;
         QString name;
+        // The card holds the row's number: written by a run cut short before its line reached
+        // the report (or written in part), compared with the row before anything is written.
+        bool ownCard = false;
     };
 
     // Polls the reader until a card lies in it (ForCard) or none does (ForRemoval).
@@ -50,11 +53,15 @@ private:
     // Waits for a card this row may be written on. Done when one lies in the reader.
     [[nodiscard]] WaitEnd waitForCard(const BatchRow& row, Previous& previous);
     // Why the card in the reader must not take the row; empty when it may.
-    [[nodiscard]] QString refusal(TRodzajKarty kind, Previous& previous);
+    [[nodiscard]] QString refusal(const BatchRow& row, TRodzajKarty kind, Previous& previous);
     // Writes the row and reads the card back: the report's line.
     [[nodiscard]] ReportLine write(const BatchRow& row, const Previous& previous);
-    // Tells the row's outcome and adds it to the report.
-    void record(const BatchRow& row, const ReportLine& line) const;
+    // The row's own card (Previous::ownCard) read and compared with the row field by field:
+    // equal in every one, it is recorded as written and not written again; otherwise written.
+    [[nodiscard]] ReportLine ownCard(const BatchRow& row, const Previous& previous);
+    // Tells the row's outcome and adds it to the report. False, told, when the report could
+    // not take it: the run is to stop before another card.
+    [[nodiscard]] bool record(const BatchRow& row, const ReportLine& line) const;
     // The end of a run that cannot go on with row `next`: the exit code.
     [[nodiscard]] int stop(WaitEnd end, Waiting what, int next) const;
     // How to go on: the command resuming at the first row not written (never past a failed

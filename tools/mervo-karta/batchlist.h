@@ -44,23 +44,42 @@ struct BatchList
 struct RowRules
 {
     bool nipCheckDigit = true;
-    QDate today;               // the latest date a card read takes back is reckoned from it
-    bool allowExpired = false; // --pozwol-przeterminowane: a date before today is taken
+    QDate today;                // the latest date a card read takes back is reckoned from it
+    bool allowExpired = false;  // --pozwol-przeterminowane: a date before today is taken
+    bool allowFormulas = false; // --pozwol-formuly: a name or NIP may start as a formula does
 };
 
 // Reads and checks a list: UTF-8 (with or without a byte order mark) or, when the bytes are no
 // UTF-8, Windows-1250; fields separated by ';' when the header holds one, else by ','; quoted
-// fields as in RFC 4180; the header names the columns numer, nazwa, nip, data_wazn and
-// optionally all of punkty0..punkty7, in any order and letter case. False, with the reason in
-// `error`, for a list that cannot be taken at all (no header, a column missing or unknown);
-// a bad row is no such reason: its problems are in the row.
+// fields as in RFC 4180 (splitRecords: a stray quote is a problem of its row, a quote left open
+// or a stray one in the header refuses the list); the header names the columns numer, nazwa, nip,
+// data_wazn and optionally all of punkty0..punkty7, in any order and letter case. False, with the
+// reason in `error`, for a list that cannot be taken at all (no header, a column missing or
+// unknown); a bad row is no such reason: its problems are in the row.
 [[nodiscard]] bool readBatchList(const QByteArray& bytes, const RowRules& rules, BatchList& list,
                                  QString& error);
 
-// The text in the list's encoding and the list's fields, split into records (a quoted field
-// may hold separators, quotes doubled and line breaks).
+// One record of a CSV text: its fields, and those whose quotes break the rules.
+struct CsvRecord
+{
+    QStringList fields;
+    QList<qsizetype> badQuotes; // indexes into `fields`
+};
+struct CsvText
+{
+    QList<CsvRecord> records;
+    bool unclosed = false; // the last record's quoted field has no closing quote
+};
+
+// The text in the list's encoding and the list's fields, split into records: a field wholly
+// in quotes (blanks before and after them aside) may hold separators, quotes doubled and line
+// breaks; a quote anywhere else (inside an unquoted field, or text after the closing quote)
+// is kept in the field as it stands and the field named in `badQuotes`, never dropped.
 [[nodiscard]] QString decodeList(const QByteArray& bytes, bool& utf8, bool& byteOrderMark);
-[[nodiscard]] QList<QStringList> splitRecords(const QString& text, QChar separator);
+[[nodiscard]] CsvText splitRecords(const QString& text, QChar separator);
+
+// Whether a field would start a formula in a spreadsheet: it begins with =, +, - or @.
+[[nodiscard]] bool startsFormula(const QString& text);
 
 // Adds the problems of one row to it (not the repeats between rows, which readBatchList
 // adds), and sets its card number and date when they are good.

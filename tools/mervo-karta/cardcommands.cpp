@@ -14,10 +14,11 @@ bool serviceCardIn(TRodzajKarty kind)
     return (kind & ~rkBlednaSiec) == rkSerwisowa;
 }
 
-// zapisz and porownaj: a readable data file, the reader, then the routine of the file's kind
-// (of the card's kind when the file holds both).
+// zapisz and porownaj: a readable data file (and what `fileChecked` asks of it), the reader, then
+// the routine of the file's kind (of the card's kind when the file holds both).
 int runWithFile(const Session& session, int (*customerRoutine)(const Session&),
-                int (*serviceRoutine)(const Session&))
+                int (*serviceRoutine)(const Session&),
+                bool (*fileChecked)(const Session&, FileKind) = nullptr)
 {
     const QString& file = session.options.file;
     if (!checkLoadable(session, file))
@@ -29,6 +30,8 @@ int runWithFile(const Session& session, int (*customerRoutine)(const Session&),
                 .arg(file));
         return kExitError;
     }
+    if (fileChecked && !fileChecked(session, kindOfFile))
+        return kExitError;
     TRodzajKarty kind = rkBrakKarty;
     if (!session.findReader(kind))
         return kExitError;
@@ -46,6 +49,8 @@ QString refusal(const QString& what, const QString& checkText)
 
 QString interrupted(const QString& what, KodBledu code, bool inRecords)
 {
+    if (code == kCodeStopped)
+        return QStringLiteral("%1 przerwany drugim sygnałem").arg(what);
     return QStringLiteral("%1 przerwany%2: %3")
         .arg(what, inRecords ? QStringLiteral(" na rekordach punktów") : QString(),
              readerError(code));
@@ -65,7 +70,7 @@ int runRead(const Session& session)
 
 int runWrite(const Session& session)
 {
-    return runWithFile(session, customer::write, service::write);
+    return runWithFile(session, customer::write, service::write, customer::checkPoints);
 }
 
 int runCompare(const Session& session)

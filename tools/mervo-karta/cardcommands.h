@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datafiles.h"
+
 #include "customer/karta/kartaklienta.h"
 #include "link/readerlink.h"
 
@@ -19,6 +21,10 @@ struct Session;
 // already formatted unless --nadpisz, formats the card and checks the header it then has.
 [[nodiscard]] int runFormat(const Session& session);
 
+// Not a reader's code: the tool's own, for a reader command that a second signal kept from going
+// out (the run is to end at once).
+inline constexpr KodBledu kCodeStopped = 240;
+
 // Why a card routine did not get through, `what` naming it ("zapis karty klienta"): the card
 // check refused the card (the text of its box, empty when it shows none), or a reader command
 // failed (`inRecords`: on a points record).
@@ -30,6 +36,11 @@ namespace customer {
 [[nodiscard]] int read(const Session& session);
 [[nodiscard]] int write(const Session& session);
 [[nodiscard]] int compare(const Session& session);
+// zapisz --punkty, before the reader: true when every points record of the file's section
+// "punkty" is digits only, 0 to kMaksPunktow (a missing key or an empty value is 0); otherwise
+// false, each bad record told by its key. A customer file without the section is told here; a
+// file of both kinds may still go to a service card, and passes.
+[[nodiscard]] bool checkPoints(const Session& session, FileKind kind);
 
 // Why a read or write of a card did not get through; `what` names it ("zapis karty klienta").
 [[nodiscard]] QString failure(const WynikKartyKlienta& outcome, const QString& what);

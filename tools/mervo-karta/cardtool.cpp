@@ -5,15 +5,56 @@
 #include "options.h"
 #include "session.h"
 
+#include "link/wrappers/forwardinglink.h"
 #include "platform/core/dates.h"
 #include "reader/karta.h"
 #include "reader/laczeczytnika.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace cardtool {
 
 namespace {
+
+// The reader link as the run sees it: once a second signal has asked the run to end at once,
+// no reader command goes out; each is refused with kCodeStopped, so that the routine under way
+// ends as after a failing command and tells what it did not finish.
+class StoppableLink : public ForwardingLink
+{
+public:
+    StoppableLink(ReaderLink& inner, std::function<bool()> stopNow)
+        : ForwardingLink(inner), m_stopNow(std::move(stopNow))
+    {
+    }
+    [[nodiscard]] KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override
+    {
+        return stopped() ? kCodeStopped : ForwardingLink::iInitializePort(port, baud, p1, p2);
+    }
+    [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
+                                           std::uint8_t sendLen, std::uint8_t reply2Len,
+                                           Buffer& reply, Buffer& reply2,
+                                           const Buffer& send) override
+    {
+        return stopped() ? kCodeStopped
+                         : ForwardingLink::RSSequenceMervo(command, replyLen, sendLen, reply2Len,
+                                                           reply, reply2, send);
+    }
+    [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override
+    {
+        return stopped() ? kCodeStopped : ForwardingLink::readCardHeader(header);
+    }
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override
+    {
+        return stopped() ? kCodeStopped : ForwardingLink::formatCard(format);
+    }
+
+private:
+    [[nodiscard]] bool stopped() const { return m_stopNow && m_stopNow(); }
+
+    std::function<bool()> m_stopNow;
+};
 
 // The operator of a demo batch: a fresh blank customer card whenever a card is awaited, the
 // card out when asked for.
@@ -115,11 +156,13 @@ int run(const QStringList& arguments, const Environment& environment)
     }
 
     LaczeCzytnika* links = link.get();
-    const Session session{o, env, link->lacze(),
+    StoppableLink reader(link->lacze(), env.stopNow);
+    const Session session{o, env, reader,
                           [links](const QString& text) { links->notatkaSladu(text); }};
     const int code = dispatch(session);
     session.progress({});
-    return code;
+    // A run a second signal ended at once ends with that signal's code, whatever it was doing.
+    return session.stopNow() ? signalExit(session.stopSignal()) : code;
 }
 
 } // namespace cardtool

@@ -8,6 +8,7 @@
 #include "customer/karta/plikklienta.h"
 #include "customer/karta/porownanieklienta.h"
 
+#include "platform/core/numbers.h"
 #include "reader/limity.h"
 
 #include <QDate>
@@ -33,6 +34,50 @@ QString failure(const WynikKartyKlienta& outcome, const QString& what)
 
 namespace {
 
+// What is wrong with each points text of the section "punkty" that zapisz --punkty would put
+// onto the card: digits only, 0 to kMaksPunktow, in the words of the batch list's points check.
+// Empty (a missing key reads as "0", an empty value as "") is 0. Blanks around a value are gone
+// already (the profile file trims them); blanks inside quotes, a sign, hexadecimal and overflow are
+// no points.
+QStringList pointsProblems(const std::array<QString, commands::kPointsRecords>& points)
+{
+    QStringList out;
+    for (int k = 0; k < commands::kPointsRecords; ++k) {
+        const QString& text = points[k];
+        if (text.isEmpty())
+            continue;
+        const QString key = plikklienta::kluczRekordu(k);
+        const std::optional<std::uint64_t> value = parseDigits(text);
+        if (!value)
+            out << QStringLiteral("%1: „%2” nie jest liczbą całkowitą bez znaku").arg(key, text);
+        else if (*value > std::uint64_t(kMaksPunktow))
+            out << QStringLiteral("%1: %2 to więcej niż %3, najwięcej punktów, jakie "
+                                  "przyjmuje edytor kart")
+                       .arg(key, text)
+                       .arg(kMaksPunktow);
+    }
+    return out;
+}
+
+// zapisz --punkty: true when the card can take every points text as it stands; otherwise
+// false, each bad record told by its key.
+bool pointsTaken(const Session& s, const std::array<QString, commands::kPointsRecords>& points)
+{
+    const QStringList problems = pointsProblems(points);
+    if (!problems.isEmpty())
+        s.error(QStringLiteral("plik %1, sekcja „%2”: %3; nic nie zapisano na kartę")
+                    .arg(s.options.file, plikklienta::kSekcjaPunkty,
+                         problems.join(QStringLiteral("; "))));
+    return problems.isEmpty();
+}
+
+bool missingPoints(const Session& s)
+{
+    s.error(QStringLiteral("plik %1 nie ma sekcji „%2” (--punkty)")
+                .arg(s.options.file, plikklienta::kSekcjaPunkty));
+    return false;
+}
+
 // The page as a data file holds it: number, date and texts; with `points` also the section
 // "punkty". False, told, when the file lacks what is asked for.
 bool loadFile(const Session& s, ZawartoscStronyKlienta& page, bool points, bool& hasPoints)
@@ -43,19 +88,14 @@ bool loadFile(const Session& s, ZawartoscStronyKlienta& page, bool points, bool&
         return false;
     }
     hasPoints = wczytajPunktyKlienta(s.options.file, page);
-    if (points && !hasPoints) {
-        s.error(QStringLiteral("plik %1 nie ma sekcji „%2” (--punkty)")
-                    .arg(s.options.file, plikklienta::kSekcjaPunkty));
-        return false;
-    }
-    return true;
+    return !points || hasPoints || missingPoints(s);
 }
 
 // The card as it stands, after the card check. False, told, when the read did not get it all.
 bool readCard(const Session& s, OdczytKlienta& card, const QString& what)
 {
     const WynikKartyKlienta outcome = odczytajDaneKlienta(s.link, card);
-    return s.gotThrough(outcome.gotowe(), failure(outcome, what));
+    return s.gotThrough(outcome.gotowe(), s.whyNot(what, failure(outcome, what)));
 }
 
 // Records above the editor's points limit, as "Rekord 3: 4000000000".
@@ -86,7 +126,8 @@ int read(const Session& s)
     const QDate today = QDate::currentDate();
     ZawartoscStronyKlienta page = pustaStronaKlienta(today);
     const WynikKartyKlienta outcome = odczytajKarteKlienta(s.link, page, zakresDatyWaznosci(today));
-    if (!s.gotThrough(outcome.gotowe(), failure(outcome, QStringLiteral("odczyt karty klienta"))))
+    const QString what = QStringLiteral("odczyt karty klienta");
+    if (!s.gotThrough(outcome.gotowe(), s.whyNot(what, failure(outcome, what))))
         return kExitError;
     // Checked again at the save: the file may have changed while the card was read.
     const QString& file = s.options.file;
@@ -105,25 +146,32 @@ int write(const Session& s)
     if (!loadFile(s, page, s.options.points, hasPoints))
         return kExitError;
     page.cbNadpisywanie = s.options.points;
-    // Points the editor could not take are not put onto a card.
-    if (const QStringList above = aboveLimit(page.lvRekordyPunktowe);
-        s.options.points && !above.isEmpty()) {
-        s.error(
-            QStringLiteral("plik %1, sekcja „%2”: %3 – więcej niż %4 punktów, najwięcej, ile "
-                           "przyjmuje edytor kart; nic nie zapisano na kartę")
-                .arg(s.options.file, plikklienta::kSekcjaPunkty, above.join(QStringLiteral(", ")))
-                .arg(kMaksPunktow));
+    // Points the card could not take as they stand were refused before the reader
+    // (checkPoints); the file cannot have changed past that unnoticed.
+    if (s.options.points && !pointsTaken(s, page.lvRekordyPunktowe))
         return kExitError;
-    }
 
     const ZapisKlienta written = postacZapisu(page);
     const WynikKartyKlienta outcome = zapiszKarteKlienta(s.link, page);
-    if (!s.gotThrough(outcome.gotowe(), failure(outcome, QStringLiteral("zapis karty klienta"))))
+    const QString what = QStringLiteral("zapis karty klienta");
+    if (!s.gotThrough(outcome.gotowe(), s.whyNot(what, failure(outcome, what))))
         return kExitError;
     OdczytKlienta card;
     if (!readCard(s, card, QStringLiteral("odczyt karty po zapisie")))
         return kExitError;
     return s.writeVerified(roznicePoZapisie(written, card));
+}
+
+bool checkPoints(const Session& s, FileKind kind)
+{
+    if (!s.options.points || kind == FileKind::Service)
+        return true;
+    ZawartoscStronyKlienta page = pustaStronaKlienta(QDate::currentDate());
+    // A file of both kinds may go to a service card, which takes no points: its missing
+    // section is told only when a customer card is to be written.
+    if (!wczytajPunktyKlienta(s.options.file, page))
+        return kind == FileKind::Both || missingPoints(s);
+    return pointsTaken(s, page.lvRekordyPunktowe);
 }
 
 int compare(const Session& s)

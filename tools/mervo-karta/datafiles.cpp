@@ -4,8 +4,15 @@
 
 #include "customer/karta/plikklienta.h"
 #include "platform/core/atomicsave.h"
+#include "platform/core/pathwalk.h"
 #include "platform/core/profilefile.h"
 #include "service/karta/plikserwisowy.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace cardtool {
 
@@ -13,7 +20,33 @@ namespace {
 
 const QString kNoOverwrite = QStringLiteral("plik %1 już istnieje (--bez-nadpisywania)");
 
+// Whether the process itself may do `mode` to `name` in `folder`; the system's reason if not.
+FileProblem mayDo(int folder, const char* name, int mode)
+{
+    if (::faccessat(folder, name, mode, AT_EACCESS) == 0)
+        return {};
+    return FileProblem::fromErrno(errno, true);
+}
+
 } // namespace
+
+FileProblem checkWritable(const QString& target)
+{
+    // The save's own steps, walked the same way: the folder found, then the folder and a file
+    // already there not write-protected and writable by the process (the save puts a new file
+    // into the folder and renames it over the old one).
+    FileSpot spot;
+    if (FileProblem p = spot.walk(target); !p.ok())
+        return p;
+    struct stat folder = {};
+    if (::fstat(spot.folder(), &folder) != 0)
+        return FileProblem::fromErrno(errno, true);
+    if (writeProtected(folder) || (spot.exists() && writeProtected(spot.status())))
+        return FileProblem(FileProblem::Kind::WriteDenied);
+    if (FileProblem p = mayDo(spot.folder(), ".", W_OK | X_OK); !p.ok())
+        return p;
+    return spot.exists() ? mayDo(spot.folder(), spot.name().constData(), W_OK) : FileProblem();
+}
 
 FileKind fileKind(const QString& path)
 {
@@ -42,8 +75,10 @@ bool checkTarget(const Session& session, const QString& path)
         return false;
     }
     QString target;
-    const FileProblem problem = checkSaveTarget(
+    FileProblem problem = checkSaveTarget(
         path, target, [](const QString& file) { return fileKind(file) != FileKind::None; });
+    if (problem.ok())
+        problem = checkWritable(target);
     if (!problem.ok())
         session.error(QStringLiteral("nie można zapisać pliku %1: %2").arg(path, problem.reason()));
     return problem.ok();

@@ -15,6 +15,13 @@ inline constexpr int kExitError = 2;   // bad call, file, list, reader or card
 inline constexpr int kExitBadRows = 3; // a batch: every good row written, bad list rows found
 inline constexpr int kExitInterrupted = 130; // a batch ended by Ctrl+C after the current card
 
+// The exit code of a batch that a signal stopped: 128 and the signal's number (SIGINT, Ctrl+C:
+// 130; SIGTERM 143; SIGHUP 129), as a shell reports a program the signal ended.
+[[nodiscard]] constexpr int signalExit(int signal)
+{
+    return 128 + signal;
+}
+
 // What a batch waits for while it polls the reader.
 enum class Waiting
 {
@@ -32,8 +39,12 @@ struct Environment
     // progress line.
     std::function<void(const QString&)> progress;
     std::function<void(int milliseconds)> sleep;
-    // True once the operator has asked the run to stop (Ctrl+C).
-    std::function<bool()> interrupted;
+    // The signal that asked the run to stop after the current card (SIGINT: Ctrl+C, SIGTERM,
+    // SIGHUP); 0 while none has. Unset: never.
+    std::function<int()> stopSignal;
+    // True once a second signal has asked the run to end at once: no reader command goes out
+    // after it. Unset: never.
+    std::function<bool()> stopNow;
     // Called each time a batch is about to wait for the operator, before it sleeps.
     std::function<void(Waiting)> waiting;
     // The reader link to use instead of what --demo or --port would make (tests).

@@ -1,5 +1,10 @@
 // mervo-karta: the MERVO cards from the command line (czytaj, zapisz, porownaj, seria).
 #include "cardtool.h"
+#include "environment.h"
+
+#include "platform/core/commandline.h"
+
+#include "platform/core/stopsignals.h"
 
 #include <QCoreApplication>
 
@@ -12,21 +17,46 @@
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupts = 0;
+volatile std::sig_atomic_t gStopSignal = 0; // the first signal that asked the run to stop
+volatile std::sig_atomic_t gSignals = 0;    // how many have come
 
-// The first Ctrl+C asks the run to stop after the current card; a second one ends it at once.
-void onInterrupt(int)
+// Nothing to be done here when standard error is gone.
+void note(const char* text, std::size_t size)
 {
-    gInterrupts = gInterrupts + 1;
-    if (gInterrupts == 1) {
-        static const char kNote[] = "\nmervo-karta: przerywam po bieżącej karcie (Ctrl+C jeszcze "
-                                    "raz kończy natychmiast)\n";
-        // Nothing to be done here when standard error is gone.
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kNote, sizeof kNote - 1);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, size);
+}
+
+// Ctrl+C, SIGTERM and SIGHUP alike: the first asks the run to stop after the current card (its
+// writes and its read-back, then its report line); the second to end at once, before the next
+// reader command; a third ends the program by the signal itself. Only async-signal-safe calls:
+// the run reads the two counters where a card ends and before every reader command.
+void onSignal(int signal)
+{
+    gSignals = gSignals + 1;
+    if (gSignals == 1) {
+        gStopSignal = signal;
+        static const char kCtrlC[] = "\nmervo-karta: przerywam po bieżącej karcie (Ctrl+C jeszcze "
+                                     "raz kończy natychmiast)\n";
+        static const char kTerm[] = "\nmervo-karta: sygnał SIGTERM – przerywam po bieżącej "
+                                    "karcie (drugi sygnał kończy natychmiast)\n";
+        static const char kHup[] = "\nmervo-karta: sygnał SIGHUP – przerywam po bieżącej karcie "
+                                   "(drugi sygnał kończy natychmiast)\n";
+        if (signal == SIGINT)
+            note(kCtrlC, sizeof kCtrlC - 1);
+        else if (signal == SIGTERM)
+            note(kTerm, sizeof kTerm - 1);
+        else
+            note(kHup, sizeof kHup - 1);
         return;
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
+    if (gSignals == 2) {
+        static const char kNow[] = "\nmervo-karta: kończę natychmiast, bez dalszych rozkazów dla "
+                                   "czytnika\n";
+        note(kNow, sizeof kNow - 1);
+        return;
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 bool gProgressShown = false;
@@ -50,17 +80,16 @@ void line(std::FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
+    // Names as given: an argument Qt could not keep byte for byte is refused before anything.
+    if (const QString bad = nonUtf8Argument(argc, argv); !bad.isEmpty()) {
+        line(stderr, QStringLiteral("mervo-karta: ") + bad);
+        return cardtool::kExitError;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mervo-karta"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MERVO_VERSION));
 
-    struct sigaction action
-    {
-    };
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+    installStopHandler(onSignal);
 
     cardtool::Environment env;
     env.out = [](const QString& text) { line(stdout, text); };
@@ -77,7 +106,8 @@ int main(int argc, char* argv[])
         };
     }
     env.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    env.interrupted = [] { return gInterrupts > 0; };
+    env.stopSignal = [] { return int(gStopSignal); };
+    env.stopNow = [] { return gSignals >= 2; };
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const int code = cardtool::run(arguments, env);

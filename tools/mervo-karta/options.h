@@ -45,6 +45,7 @@ struct Options
     bool noNipCheck = false;      // --bez-kontroli-nip
     bool overwriteIssued = false; // --nadpisuj-wydane: issued cards may be written over
     bool allowExpired = false;    // --pozwol-przeterminowane: expiry dates in the past
+    bool allowFormulas = false;   // --pozwol-formuly: names and NIPs that start as formulas do
     int pollMs = 300;             // --odstep MS
     int waitSeconds = 0;          // --czekaj S, 0: no limit
     QString report;               // --raport PLIK; empty: beside the list

@@ -17,8 +17,8 @@ bool gotThrough(const Session& s, const WynikKarty& outcome, const QString& what
 {
     const bool refused = outcome.koniec == WynikKarty::Koniec::Odmowa;
     return s.gotThrough(outcome.koniec == WynikKarty::Koniec::Gotowe,
-                        refused ? refusal(what, outcome.komunikat)
-                                : interrupted(what, outcome.kod));
+                        s.whyNot(what, refused ? refusal(what, outcome.komunikat)
+                                               : interrupted(what, outcome.kod)));
 }
 
 // The page's image as the data file fills it. False, told, when the file cannot be loaded.

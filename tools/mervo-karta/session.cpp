@@ -1,15 +1,43 @@
 #include "session.h"
 
+#include "cardcommands.h"
+
+#include "platform/core/stopsignals.h"
 #include "reader/polaczenie.h"
+
+#include <csignal>
 
 namespace cardtool {
 
 QString readerError(KodBledu code)
 {
+    if (code == kCodeStopped)
+        return QStringLiteral("przerwano drugim sygnałem");
     // Every code without a text of its own gets the one text of an unknown error.
     static const QString kUnknown = OpisBledu(0xFF);
     const QString text = OpisBledu(code);
     return text == kUnknown ? QStringLiteral("%1 (kod %2)").arg(text).arg(code) : text;
+}
+
+QString signalName(int signal)
+{
+    return signal == SIGINT ? QStringLiteral("Ctrl+C")
+                            : QStringLiteral("sygnał ") + stopSignalName(signal);
+}
+
+int Session::stopSignal() const
+{
+    return env.stopSignal ? env.stopSignal() : 0;
+}
+
+bool Session::stopNow() const
+{
+    return env.stopNow && env.stopNow();
+}
+
+QString Session::whyNot(const QString& what, const QString& failure) const
+{
+    return stopNow() ? interrupted(what, kCodeStopped) : failure;
 }
 
 void Session::mark(const QString& text) const

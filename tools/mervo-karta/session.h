@@ -17,6 +17,10 @@ namespace cardtool {
 // of its own for ("NIEZNANY BŁĄD (kod 77)").
 [[nodiscard]] QString readerError(KodBledu code);
 
+// A stopping signal as the output names it: "Ctrl+C" for SIGINT, "sygnał SIGTERM",
+// "sygnał SIGHUP".
+[[nodiscard]] QString signalName(int signal);
+
 // One run of a command: the options, the world around it and the reader link, with the
 // tool's ways of talking to the operator.
 struct Session
@@ -38,8 +42,17 @@ struct Session
     // A line of the run's own in the trace: where a piece of work begins.
     void mark(const QString& text) const;
 
+    // The signal that asked the run to stop (0: none), and whether a second one asked it to
+    // end at once.
+    [[nodiscard]] int stopSignal() const;
+    [[nodiscard]] bool stopNow() const;
+
     // The progress line; empty clears it.
     void progress(const QString& text) const;
+    // Why the card routine `what` ("zapis karty klienta") did not get through: `failure`, or,
+    // once a second signal has kept the reader commands from going out, that it was cut short.
+    [[nodiscard]] QString whyNot(const QString& what, const QString& failure) const;
+
     // The end of a card routine: the progress line cleared; false, with `failure` told, when
     // the routine did not get through.
     [[nodiscard]] bool gotThrough(bool done, const QString& failure) const;

@@ -9,14 +9,10 @@ QString NazwaPlikuKlienta;
 
 using namespace plikklienta;
 
-namespace {
-
-QString kluczRekordu(int k)
+QString plikklienta::kluczRekordu(int k)
 {
     return kPrzedrostekRekordu + QString::number(k);
 }
-
-} // namespace
 
 FileResult zapiszPlikKlienta(const QString& plik, const ZawartoscStronyKlienta& strona,
                              bool zPunktami)

@@ -21,6 +21,8 @@ inline const QString kKluczNip = QStringLiteral("nip");
 // The card tool's section of the eight points texts, under kPrzedrostekRekordu and 0 .. 7.
 inline const QString kSekcjaPunkty = QStringLiteral("punkty");
 inline const QString kPrzedrostekRekordu = QStringLiteral("rekord");
+// The key of points text k (0 .. 7): "rekord0" .. "rekord7".
+[[nodiscard]] QString kluczRekordu(int k);
 
 } // namespace plikklienta
 

@@ -1,6 +1,8 @@
 #include "atomicsave.h"
 
-#include <QDir>
+#include "inplacefile.h"
+#include "pathwalk.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -34,21 +36,23 @@ public:
         if (m_fd < 0)
             return;
         if (!m_renamed)
-            ::unlink(m_path.constData());
+            ::unlinkat(m_folder, m_name.constData(), 0);
         ::close(m_fd);
     }
 
-    [[nodiscard]] FileProblem create(const QByteArray& path)
+    // The temporary file `name` in the folder open as `folder`.
+    [[nodiscard]] FileProblem create(int folder, const QByteArray& name)
     {
-        m_path = path;
+        m_folder = folder;
+        m_name = name;
         for (int attempt = 0; attempt < 2; ++attempt) {
             // Owner only until the content is whole; O_NOFOLLOW and O_EXCL: never through a
             // link or into a file someone else put there.
-            const int fd =
-                ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            const int fd = ::openat(folder, name.constData(),
+                                    O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd >= 0) {
                 if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                    ::unlink(path.constData());
+                    ::unlinkat(folder, name.constData(), 0);
                     ::close(fd);
                     return FileProblem(FileProblem::Kind::Busy);
                 }
@@ -57,7 +61,7 @@ public:
             }
             if (errno != EEXIST || attempt > 0)
                 return lastError();
-            if (FileProblem stale = removeLeftover(path); !stale.ok())
+            if (FileProblem stale = removeLeftover(); !stale.ok())
                 return stale;
         }
         return FileProblem(FileProblem::Kind::Busy);
@@ -69,9 +73,10 @@ public:
 private:
     // A file of our temporary name: left by a save that died, unless a running save holds its
     // lock.
-    static FileProblem removeLeftover(const QByteArray& path)
+    [[nodiscard]] FileProblem removeLeftover() const
     {
-        const int old = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const int old =
+            ::openat(m_folder, m_name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (old < 0) {
             if (errno == ENOENT)
                 return {};
@@ -82,7 +87,7 @@ private:
             ::close(old);
             return FileProblem(FileProblem::Kind::Busy);
         }
-        const int removed = ::unlink(path.constData());
+        const int removed = ::unlinkat(m_folder, m_name.constData(), 0);
         const int error = errno;
         if (old >= 0)
             ::close(old);
@@ -90,29 +95,11 @@ private:
                                                : FileProblem::fromErrno(error, true);
     }
 
-    QByteArray m_path;
+    int m_folder = -1;
+    QByteArray m_name;
     int m_fd = -1;
     bool m_renamed = false;
 };
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 QString userName(uid_t uid)
 {
@@ -126,14 +113,6 @@ QString groupName(gid_t gid)
     return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(gid);
 }
 
-// A file or folder that nobody may write counts as write-protected, also for root, who would
-// otherwise pass every permission check.
-bool writeProtected(const QFileInfo& fi)
-{
-    return fi.exists() && !(fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup |
-                                                QFileDevice::WriteOther));
-}
-
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
@@ -141,55 +120,38 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-// The kernel's protected-symlink rule (fs.protected_symlinks): a link in a sticky
-// world-writable folder is followed only by its owner, or when it belongs to the folder's owner.
-bool mayFollow(const struct stat& link, const QString& folder)
+// The file a save may replace or create: `spot` walked to it, a regular file or nothing yet,
+// with `isDataFile` one of its kind when it is not empty.
+FileProblem saveTarget(const QString& path, FileSpot& spot,
+                       const std::function<bool(const QString&)>& isDataFile)
 {
-    struct stat dir = {};
-    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
-        return false;
-    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+    if (FileProblem p = spot.walk(path); !p.ok())
+        return p;
+    if (!spot.exists())
+        return {};
+    const struct stat& st = spot.status();
+    if (!S_ISREG(st.st_mode))
+        return FileProblem(FileProblem::Kind::NotRegularFile);
+    if (isDataFile && st.st_size > 0 && !isDataFile(spot.path()))
+        return FileProblem(FileProblem::Kind::NotDataFile);
+    return {};
 }
 
-// The kernel's own limit of links followed in one path.
-constexpr int kMaxLinks = 40;
+QByteArray tempNameOf(const QByteArray& name)
+{
+    return '.' + name + ".mervo-tmp";
+}
 
 } // namespace
 
 FileProblem checkSaveTarget(const QString& path, QString& target,
                             const std::function<bool(const QString&)>& isDataFile)
 {
-    if (path.isEmpty())
-        return FileProblem(FileProblem::Kind::NoName);
-    QString name = QFileInfo(path).absoluteFilePath();
-    for (int links = 0;; ++links) {
-        const QByteArray encoded = QFile::encodeName(name);
-        struct stat st = {};
-        if (::lstat(encoded.constData(), &st) != 0) {
-            if (errno != ENOENT)
-                return lastError();
-            target = name; // a new file
-            return {};
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            if (!S_ISREG(st.st_mode))
-                return FileProblem(FileProblem::Kind::NotRegularFile);
-            if (isDataFile && st.st_size > 0 && !isDataFile(name))
-                return FileProblem(FileProblem::Kind::NotDataFile);
-            target = name;
-            return {};
-        }
-        const QString folder = QFileInfo(name).absolutePath();
-        if (!mayFollow(st, folder))
-            return FileProblem(FileProblem::Kind::UnsafeLink);
-        if (links == kMaxLinks)
-            return FileProblem::fromErrno(ELOOP, true);
-        const QString next = QFile::symLinkTarget(name);
-        if (next.isEmpty())
-            return lastError();
-        name = QFileInfo(QDir(folder), next).absoluteFilePath();
-    }
+    FileSpot spot;
+    const FileProblem problem = saveTarget(path, spot, isDataFile);
+    if (problem.ok())
+        target = spot.path();
+    return problem;
 }
 
 QString atomicSaveTempPath(const QString& path)
@@ -200,29 +162,26 @@ QString atomicSaveTempPath(const QString& path)
 
 FileResult saveAtomically(const QString& path, const QByteArray& bytes)
 {
-    if (path.isEmpty())
-        return {FileProblem(FileProblem::Kind::NoName), {}};
-    QString target;
-    if (FileProblem p = checkSaveTarget(path, target); !p.ok())
+    FileSpot spot;
+    if (FileProblem p = saveTarget(path, spot, {}); !p.ok())
         return {p, {}};
-    const QFileInfo file(target);
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isDir())
-        return {FileProblem(FileProblem::Kind::FolderMissing), {}};
-    if (writeProtected(file) || writeProtected(folder))
+    const int folder = spot.folder();
+    const QByteArray& name = spot.name();
+    struct stat folderStatus = {};
+    if (::fstat(folder, &folderStatus) != 0)
+        return {lastError(), {}};
+    const bool replacing = spot.exists();
+    const struct stat old = spot.status();
+    if ((replacing && writeProtected(old)) || writeProtected(folderStatus))
         return {FileProblem(FileProblem::Kind::WriteDenied), {}};
-
-    const QByteArray targetName = QFile::encodeName(file.absoluteFilePath());
-    struct stat old = {};
-    const bool replacing = ::stat(targetName.constData(), &old) == 0;
     // Only a file the process may write itself is replaced: a folder it may write would
     // otherwise let the rename get past the file's own permissions.
-    if (replacing && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
+    if (replacing && ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
         return {lastError(), {}};
 
-    const QByteArray tempName = QFile::encodeName(atomicSaveTempPath(target));
+    const QByteArray tempName = tempNameOf(name);
     TempFile temp;
-    if (FileProblem p = temp.create(tempName); !p.ok())
+    if (FileProblem p = temp.create(folder, tempName); !p.ok())
         return {p, {}};
     const int fd = temp.fd();
 
@@ -262,12 +221,12 @@ FileResult saveAtomically(const QString& path, const QByteArray& bytes)
                         .arg(uint(old.st_mode & 07777), 4, 8, QLatin1Char('0'));
     }
 
-    if (::rename(tempName.constData(), targetName.constData()) != 0)
+    // Relative to the folder walked to: the file replaced is the one checked.
+    if (::renameat(folder, tempName.constData(), folder, name.constData()) != 0)
         return {lastError(), {}};
     temp.renamed();
     // Make the rename itself durable.
-    const int dir = ::open(QFile::encodeName(folder.absoluteFilePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

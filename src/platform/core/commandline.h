@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -40,3 +41,13 @@ using TakeOption = std::function<QString(const GivenOption&)>;
 
 // The message for a positional argument the program has no place for.
 [[nodiscard]] QString strayArgument(const QString& argument);
+
+// The first of a program's arguments (argv[1] on) whose bytes are no UTF-8, told in Polish
+// with those bytes escaped ("k\xFF\xFE.txt"); empty when every argument is UTF-8. Qt would
+// turn such bytes into U+FFFD, and a file made by that name would be another file than the
+// one given: the programs refuse the argument before anything else.
+[[nodiscard]] QString nonUtf8Argument(int argc, const char* const* argv);
+
+// The bytes of a name as text: UTF-8 as it stands, any other byte and a control character as
+// \xNN ("k\xFF\xFE.txt").
+[[nodiscard]] QString escapedBytes(const QByteArray& bytes);

@@ -21,6 +21,22 @@ FileProblem FileProblem::fromErrno(int error, bool writing)
         return FileProblem(Kind::NotRegularFile);
     case ELOOP:
         return FileProblem(Kind::Other, QStringLiteral("za dużo dowiązań symbolicznych"));
+    case EFBIG:
+        return FileProblem(
+            Kind::Other,
+            QStringLiteral("plik osiągnął największy rozmiar, na jaki pozwala system"));
+    case EIO:
+        return FileProblem(Kind::Other,
+                           QStringLiteral("błąd wejścia-wyjścia dysku lub urządzenia"));
+    case ENAMETOOLONG:
+        return FileProblem(Kind::Other, QStringLiteral("nazwa pliku jest za długa"));
+    case ENXIO:
+    case ENODEV:
+    case ENOTTY:
+        return FileProblem(Kind::NotRegularFile);
+    case EBUSY:
+    case ETXTBSY:
+        return FileProblem(Kind::Other, QStringLiteral("plik jest zajęty"));
     case EROFS:
         return FileProblem(Kind::ReadOnlyFileSystem);
     case ENOSPC:
@@ -63,6 +79,13 @@ QString FileProblem::reason() const
                               "każdy może pisać – program nie zapisuje przez nie");
     case Kind::NotDataFile:
         return QStringLiteral("to nie jest plik danych kart – program go nie zastąpi");
+    case Kind::NotText:
+        return QStringLiteral("plik zawiera bajt zerowy (wiersz %1) – to nie jest plik tekstowy")
+            .arg(m_detail);
+    case Kind::BadName:
+        return QStringLiteral("nazwa pliku zawiera znak, którego nie da się przekazać systemowi "
+                              "bez zmiany nazwy (bajt spoza UTF-8 albo znak NUL) – program nie "
+                              "utworzy pliku pod inną nazwą niż podana");
     case Kind::Other:
         return QStringLiteral("błąd systemu: %1").arg(m_detail);
     }

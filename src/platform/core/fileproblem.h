@@ -25,6 +25,8 @@ public:
         MissingSection,     // the file lacks a section the load needs (`detail`: its name)
         UnsafeLink,         // a symbolic link a save would not follow (checkSaveTarget)
         NotDataFile,        // a file of something else, which a save would replace
+        NotText,            // it holds a zero byte, which no text has (`detail`: its line)
+        BadName,            // a name that cannot reach the system as given (no UTF-8, NUL)
         Other,              // any other error of the system (`detail`: its text)
     };
 

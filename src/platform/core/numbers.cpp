@@ -92,3 +92,18 @@ std::optional<std::int64_t> parsePaddedDecimal64(QStringView text)
 {
     return decimalOf<std::int64_t>(withoutWhiteSpace(text));
 }
+
+std::optional<std::uint64_t> parseDigits(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    constexpr std::uint64_t kHighest = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c.unicode() - u'0');
+        value = value > (kHighest - digit) / 10 ? kHighest : value * 10 + digit;
+    }
+    return value;
+}

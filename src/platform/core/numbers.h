@@ -8,7 +8,8 @@
 
 // Reading a text that should hold a whole number. Reading is lenient: a text that is no whole
 // number gives an empty result and no message, and the caller takes 0 or the field's lower
-// limit in its place. There are two rules, each named once here.
+// limit in its place. There are two such rules, each named once here, and one strict rule for
+// the card tool's own files (digits only, at the end).
 //
 // Decimal (parseDecimal32, parseDecimal64), the original platform's text-to-integer rule:
 //   blanks (U+0020 only) before the number, an optional '+' or '-', one or more digits 0-9,
@@ -48,3 +49,10 @@
 // Padded decimal, 32 or 64 bits.
 [[nodiscard]] std::optional<std::int32_t> parsePaddedDecimal32(QStringView text);
 [[nodiscard]] std::optional<std::int64_t> parsePaddedDecimal64(QStringView text);
+
+// Digits only, the strict rule: one or more digits 0-9 and nothing else (no sign, no blank, no
+// "0x"); empty when the text is anything else. A value past 64 bits gives the largest one, so
+// that a limit check refuses it like any other number too large. Used for the points records
+// of the card tool's section "punkty", which go onto a card as they stand: a text that the
+// lenient rules would read as 0, or wrap, must be refused there, not written.
+[[nodiscard]] std::optional<std::uint64_t> parseDigits(QStringView text);

@@ -110,7 +110,8 @@ std::optional<int> profileInteger(QByteArrayView s)
 
 // Reads the file into `lines`. Only a regular file is read (a device such as /dev/zero would
 // never end), and only up to kMaxFileSize: the size is checked before anything is read, and
-// the read stops past the limit should the file have grown meanwhile.
+// the read stops past the limit should the file have grown meanwhile. A file holding a zero
+// byte is no text and is not taken.
 FileProblem readFile(const QString& path, ProfileLines& lines)
 {
     const QFileInfo fi(path);
@@ -131,6 +132,12 @@ FileProblem readFile(const QString& path, ProfileLines& lines)
         return FileProblem(FileProblem::Kind::TooLarge);
     if (f.error() != QFileDevice::NoError)
         return FileProblem(FileProblem::Kind::Other, f.errorString());
+    // A zero byte has no place in a text file: a value holding one would read as its part before
+    // the byte in one program and as the whole in another. The file is not read at all, and so
+    // never overwritten.
+    if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
+        return FileProblem(FileProblem::Kind::NotText,
+                           QString::number(bytes.left(zero).count('\n') + 1));
     lines = ProfileLines(bytes);
     return {};
 }

@@ -21,7 +21,8 @@ public:
     static constexpr qint64 kMaxFileSize = 1024 * 1024;
 
     // Reads the file, unless it does not exist (then it counts as empty), is no regular file,
-    // is larger than kMaxFileSize, or cannot be read: readProblem() says which.
+    // is larger than kMaxFileSize, holds a zero byte (NotText: no text file has one), or cannot
+    // be read: readProblem() says which.
     explicit ProfileFile(const QString& path);
     ~ProfileFile();
     ProfileFile(const ProfileFile&) = delete;

@@ -20,6 +20,8 @@ class TestNumbers : public QObject
 private slots:
     void rules_data();
     void rules();
+    void digitsOnly_data();
+    void digitsOnly();
 };
 
 void TestNumbers::rules_data()
@@ -94,6 +96,40 @@ void TestNumbers::rules()
     QCOMPARE(shown(parsePaddedDecimal64(text)), padded64);
     // Single-byte text reads alike: no byte but the ASCII ones stands for a blank, sign or digit.
     QCOMPARE(shown(parseDecimal32(QByteArrayView(toCp1250(text)))), decimal32);
+}
+
+// The strict rule: digits and nothing else; past 64 bits the largest value.
+void TestNumbers::digitsOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value");
+    const auto row = [](const char* name, const QString& text, const char* value) {
+        QTest::newRow(name) << text << QString::fromLatin1(value);
+    };
+    row("digits", "42", "42");
+    row("zero", "0", "0");
+    row("leading zeros", "0000000000000000000000007", "7");
+    row("empty", "", "none");
+    row("plus sign", "+8", "none");
+    row("minus sign", "-7", "none");
+    row("blank before", " 15", "none");
+    row("blank after", "15 ", "none");
+    row("blank between digits", "4 2", "none");
+    row("tab after", "42\t", "none");
+    row("hexadecimal", "0x7fffffff", "none");
+    row("decimal point", "1.5", "none");
+    row("arabic-indic digits", QStringLiteral("٤٢"), "none");
+    row("fullwidth digits", QStringLiteral("４２"), "none");
+    row("64-bit top", "18446744073709551615", "18446744073709551615");
+    row("past 64 bits", "18446744073709551616", "18446744073709551615");
+    row("far past 64 bits", "99999999999999999999999", "18446744073709551615");
+}
+
+void TestNumbers::digitsOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    QCOMPARE(shown(parseDigits(text)), value);
 }
 
 QTEST_APPLESS_MAIN(TestNumbers)

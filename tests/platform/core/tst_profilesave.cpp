@@ -122,6 +122,7 @@ void TestProfileSave::readProblems_data()
     QTest::newRow("1 MiB") << "1 MiB" << int(Kind::None);
     QTest::newRow("1 MiB and a byte") << "1 MiB + 1" << int(Kind::TooLarge);
     QTest::newRow("no read permission") << "unreadable" << int(Kind::ReadDenied);
+    QTest::newRow("a zero byte in a value") << "zero byte" << int(Kind::NotText);
 }
 
 void TestProfileSave::readProblems()
@@ -139,6 +140,8 @@ void TestProfileSave::readProblems()
         writeBytes(file, head + QByteArray(ProfileFile::kMaxFileSize - head.size() +
                                                (situation.endsWith("+ 1") ? 1 : 0),
                                            '\n'));
+    else if (situation == "zero byte")
+        writeBytes(file, head + QByteArray("[uzytkownik]\r\nnazwa=A\0B\r\n", 25));
     else if (situation == "unreadable") {
         if (::geteuid() == 0)
             QSKIP("root reads any file");
@@ -148,6 +151,9 @@ void TestProfileSave::readProblems()
     const ProfileFile f(file);
     QCOMPARE(int(f.readProblem().kind()), kind);
     QCOMPARE(f.sectionExists("numery"), kind == int(Kind::None));
+    if (kind == int(Kind::NotText))
+        QCOMPARE(f.readProblem().reason(),
+                 QStringLiteral("plik zawiera bajt zerowy (wiersz 4) – to nie jest plik tekstowy"));
 }
 
 void TestProfileSave::failedSaveReasons_data()

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <csignal>
 #include <functional>
 
 // One run of mervo-karta inside the test program, on the reader link given: what it printed
@@ -18,7 +19,11 @@ struct ToolRun
     [[nodiscard]] QString errors() const { return err.join(QLatin1Char('\n')); }
 
     std::function<void(cardtool::Waiting)> onWait;
+    // Ctrl+C asked the run to stop (SIGINT); `stopSignal`, when set, says which signal did
+    // instead, and `stopNow` that a second one came.
     std::function<bool()> interrupted;
+    std::function<int()> stopSignal;
+    std::function<bool()> stopNow;
     QStringList out;
     QStringList err;
     int sleeps = 0;
@@ -31,7 +36,12 @@ private:
         env.err = [this](const QString& text) { err << text; };
         env.sleep = [this](int) { ++sleeps; };
         env.waiting = onWait;
-        env.interrupted = interrupted;
+        env.stopSignal = [this] {
+            if (stopSignal)
+                return stopSignal();
+            return interrupted && interrupted() ? SIGINT : 0;
+        };
+        env.stopNow = stopNow;
         env.link = link;
         return cardtool::run(arguments, env);
     }

@@ -1,19 +1,12 @@
 // seria inside the test program: an operator who puts cards in when the tool waits for one
 // and takes them out when asked; the cards written, the report, a failing card, a resumed run,
 // cards refused, Ctrl+C.
-#include "toolrun.h"
+#include "batchstation.h"
 
-#include "czytniktestowy.h"
-
-#include "card/bytes.h"
-#include "environment.h"
-
-#include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <deque>
+#include <algorithm>
+#include <csignal>
 
 Q_DECLARE_METATYPE(VirtualCard)
 
@@ -26,112 +19,7 @@ using cardtool::kExitInterrupted;
 using cardtool::kExitOk;
 using cardtool::Waiting;
 
-const QByteArray kList = "numer;nazwa;nip;data_wazn\r\n"
-                         "1001;ANNA NOWAK;526-000-12-46;2040-01-31\r\n"
-                         "1002;JAN KOWALSKI;;2040-02-28\r\n"
-                         "1003;ŁUCJA ŻAK;777-000-00-05;2040-03-31\r\n";
-// One row: the list of the tests that put cards of their own in.
-const QByteArray kOneRow = "numer;nazwa;nip;data_wazn\r\n"
-                           "1003;ŁUCJA ŻAK;777-000-00-05;2040-03-31\r\n";
-const QString kHeader =
-    QStringLiteral("wiersz;numer;nazwa;wynik;roznice;poprzedni_numer;poprzednia_nazwa;czas");
-
-// An issued customer card: the sample card with this number and name.
-VirtualCard issuedCard(std::uint64_t number, const QByteArray& name852)
-{
-    VirtualCard card = VirtualReader::sampleCustomerCard();
-    bytes::putLe(number, card.customer.number.data(), 5);
-    card.customer.name.fill(' ');
-    std::copy(name852.begin(), name852.end(), card.customer.name.begin());
-    return card;
-}
-
-// The report's lines without their times, which must be there.
-QStringList reportLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {QStringLiteral("no report")};
-    static const QRegularExpression kTime(
-        QStringLiteral(";\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
-    QStringList out;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.isEmpty())
-            continue;
-        if (i > 0) {
-            const QRegularExpressionMatch m = kTime.match(line);
-            if (!m.hasMatch())
-                return {QStringLiteral("no time: ") + line};
-            line.chop(m.capturedLength());
-        }
-        out << line;
-    }
-    return out;
-}
-
-std::uint64_t numberOf(const VirtualCard& card)
-{
-    return bytes::getLe(card.customer.number.data(), 5);
-}
-
-// The reader, the list, and an operator with a stack of cards: when a card is awaited the
-// next one goes in (a blank card once the stack is empty); when asked, the card comes out and
-// is kept.
-struct Station
-{
-    explicit Station(const QByteArray& text = kList)
-    {
-        list = folder.filePath("karty.csv");
-        report = folder.filePath("karty-raport.csv");
-        QFile f(list);
-        if (!f.open(QIODevice::WriteOnly))
-            qFatal("cannot write the list");
-        f.write(text);
-        tool.onWait = [this](Waiting what) { act(what); };
-    }
-
-    void act(Waiting what)
-    {
-        if (what == Waiting::ForCard && !reader.reader.hasCard()) {
-            reader.reader.insertCard(stack.empty() ? VirtualReader::blankCustomerCard()
-                                                   : stack.front());
-            if (!stack.empty())
-                stack.pop_front();
-        } else if (what == Waiting::ForRemoval && reader.reader.hasCard()) {
-            issued.push_back(reader.reader.card());
-            reader.reader.removeCard();
-        }
-    }
-
-    int run(QStringList arguments)
-    {
-        tool.out.clear();
-        tool.err.clear();
-        arguments.prepend(list);
-        arguments.prepend(QStringLiteral("seria"));
-        return tool.run(arguments, reader.link);
-    }
-
-    // Card numbers sent by the writes, in order.
-    [[nodiscard]] QList<std::uint64_t> numbersWritten() const
-    {
-        QList<std::uint64_t> out;
-        for (const VirtualReader::Call& c : reader.reader.log)
-            if (c.command == 6)
-                out << bytes::getLe(c.sent, 0, 5);
-        return out;
-    }
-
-    CzytnikTestowy reader;
-    QTemporaryDir folder;
-    QString list;
-    QString report;
-    ToolRun tool;
-    std::deque<VirtualCard> stack;
-    std::vector<VirtualCard> issued; // cards taken out, in order
-};
+using namespace batchtest;
 
 } // namespace
 
@@ -180,6 +68,69 @@ private slots:
         QVERIFY(s.tool.out.contains("Wiersze zapisane wcześniej według raportu, pomijam: 3."));
         QCOMPARE(reportLines(s.report).last(), "2;1002;JAN KOWALSKI;zapisano;;;");
         QCOMPARE(s.tool.out.last(), "Seria zakończona: zapisano 1 z 1 kart.");
+    }
+
+    // SIGTERM and SIGHUP stop a batch as Ctrl+C does: the card being written is finished and
+    // recorded, and the run ends with 128 and the signal's number. A second signal ends it at
+    // once: no reader command goes out after it, and the card it cut short is named as possibly
+    // half-written on the output and in the report.
+    void stoppedBySignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("secondAfter"); // commands since the first write; -1: none
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("result"); // of row 1, on the output and in the report
+        QTest::newRow("SIGTERM") << SIGTERM << -1 << 143 << QString();
+        QTest::newRow("SIGHUP") << SIGHUP << -1 << 129 << QString();
+        QTest::newRow("SIGINT") << SIGINT << -1 << 130 << QString();
+        QTest::newRow("SIGTERM, a second during the write")
+            << SIGTERM << 2 << 143
+            << "karta mogła zostać zapisana tylko częściowo; zapis karty przerwany drugim "
+               "sygnałem";
+        QTest::newRow("SIGHUP, a second during the read-back")
+            << SIGHUP << 6 << 129
+            << "karta zapisana, lecz nie sprawdzona; odczyt po zapisie przerwany drugim sygnałem";
+    }
+    void stoppedBySignals()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, secondAfter);
+        QFETCH(int, exit);
+        QFETCH(QString, result);
+        Station s;
+        // Commands since the first write of a card number (command 6); -1 before it.
+        const auto sinceWrite = [&s] {
+            const auto& log = s.reader.reader.log;
+            const auto first =
+                std::find_if(log.begin(), log.end(),
+                             [](const VirtualReader::Call& c) { return c.command == 6; });
+            return first == log.end() ? -1 : int(log.end() - first);
+        };
+        s.tool.stopSignal = [&] { return sinceWrite() > 0 ? signal : 0; };
+        s.tool.stopNow = [&] { return secondAfter >= 0 && sinceWrite() >= secondAfter; };
+        QCOMPARE(s.run({}), exit);
+        const QString label = QStringLiteral("Wiersz 1 (numer 1001, ANNA NOWAK): ");
+        const QString name = signal == SIGINT    ? QStringLiteral("Ctrl+C")
+                             : signal == SIGTERM ? QStringLiteral("sygnał SIGTERM")
+                                                 : QStringLiteral("sygnał SIGHUP");
+        const QStringList report = reportLines(s.report);
+        QCOMPARE(report.size(), 2);
+        if (result.isEmpty()) {
+            QVERIFY(s.tool.out.contains(label + "zapisano."));
+            QCOMPARE(report.last(), "1;1001;ANNA NOWAK;zapisano;;;");
+            QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1001});
+        } else {
+            QVERIFY2(s.tool.out.contains(label + "BŁĄD: " + result),
+                     qPrintable(s.tool.out.join('\n')));
+            QCOMPARE(report.last(), QStringLiteral("1;1001;ANNA NOWAK;błąd;\"%1\";;").arg(result));
+            QCOMPARE(sinceWrite(), secondAfter); // nothing went out after the second signal
+        }
+        QCOMPARE(s.tool.out.last(),
+                 QStringLiteral("Seria przerwana (%1); dalej: mervo-karta seria %2 --od %3")
+                         .arg(name, s.list)
+                         .arg(result.isEmpty() ? 2 : 1) +
+                     (result.isEmpty() ? QString()
+                                       : QStringLiteral(" (zapisze też wiersze z błędem: 1)")));
     }
 
     // Ctrl+C during the first card: the card is finished, the run ends; resumed with --od, the
@@ -246,6 +197,33 @@ private slots:
             << written + ";";
         QTest::newRow("nadpisana") << issuedCard(123456789012, jan) << true << QString()
                                    << written + "123456789012;JAN KOWALSKI ŁÓDŹ";
+        // Blank means blank: number 0 and no name are not enough.
+        std::array<std::uint32_t, commands::kPointsRecords> points{};
+        points.fill(5000);
+        QTest::newRow("NIP i punkty bez numeru")
+            << blankWith("999", {}, points) << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 0, NIP 999, punkty (Rekord 0: "
+               "5000, Rekord 1: 5000, Rekord 2: 5000, Rekord 3: 5000, Rekord 4: 5000, Rekord 5: "
+               "5000, Rekord 6: 5000, Rekord 7: 5000) – wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        QTest::newRow("jeden rekord punktów")
+            << blankWith({}, {}, {0, 0, 0, 0, 0, 1, 0, 0}) << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 0, punkty (Rekord 5: 1) – "
+               "wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        QTest::newRow("sama data ważności")
+            << blankWith({}, "260131") << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 0, datę ważności 26-01-31 – "
+               "wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        QTest::newRow("wydana karta z danymi")
+            << blankWith("1-2", "261231", {0, 9, 0, 0, 0, 0, 0, 0}, issuedCard(77, "AB")) << false
+            << "mervo-karta: uwaga: wiersz 1: karta ma już numer 77, AB, NIP 1-2, datę ważności "
+               "26-12-31, punkty (Rekord 1: 9) – wyjmij ją i włóż czystą kartę."
+            << written + ";";
+        // What a blank card may hold: a NIP of zeros, a date of zero bytes.
+        QTest::newRow("NIP z zer, data z bajtów zerowych")
+            << blankWith("0000000000", QByteArray(6, '\0')) << false << QString() << written + ";";
     }
     void onlyBlankCards()
     {
@@ -258,9 +236,9 @@ private slots:
         QCOMPARE(s.tool.err, warning.isEmpty() ? QStringList{} : QStringList{warning});
         QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1003});
         // Refused: taken out unchanged, the row on the blank card that followed.
-        QCOMPARE(s.issued.size(), std::size_t(overwrite ? 0 : 1));
-        if (!overwrite)
-            QCOMPARE(numberOf(s.issued[0]), numberOf(card));
+        QCOMPARE(s.issued.size(), std::size_t(warning.isEmpty() ? 0 : 1));
+        if (!warning.isEmpty())
+            QCOMPARE(s.issued[0].customer.nip, card.customer.nip); // taken out unchanged
         QCOMPARE(numberOf(s.reader.reader.card()), 1003u);
         QTEST(reportLines(s.report).last(), "reportLine");
     }
@@ -442,7 +420,7 @@ private slots:
         const qsizetype mark = lines.indexOf(QRegularExpression(".* seria: wiersz 1, numer 1$"));
         QVERIFY(mark > 0);
         const qsizetype write = lines.indexOf(QRegularExpression(".* RSSequenceMervo\\(6, .*"));
-        // The polls up to the card, then the blank check (number, name); the write's card check
+        // The polls up to the card, then the blank check (every field); the write's card check
         // opens the port again.
         const QStringList between = lines.mid(mark + 1, write - mark - 1);
         // The polls while the operator waits, the one that finds the card, the write's check.

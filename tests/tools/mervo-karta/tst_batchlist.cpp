@@ -105,6 +105,15 @@ private slots:
             << "1"
             << "Ωmega © Ω €" << nip << good << "" << true
             << QStringList{"nazwa: karta nie przechowa znaków „Ω”, „©”"};
+        // Characters that would not show inside quotes are named by their code.
+        QTest::newRow("znaki sterujące nazwane")
+            << "1"
+            << QStringLiteral("A\tB") + QChar(0) +
+                   QStringLiteral("C\x1B"
+                                  "D\u2003E")
+            << nip << good << "" << true
+            << QStringList{"nazwa: karta nie przechowa znaków U+0009 (tabulator), U+0000 (NUL), "
+                           "U+001B, U+2003"};
         // The dates a card takes: the current century, up to 18250 days after today.
         const QString cardRange =
             QStringLiteral("(od %1 do %2)")
@@ -270,7 +279,8 @@ private slots:
         QCOMPARE(list.rows[0].cardNumber, 11u);
         QCOMPARE(list.rows[1].row, 3);
         QCOMPARE(list.rows[1].name, QStringLiteral("DWA\nWIERSZE"));
-        QCOMPARE(list.rows[1].problems, QStringList{"nazwa: karta nie przechowa znaków „\n”"});
+        QCOMPARE(list.rows[1].problems,
+                 QStringList{"nazwa: karta nie przechowa znaków U+000A (nowy wiersz)"});
         QCOMPARE(list.rows[2].row, 4);
         QCOMPARE(list.rows[2].problems.first(), QStringLiteral("wiersz ma 3 pól, nagłówek 4"));
     }
@@ -300,6 +310,42 @@ private slots:
             << "kolumny punktów: potrzeba wszystkich od punkty0 do punkty7 albo żadnej";
         QTest::newRow("powtórzona kolumna") << QByteArray("numer;nazwa;nip;data_wazn;NUMER\n")
                                             << "kolumna numer powtórzona w nagłówku";
+        // A list in another encoding is named so, not read as a header of garbage.
+        const QString text = QStringLiteral("numer;nazwa;nip;data_wazn\r\n7;Łódź;;2027-01-02\r\n");
+        const auto utf16 = [&text](QSysInfo::Endian order, bool bom) {
+            QByteArray out = bom ? (order == QSysInfo::LittleEndian ? QByteArray("\xFF\xFE")
+                                                                    : QByteArray("\xFE\xFF"))
+                                 : QByteArray();
+            for (const QChar c : text) {
+                const char lo = char(c.unicode() & 0xFF);
+                const char hi = char(c.unicode() >> 8);
+                out += order == QSysInfo::LittleEndian ? lo : hi;
+                out += order == QSysInfo::LittleEndian ? hi : lo;
+            }
+            return out;
+        };
+        const auto named = [](const char* encoding) {
+            return QStringLiteral("lista jest zapisana w kodowaniu %1 – ma być w UTF-8 albo "
+                                  "Windows-1250 (w arkuszu: zapisz jako „CSV UTF-8”)")
+                .arg(QLatin1String(encoding));
+        };
+        QTest::newRow("UTF-16 LE ze znacznikiem")
+            << utf16(QSysInfo::LittleEndian, true) << named("UTF-16 LE");
+        QTest::newRow("UTF-16 BE ze znacznikiem")
+            << utf16(QSysInfo::BigEndian, true) << named("UTF-16 BE");
+        QTest::newRow("UTF-16 LE bez znacznika")
+            << utf16(QSysInfo::LittleEndian, false) << named("UTF-16 LE");
+        QTest::newRow("UTF-16 BE bez znacznika")
+            << utf16(QSysInfo::BigEndian, false) << named("UTF-16 BE");
+        QByteArray utf32("\xFF\xFE\0\0", 4);
+        for (const char32_t c : text.toUcs4())
+            utf32 += char(c & 0xFF) + QByteArray(1, char((c >> 8) & 0xFF)) + QByteArray(2, '\0');
+        QTest::newRow("UTF-32 LE ze znacznikiem") << utf32 << named("UTF-32 LE");
+        QTest::newRow("UTF-32 LE bez znacznika") << utf32.mid(4) << named("UTF-32 LE");
+        QTest::newRow("bajt zerowy w tekście")
+            << QByteArray("numer;nazwa;nip;data_wazn\n7;A\0B;;2027-01-02\n", 43)
+            << "lista zawiera bajt zerowy (bajt 30) – to nie jest plik tekstowy; lista ma być w "
+               "UTF-8 albo Windows-1250";
     }
     void badHeader()
     {
@@ -308,6 +354,80 @@ private slots:
         QString error;
         QVERIFY(!cardtool::readBatchList(bytes, kRules, list, error));
         QTEST(error, "error");
+    }
+
+    // A quote where a field is not wholly quoted is told, never dropped; a field that would
+    // start a formula is refused unless --pozwol-formuly; a quote that does not close, or a
+    // stray one in the header, refuses the list.
+    void quotesAndFormulas_data()
+    {
+        QTest::addColumn<QByteArray>("row"); // after the header numer;nazwa;nip;data_wazn
+        QTest::addColumn<bool>("allowFormulas");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("problems"); // a one-element list "!…": the list's error
+        const QString stray = QStringLiteral("nazwa: cudzysłów w polu „%1”, które nie jest całe "
+                                             "ujęte w cudzysłów – pole z cudzysłowem trzeba ująć "
+                                             "w cudzysłów, a cudzysłów w nim podwoić");
+        const QString formula = QStringLiteral("%1: „%2” zaczyna się od „%3”, jak formuła arkusza "
+                                               "kalkulacyjnego (opcja --pozwol-formuly pozwala "
+                                               "ją zapisać)");
+        const QString hyperlink = QStringLiteral("=HYPERLINK(\"x\")");
+        QTest::newRow("a formula with quotes, unquoted")
+            << QByteArray("1;=HYPERLINK(\"x\");;2040-01-01") << false << hyperlink
+            << QStringList{stray.arg(hyperlink), formula.arg("nazwa", hyperlink, "=")};
+        QTest::newRow("the same, --pozwol-formuly")
+            << QByteArray("1;=HYPERLINK(\"x\");;2040-01-01") << true << hyperlink
+            << QStringList{stray.arg(hyperlink)};
+        QTest::newRow("the same, quoted, --pozwol-formuly")
+            << QByteArray("1;\"=HYPERLINK(\"\"x\"\")\";;2040-01-01") << true << hyperlink
+            << QStringList{};
+        QTest::newRow("text after the closing quote")
+            << QByteArray("1;\"A\"\"B\"C;;2040-01-01") << false << "\"A\"\"B\"C"
+            << QStringList{stray.arg("\"A\"\"B\"C")};
+        QTest::newRow("a quote inside") << QByteArray("1;AB \"C\";;2040-01-01") << false
+                                        << "AB \"C\"" << QStringList{stray.arg("AB \"C\"")};
+        QTest::newRow("blanks around a quoted field")
+            << QByteArray("1; \"A;B\" ;;2040-01-01") << false << "A;B" << QStringList{};
+        for (const char* start : {"+48 600", "-A", "@SUMA(A1)"})
+            QTest::addRow("name %s", start)
+                << QByteArray("1;") + start + ";;2040-01-01" << false << start
+                << QStringList{formula.arg("nazwa", start, QString(QChar::fromLatin1(*start)))};
+        QTest::newRow("NIP -526") << QByteArray("1;A;-5260001246;2040-01-01") << false << "A"
+                                  << QStringList{formula.arg("nip", "-5260001246", "-")};
+        QTest::newRow("name @, --pozwol-formuly")
+            << QByteArray("1;@A;;2040-01-01") << true << "@A" << QStringList{};
+        QTest::newRow("a quote that does not close")
+            << QByteArray("1;\"ANNA;;2040-01-01\n2;B;;2040-01-01\n") << false << ""
+            << QStringList{"!cudzysłów otwarty w wierszu 1 nie jest zamknięty do końca listy"};
+    }
+    void quotesAndFormulas()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(bool, allowFormulas);
+        QFETCH(QStringList, problems);
+        BatchList list;
+        QString error;
+        const bool read = cardtool::readBatchList(
+            "numer;nazwa;nip;data_wazn\n" + row, {true, kToday, false, allowFormulas}, list, error);
+        if (problems.size() == 1 && problems.first().startsWith(u'!')) {
+            QVERIFY(!read);
+            QCOMPARE(u'!' + error, problems.first());
+            return;
+        }
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(list.rows.size(), 1);
+        QTEST(list.rows[0].name, "name");
+        QCOMPARE(list.rows[0].problems, problems);
+    }
+
+    void strayQuoteInHeader()
+    {
+        BatchList list;
+        QString error;
+        QVERIFY(!cardtool::readBatchList("numer;na\"zwa;nip;data_wazn\n", kRules, list, error));
+        QCOMPARE(error, QStringLiteral("nagłówek: cudzysłów w polu „na\"zwa”, które nie jest całe "
+                                       "ujęte w cudzysłów – pole z cudzysłowem trzeba ująć w "
+                                       "cudzysłów, a cudzysłów w nim podwoić"));
     }
 
     void csvField()

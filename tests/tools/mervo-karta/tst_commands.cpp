@@ -297,15 +297,110 @@ private slots:
         b.reader.reader.log.clear();
         QCOMPARE(b.run({"zapisz", "--punkty", file}), kExitError);
         QCOMPARE(b.tool.err,
-                 QStringList{QStringLiteral("mervo-karta: plik %1, sekcja „punkty”: Rekord 3: "
-                                            "4000000000 – więcej niż 999999999 punktów, najwięcej, "
-                                            "ile przyjmuje edytor kart; nic nie zapisano na kartę")
+                 QStringList{QStringLiteral("mervo-karta: plik %1, sekcja „punkty”: rekord3: "
+                                            "4000000000 to więcej niż 999999999, najwięcej "
+                                            "punktów, jakie przyjmuje edytor kart; nic nie "
+                                            "zapisano na kartę")
                                  .arg(file)});
-        for (const VirtualReader::Call& c : b.reader.reader.log)
-            QCOMPARE(c.command, 1); // the reader's status alone: nothing written
+        QVERIFY(b.reader.reader.log.empty()); // refused before the reader is asked anything
         // Without --punkty the records stay on the card as they are: nothing to refuse.
         QCOMPARE(b.run({"zapisz", file}), kExitOk);
         QCOMPARE(b.customer().points[3], 4000000000u);
+    }
+
+    // zapisz --punkty reads the section "punkty" strictly: digits only, 0 to 999999999, the
+    // blanks around a value trimmed as every profile value is (quotes keep them). Anything else
+    // is refused by its key and the file before the reader is asked anything; a missing key or
+    // an empty value is 0.
+    void strictPoints_data()
+    {
+        QTest::addColumn<QByteArray>("line"); // the line of rekord2; empty: no such key
+        QTest::addColumn<QString>("problem"); // empty: taken
+        QTest::addColumn<std::uint32_t>("onCard");
+        const auto bad = [](const char* name, const char* line, const char* shown) {
+            QTest::newRow(name) << QByteArray(line)
+                                << QStringLiteral("rekord2: „%1” nie jest liczbą całkowitą bez "
+                                                  "znaku")
+                                       .arg(QString::fromUtf8(shown))
+                                << 0u;
+        };
+        const auto above = [](const char* name, const char* line, const char* shown) {
+            QTest::newRow(name) << QByteArray(line)
+                                << QStringLiteral("rekord2: %1 to więcej niż 999999999, najwięcej "
+                                                  "punktów, jakie przyjmuje edytor kart")
+                                       .arg(QString::fromLatin1(shown))
+                                << 0u;
+        };
+        bad("-1", "rekord2=-1", "-1");
+        bad("-4294967295", "rekord2=-4294967295", "-4294967295");
+        bad("\" -2 \" w cudzysłowie", "rekord2=\" -2 \"", " -2 ");
+        bad(" -2 bez cudzysłowu", "rekord2= -2 ", "-2");
+        bad("+5", "rekord2=+5", "+5");
+        bad("0x7fffffff", "rekord2=0x7fffffff", "0x7fffffff");
+        bad("spacja w środku", "rekord2=1 000", "1 000");
+        bad("tabulator w środku", "rekord2=1\t000", "1\t000");
+        bad("\"42 \" w cudzysłowie", "rekord2=\"42 \"", "42 ");
+        bad("ułamek", "rekord2=12.5", "12.5");
+        bad("litery", "rekord2=sto", "sto");
+        above("1000000000", "rekord2=1000000000", "1000000000");
+        above("4294967296", "rekord2=4294967296", "4294967296");
+        above("przepełnienie", "rekord2=99999999999999999999999", "99999999999999999999999");
+        QTest::newRow("999999999") << QByteArray("rekord2=999999999") << QString() << 999999999u;
+        QTest::newRow("zera na początku") << QByteArray("rekord2=0042") << QString() << 42u;
+        QTest::newRow("spacje wokół") << QByteArray("rekord2=  42\t") << QString() << 42u;
+        QTest::newRow("pusta wartość") << QByteArray("rekord2=") << QString() << 0u;
+        QTest::newRow("brak klucza") << QByteArray() << QString() << 0u;
+    }
+    void strictPoints()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, problem);
+        QFETCH(std::uint32_t, onCard);
+        VirtualCard card = VirtualReader::sampleCustomerCard();
+        card.customer.points[2] = 77;
+        Bench b(card);
+        const QString file = b.path("klient.txt");
+        QVERIFY(zapiszPlikKlienta(file, freshPage(), true));
+        QByteArray text = contents(file);
+        QVERIFY(text.contains("rekord2=0\r\n"));
+        text.replace("rekord2=0\r\n", line.isEmpty() ? QByteArray() : line + "\r\n");
+        put(file, text);
+
+        const int exit = b.run({"zapisz", "--punkty", file});
+        if (problem.isEmpty()) {
+            QCOMPARE(exit, kExitOk);
+            QVERIFY2(b.tool.err.isEmpty(), qPrintable(b.tool.errors()));
+            QCOMPARE(b.customer().points[2], onCard);
+            return;
+        }
+        QCOMPARE(exit, kExitError);
+        QCOMPARE(b.tool.err, QStringList{QStringLiteral("mervo-karta: plik %1, sekcja „punkty”: "
+                                                        "%2; nic nie zapisano na kartę")
+                                             .arg(file, problem)});
+        QVERIFY(b.reader.reader.log.empty());
+        QCOMPARE(b.customer().points[2], 77u);
+    }
+
+    // Every bad record is named, in the order of the keys.
+    void strictPointsAll()
+    {
+        Bench b(VirtualReader::sampleCustomerCard());
+        const QString file = b.path("klient.txt");
+        QVERIFY(zapiszPlikKlienta(file, freshPage(), true));
+        QByteArray text = contents(file);
+        text.replace("rekord0=0", "rekord0=-1");
+        text.replace("rekord7=0", "rekord7=5000000000");
+        put(file, text);
+        QCOMPARE(b.run({"zapisz", "--punkty", file}), kExitError);
+        QCOMPARE(b.tool.err,
+                 QStringList{QStringLiteral("mervo-karta: plik %1, sekcja „punkty”: rekord0: „-1” "
+                                            "nie jest liczbą całkowitą bez znaku; rekord7: "
+                                            "5000000000 to więcej niż 999999999, najwięcej "
+                                            "punktów, jakie przyjmuje edytor kart; nic nie "
+                                            "zapisano na kartę")
+                                 .arg(file)});
+        // Without --punkty the section is not read: the rest of the file goes.
+        QCOMPARE(b.run({"zapisz", file}), kExitOk);
     }
 
     // porownaj: nothing printed when equal; each field that differs, in the file's terms.

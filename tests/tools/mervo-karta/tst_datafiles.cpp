@@ -1,7 +1,8 @@
 // What czytaj does to the file it saves into: it keeps every section and key it does not write,
 // and the file's mode; it replaces only a data file, an empty file or nothing, through a
 // symbolic link only where the kernel would follow it, and refuses anything else before the
-// reader is asked; its temporary file is the editor's, which the next save removes.
+// reader is asked (also a write-protected file or folder and a missing folder, which the save
+// would refuse); its temporary file is the editor's, which the next save removes.
 #include "toolrun.h"
 
 #include "czytniktestowy.h"
@@ -111,6 +112,14 @@ private slots:
             << "to nie jest plik danych kart – program go nie zastąpi";
         QTest::newRow("existing file, no overwriting")
             << "klient.txt" << QStringList{"--bez-nadpisywania"} << "";
+        // What the save would find, found before the card is read (write-protected holds for
+        // root too).
+        QTest::newRow("write-protected file (0444)")
+            << "chroniony.txt" << QStringList{} << "brak uprawnień do zapisu";
+        QTest::newRow("write-protected folder (0555)")
+            << "zamkniety/klient.txt" << QStringList{} << "brak uprawnień do zapisu";
+        QTest::newRow("missing folder")
+            << "brak/klient.txt" << QStringList{} << "folder nie istnieje";
     }
     void refusedBeforeTheReader()
     {
@@ -125,6 +134,10 @@ private slots:
         QVERIFY(dir.mkdir("folder"));
         QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600) == 0);
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), dir.filePath("urzadzenie")));
+        put(dir.filePath("chroniony.txt"), kCustomerFile);
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath("chroniony.txt")).constData(), 0444) == 0);
+        QVERIFY(dir.mkdir("zamkniety"));
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath("zamkniety")).constData(), 0555) == 0);
         const QString file = name.startsWith(u'/') ? name : dir.filePath(name);
         const QByteArray before = QFileInfo(file).isFile() ? contents(file) : QByteArray();
 

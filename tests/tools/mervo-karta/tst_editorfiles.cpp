@@ -1,6 +1,6 @@
 // The files of mervo-karta in the editor: a card read by the tool and loaded by the editor's
 // page shows as the page's own read of the card shows it, and the page's save keeps the points
-// section of the tool's customer file.
+// section of the tool's customer file; a file holding a zero byte is refused by both alike.
 #include "toolrun.h"
 
 #include "czytniktestowy.h"
@@ -58,6 +58,38 @@ private slots:
         const QByteArray before = contents(file);
         QCOMPARE(fromFile.ZapisPlikuKlienta(), 0);
         QCOMPARE(contents(file), before);
+    }
+
+    // A zero byte in a value (nazwa=A\0B) is read alike by both programs: the file is not taken,
+    // the same reason given, and neither overwrites it.
+    void zeroByteInAValue()
+    {
+        QTemporaryDir folder;
+        CzytnikTestowy reader(VirtualReader::sampleCustomerCard());
+        const QString file = folder.filePath("klient.txt");
+        const QByteArray bytes("[numery]\r\nnumer_karty=5\r\n[uzytkownik]\r\nnazwa=A\0B\r\n", 50);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+        f.close();
+        const QString reason =
+            QStringLiteral("plik zawiera bajt zerowy (wiersz 4) – to nie jest plik tekstowy");
+
+        for (const char* command : {"porownaj", "zapisz"}) {
+            ToolRun tool;
+            QCOMPARE(tool.run({command, file}, reader.link), cardtool::kExitError);
+            QCOMPARE(tool.err, QStringList{QStringLiteral("mervo-karta: nie można odczytać pliku "
+                                                          "%1: %2")
+                                               .arg(file, reason)});
+        }
+        QVERIFY(reader.reader.log.empty());
+
+        StronaKlienta page(reader.link, reader.prompts);
+        NazwaPlikuKlienta = file;
+        QCOMPARE(page.OdczytPlikuKlienta(), -1);
+        QCOMPARE(page.opisPliku(), fileLine(file, reason));
+        QCOMPARE(page.zawartosc().eNazwaUz, QString());
+        QCOMPARE(contents(file), bytes);
     }
 
     void serviceFile()

@@ -175,7 +175,9 @@ private slots:
                                  "\n  1 ",
                                  "\n  2 ",
                                  "\n  3 ",
-                                 "\n  130 "})
+                                 "\n  130 ",
+                                 "\n  143 ",
+                                 "\n  129 "})
             QVERIFY2(help.contains(QString::fromUtf8(word)), word);
     }
 };

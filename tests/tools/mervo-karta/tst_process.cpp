@@ -2,16 +2,22 @@
 // and the whole serial path against mervo-sim on a pseudo-terminal, a batch included.
 #include "customer/karta/kartaklienta.h"
 #include "processrun.h"
+#include "serial/portlock.h"
 #include "serial/pty.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <poll.h>
 #include <unistd.h>
@@ -28,9 +34,10 @@ void put(const QString& path, const QByteArray& bytes)
 // The reader simulator on a pseudo-terminal, driven through its standard input.
 struct Simulator
 {
-    explicit Simulator(const QString& card)
+    explicit Simulator(const QString& card, const QStringList& more = {})
     {
-        process.start(QStringLiteral(MERVO_SIM_PATH), {QStringLiteral("--insert"), card});
+        process.start(QStringLiteral(MERVO_SIM_PATH),
+                      QStringList{QStringLiteral("--insert"), card} + more);
         const QString first = process.waitForStarted(5000) ? nextLine(process) : QString();
         if (first.startsWith(QLatin1String("PORT ")))
             port = QStringLiteral("1=") + first.mid(5);
@@ -322,6 +329,115 @@ private slots:
         text = QString::fromUtf8(contents(trace));
         QVERIFY2(text.contains(" rozkaz 2: próba 2 z 3 (rozkaz ponownie) po: brak odpowiedzi\n"),
                  qPrintable(text));
+    }
+
+    // SIGTERM or SIGHUP during a card's write on the serial path: the card is finished and
+    // recorded, the run ends with 128 and the signal's number; a second signal ends it at once
+    // and the output and the report name the card as possibly half-written, or as written but
+    // not checked. The simulator answers at 1200 baud, so that the signals come while the card
+    // is being written.
+    void signalsDuringACard_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("exit");
+        QTest::newRow("SIGTERM") << SIGTERM << 1 << 143;
+        QTest::newRow("SIGHUP") << SIGHUP << 1 << 129;
+        QTest::newRow("SIGTERM twice") << SIGTERM << 2 << 143;
+    }
+    void signalsDuringACard()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, count);
+        QFETCH(int, exit);
+        Simulator sim(QStringLiteral("none"), {"--pace", "1200"});
+        QVERIFY(!sim.port.isEmpty());
+        QTemporaryDir folder;
+        const QString list = folder.filePath("karty.csv");
+        const QString trace = folder.filePath("slad.txt");
+        put(list, kList);
+        QProcess tool;
+        tool.start(QStringLiteral(MERVO_KARTA_PATH),
+                   {"seria", list, "--port", sim.port, "--odstep", "20", "--slad", trace});
+        QVERIFY(tool.waitForStarted(5000));
+        QString line;
+        while (!(line = nextLine(tool)).endsWith(QStringLiteral("włóż czystą kartę.")))
+            QVERIFY2(!line.isEmpty(), "no line asking for a card");
+        sim.command("insert blank");
+        // The expiry date written: the rest of the card is under way.
+        QElapsedTimer clock;
+        clock.start();
+        while (!contents(trace).contains(" RSSequenceMervo(7, ") && clock.elapsed() < 5000)
+            QTest::qWait(5);
+        // Each signal on its own: one sent while the last is still pending would be lost in it.
+        QByteArray notes;
+        for (int i = 0; i < count; ++i) {
+            QVERIFY(::kill(pid_t(tool.processId()), signal) == 0);
+            clock.restart();
+            while (!notes.contains(i == 0 ? "przerywam" : "natychmiast") &&
+                   clock.elapsed() < 2000) {
+                tool.waitForReadyRead(5);
+                notes += tool.readAllStandardError();
+            }
+        }
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), exit);
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+        const QStringList rows = QString::fromUtf8(contents(folder.filePath("karty-raport.csv")))
+                                     .split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 2);
+        const QString label = QStringLiteral("Wiersz 1 (numer 1001, ANNA NOWAK): ");
+        if (count == 1) {
+            QVERIFY2(rows[1].startsWith("1;1001;ANNA NOWAK;zapisano;;;;"), qPrintable(rows[1]));
+            QVERIFY(out.contains(label + "zapisano."));
+        } else {
+            static const QRegularExpression kCut(
+                "^1;1001;ANNA NOWAK;błąd;\"(karta mogła zostać zapisana tylko częściowo; zapis "
+                "karty|karta zapisana, lecz nie sprawdzona; odczyt po zapisie) przerwany drugim "
+                "sygnałem\";;;");
+            QVERIFY2(kCut.match(rows[1]).hasMatch(), qPrintable(rows[1]));
+            QVERIFY2(out.contains(label + "BŁĄD: " + rows[1].section(u'"', 1, 1)), qPrintable(out));
+        }
+        QVERIFY2(out.contains(QStringLiteral("Seria przerwana (sygnał %1); dalej: mervo-karta "
+                                             "seria %2 --od %3")
+                                  .arg(signal == SIGTERM ? "SIGTERM" : "SIGHUP", list)
+                                  .arg(count == 1 ? 2 : 1)),
+                 qPrintable(out));
+    }
+
+    // A lock file left empty by a run killed while it opened the port: a few seconds old, it
+    // goes and the port opens; a fresh one stays, and the message says where it lies.
+    void leftPortLock()
+    {
+        Simulator sim(QStringLiteral("customer"));
+        QVERIFY(!sim.port.isEmpty());
+        const QString device = sim.port.mid(2);
+        const QString lock = serialLockPath(device);
+        QVERIFY(!lock.isEmpty());
+        QTemporaryDir folder;
+        for (const int age : {0, 10}) {
+            put(lock, {});
+            const timespec times[2] = {{std::time(nullptr) - age, 0},
+                                       {std::time(nullptr) - age, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), times, 0), 0);
+            const Result r = runTool({"czytaj", "--port", sim.port, folder.filePath("k.txt")});
+            const bool left = QFile::exists(lock);
+            const QString where = QFileInfo(lock).canonicalFilePath();
+            QFile::remove(lock);
+            if (age > 0) {
+                QCOMPARE(r.exit, 0);
+                QVERIFY(!left);
+                continue;
+            }
+            QCOMPARE(r.exit, 2);
+            QVERIFY(left);
+            QVERIFY2(r.err.contains(QStringLiteral("COM1 = %1: urządzenie zajęte przez inny "
+                                                   "program albo przez blokadę portu, którą "
+                                                   "zostawił przerwany program (plik %2;")
+                                        .arg(device, where)),
+                     qPrintable(r.err));
+        }
     }
 
     // Ctrl+C while the tool waits for a card: it ends at once, naming the row to resume from.
