@@ -1,6 +1,7 @@
 // The emulated reader of the ACR38 family with its I²C memory card, in the process: the card
 // type first, the page size and its fall-back, page writes that wrap inside the card's page,
 // the status words of bad APDUs, and the faults of the command language.
+#include "codedfamily.h"
 #include "pcsc/apdu.h"
 #include "pcsc/i2cfamily.h"
 #include "pcsc/memorycardreader.h"
@@ -252,6 +253,35 @@ private slots:
         control.remove();
         QCOMPARE(control.execute(QStringLiteral("dump")), QStringLiteral("OK none"));
         QVERIFY(!reader.inContact());
+    }
+
+    // A family with instructions and a card state of its own (the tests' second family): its
+    // card type alone selects it; its code, presented, lets writes through; a write without it
+    // is answered 90 00 and changes nothing; a reset takes the code away.
+    void ownFamily()
+    {
+        MemoryCardReader reader(kCoded, 0);
+        const CodedState& state = insertCodedCard(reader);
+        const auto sw = [&reader](const QByteArray& c) {
+            return apdu::statusWord(reader.transmit(c).bytes);
+        };
+        const QByteArray present = apdu::command(kPresentCode, 0, kCode, 3);
+        QCOMPARE(sw(present), apdu::kNotSelected);
+        QCOMPARE(sw(apdu::selectCardType(i2c::kCardType)), apdu::kWrongData);
+        QCOMPARE(sw(apdu::selectCardType(kCoded.cardType())), kOk);
+        QCOMPARE(sw(apdu::write(0x10, "ab")), kOk);
+        QCOMPARE(sw(apdu::command(kPresentCode, 0, "xyz", 3)), 0x9003);
+        QCOMPARE(sw(apdu::write(0x10, "ab")), kOk);
+        QCOMPARE(reader.cardImage()->mid(0x10, 2), QByteArray("\xFF\xFF"));
+        QCOMPARE(sw(present), 0x9007);
+        QCOMPARE(sw(apdu::write(0x10, "ab")), kOk);
+        QCOMPARE(reader.cardImage()->mid(0x10, 2), QByteArray("ab"));
+        QCOMPARE(state.presented, 2);
+        reader.reset();
+        QVERIFY(!state.verified);
+        QCOMPARE(sw(apdu::selectCardType(kCoded.cardType())), kOk);
+        QCOMPARE(sw(apdu::write(0x10, "cd")), kOk);
+        QCOMPARE(reader.cardImage()->mid(0x10, 2), QByteArray("ab"));
     }
 
     void atr()

@@ -6,260 +6,22 @@
 // format, a reader that refuses or stays mute, a card pulled out between and during writes,
 // two programs at one reader, and the trace of every APDU. Over the scripted pcscd alone: what
 // each result of a PC/SC call becomes (codes, port problems, the port closed or not), how a
-// card's family is told, and a second family of cards, made here, that the link takes as it
-// stands.
-#include "pcsc/pcsclink.h"
-#include "pcsc/systempcsc.h"
-
+// card's family is told, and the tests' second family of cards (codedfamily.h), which the link
+// takes as it stands.
 #include "card/bytes.h"
 #include "card/cardlayout.h"
 #include "card/commands.h"
-#include "fakepcsc.h"
-#include "pcsccardsim.h"
+#include "codedfamily.h"
+#include "linkrig.h"
 #include "simulator/virtualreader.h"
 #include "testsupport.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
-#include <array>
 #include <memory>
 
 namespace {
-
-constexpr std::uint8_t kCom = 4;
-constexpr std::uint8_t kNoReaderCom = 6;
-const QString kReader = QStringLiteral("Virtual PCD 00 00");
-
-// A pcscd with one reader and the card in it, steered with the simulator's command language.
-class Backend
-{
-public:
-    virtual ~Backend() = default;
-    [[nodiscard]] virtual bool ready() const = 0;
-    [[nodiscard]] virtual bool control(const QString& line) = 0;
-    // The memory of the card in the reader; empty without one.
-    [[nodiscard]] virtual QByteArray dump() = 0;
-    // A PC/SC link over this pcscd, as a program makes it.
-    [[nodiscard]] virtual std::unique_ptr<PcscLink> link(PcscLink::Bindings bindings) = 0;
-};
-
-class FakeBackend : public Backend
-{
-public:
-    explicit FakeBackend(const QString& insert, const FamilyCommands& family)
-        : reader(pcsc.addReader(kReader, family))
-    {
-        (void)reader.control.insert(insert);
-    }
-    bool ready() const override { return true; }
-    bool control(const QString& line) override
-    {
-        return reader.control.execute(line).startsWith(QLatin1String("OK"));
-    }
-    QByteArray dump() override { return reader.slot.cardImage().value_or(QByteArray()); }
-    std::unique_ptr<PcscLink> link(PcscLink::Bindings bindings) override
-    {
-        auto memory = std::make_unique<PcscCardMemory>(pcsc, families);
-        return std::make_unique<PcscLink>(pcsc, std::move(memory), std::move(bindings));
-    }
-
-    FakePcsc pcsc;
-    FakePcsc::Reader& reader;
-    std::span<const FamilyCommands* const> families = cardfamilies::all();
-};
-
-class RigBackend : public Backend
-{
-public:
-    explicit RigBackend(const QString& insert)
-        : m_sim(QStringLiteral(MERVO_SIM_PATH), {QStringLiteral("--insert"), insert})
-    {
-    }
-    bool ready() const override { return m_sim.ready(); }
-    bool control(const QString& line) override { return m_sim.control(line); }
-    QByteArray dump() override { return m_sim.dump(); }
-    std::unique_ptr<PcscLink> link(PcscLink::Bindings bindings) override
-    {
-        return std::make_unique<SystemPcscLink>(std::move(bindings));
-    }
-
-private:
-    PcscCardSim m_sim;
-};
-
-struct Rig
-{
-    explicit Rig(const QString& backendName, const QString& insert = QStringLiteral("customer"),
-                 const FamilyCommands& family = cardfamilies::first())
-    {
-        if (backendName == QLatin1String("rig")) {
-            backend = std::make_unique<RigBackend>(insert);
-        } else {
-            auto f = std::make_unique<FakeBackend>(insert, family);
-            fake = f.get();
-            backend = std::move(f);
-        }
-        link = backend->link({{kCom, QStringLiteral("Virtual PCD")},
-                              {kNoReaderCom, QStringLiteral("No such reader")}});
-        link->setApduObserver([this](const QString& line) { apdus << line; });
-    }
-    [[nodiscard]] bool open() { return backend->ready() && openPort() == 0; }
-    [[nodiscard]] KodBledu openPort() { return link->iInitializePort(kCom, 19200, 2, 2); }
-    // One command with the lengths of its line; the answer's data when `answer` is given.
-    KodBledu run(const commands::Command& c, const QByteArray& sent = {},
-                 QByteArray* answer = nullptr)
-    {
-        return commands::run(*link, c, sent, answer);
-    }
-    [[nodiscard]] int status()
-    {
-        QByteArray s;
-        const KodBledu code = run(commands::kStatus, {}, &s);
-        return code == 0 ? std::uint8_t(s.at(0)) : -int(code);
-    }
-    [[nodiscard]] QStringList apdusMatching(const QString& start) const
-    {
-        return apdus.filter(QRegularExpression(QStringLiteral("^APDU wysłano ") + start));
-    }
-    [[nodiscard]] bool control(const QString& line) { return backend->control(line); }
-    [[nodiscard]] QByteArray dump() { return backend->dump(); }
-
-    std::unique_ptr<Backend> backend;
-    FakeBackend* fake = nullptr; // the scripted pcscd, when it is the backend
-    std::unique_ptr<PcscLink> link;
-    QStringList apdus;
-};
-
-QByteArray name(const char* text)
-{
-    return QByteArray(text).leftJustified(32, ' ');
-}
-
-// The pcscds here: the scripted one always, a real one inside a rig.
-QStringList backends()
-{
-    QStringList out{QStringLiteral("fake")};
-    if (PcscCardSim::whyNoRig().isEmpty())
-        out << QStringLiteral("rig");
-    return out;
-}
-
-// A row per pcscd, for a case with no data of its own.
-void backendRows()
-{
-    QTest::addColumn<QString>("backend");
-    for (const QString& b : backends())
-        QTest::newRow(qPrintable(b)) << b;
-}
-
-// A second family of cards, made here: its card type and ATR, never probed (a card of no
-// known ATR is never taken for one), bytes 0 to 3 the chip's, the layout from byte 4, a code
-// presented before writes (masked in the trace), writes the card refuses silently without it.
-constexpr std::array kCodedSizes{cardfamily::Size{"CODED4K", 512, 0}};
-constexpr cardfamily::Profile kCodedProfile{
-    .name = "CODED",
-    .sizes = kCodedSizes,
-    .writePageBytes = 0,
-    .reservedBytes = 4,
-    .layoutStart = 4,
-    .writesNeedCode = true,
-    .refusesWritesSilently = true,
-};
-static_assert(cardfamily::check::consistent(kCodedProfile));
-constexpr std::uint8_t kPresentCode = 0x20;
-const QByteArray kCode("\x5A\xA5\x3C", 3);
-const QByteArray kCodedAtr("\x3B\x04\xA2\x13\x10\x91", 6);
-const QByteArray kFactoryBytes("\xA2\x13\x10\x91", 4);
-
-// What a coded card keeps beside its memory: whether its code was presented since its card
-// type was selected, how often, and whether its card number is locked.
-struct CodedState : CardState
-{
-    bool verified = false;
-    int presented = 0;
-    bool numberLocked = false;
-};
-
-class CodedCommands final : public FamilyCommands
-{
-public:
-    const cardfamily::Profile& profile() const override { return kCodedProfile; }
-    std::uint8_t cardType() const override { return 0x06; }
-    bool givesAtr(const QByteArray& atr) const override { return atr == kCodedAtr; }
-    bool probed() const override { return false; }
-    QByteArray atr() const override { return kCodedAtr; }
-    // The code, taken when the card answers 90 07 (three tries left).
-    KodBledu beforeWrites(const CardChannel& card) const override
-    {
-        QByteArray answer;
-        if (const KodBledu code =
-                card(apdu::command(kPresentCode, 0, kCode, int(kCode.size())), answer);
-            code != 0)
-            return code;
-        return apdu::statusWord(answer) == 0x9007 ? KodBledu(0) : kCodeCardRejected;
-    }
-    QString shownCommand(const QByteArray& command) const override
-    {
-        if (command.size() > 1 && std::uint8_t(command.at(1)) == kPresentCode)
-            return bytes::hex(command.left(apdu::kHeaderBytes)) + QStringLiteral(" ** ** **");
-        return bytes::hex(command);
-    }
-    CardRequest request(const apdu::Parts& c) const override
-    {
-        CardRequest r;
-        r.address = c.p1p2;
-        r.length = c.length;
-        r.data = c.data;
-        if (c.ins == apdu::kSelectCardType) {
-            r.kind = CardRequest::Kind::SelectType;
-            if (c.data != QByteArray(1, char(cardType())))
-                r.refusal = apdu::kWrongData;
-        } else if (c.ins == apdu::kRead) {
-            r.kind = CardRequest::Kind::Read;
-        } else if (c.ins == apdu::kWrite) {
-            r.kind = CardRequest::Kind::Write;
-        } else if (c.ins == kPresentCode) {
-            r.kind = CardRequest::Kind::Own;
-        }
-        return r;
-    }
-    std::unique_ptr<CardState> newState() const override { return std::make_unique<CodedState>(); }
-    void restart(CardState& state) const override
-    {
-        static_cast<CodedState&>(state).verified = false;
-    }
-    QByteArray answerOwn(const CardRequest& r, QByteArray& /*memory*/,
-                         CardState* state) const override
-    {
-        auto* s = static_cast<CodedState*>(state);
-        ++s->presented;
-        s->verified = r.data == kCode;
-        return apdu::answer(s->verified ? 0x9007 : 0x9003);
-    }
-    // Writes with the code presented, except to a locked card number.
-    bool takesWrite(const CardRequest& w, const CardState* state) const override
-    {
-        const auto* s = static_cast<const CodedState*>(state);
-        const int number =
-            kCodedProfile.layoutStart + cardlayout::addressOf(commands::Data::CardNumber, 0);
-        const bool locked =
-            s->numberLocked && w.address < number + 5 && w.address + w.length > number;
-        return s->verified && !locked;
-    }
-};
-
-const CodedCommands kCoded;
-const std::array<const FamilyCommands*, 2> kBothFamilies{&cardfamilies::first(), &kCoded};
-
-// A blank coded card put in the reader: the chip's bytes, then FFh; its state.
-CodedState& insertCodedCard(FakePcsc::Reader& reader)
-{
-    QByteArray blank(kCodedProfile.largest(), '\xFF');
-    blank.replace(0, kFactoryBytes.size(), kFactoryBytes);
-    reader.slot.insertImage(blank);
-    return *static_cast<CodedState*>(reader.slot.cardState());
-}
 
 using Call = FakePcsc::Call;
 
@@ -715,7 +477,7 @@ private slots:
         r.link = r.fake->link({{kCom, kReader}});
         r.link->setApduObserver([&r](const QString& line) { r.apdus << line; });
         if (coded)
-            (void)insertCodedCard(r.fake->reader);
+            (void)insertCodedCard(r.fake->reader.slot);
         r.fake->reader.atr = atr;
         QVERIFY(r.open());
         QCOMPARE(r.status(), status);
@@ -741,7 +503,7 @@ private slots:
         r.fake->families = kBothFamilies;
         r.link = r.fake->link({{kCom, kReader}});
         r.link->setApduObserver([&r](const QString& line) { r.apdus << line; });
-        CodedState& card = insertCodedCard(r.fake->reader);
+        CodedState& card = insertCodedCard(r.fake->reader.slot);
         QVERIFY(r.open());
         QCOMPARE(r.status(), 0x01);
         QCOMPARE(r.link->formatCard(cardlayout::Format::Customer), KodBledu(0));
