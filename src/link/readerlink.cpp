@@ -13,8 +13,3 @@ KodBledu placeAnswer(const QByteArray& data, std::uint8_t replyLen, std::uint8_t
     std::copy(data.begin(), data.end(), target.begin());
     return 0;
 }
-
-PortFailure ReaderLink::portFailure(std::uint8_t /*port*/) const
-{
-    return {};
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capabilities.h"
 #include "cardheader.h"
 #include "portproblem.h"
 
@@ -33,9 +34,15 @@ inline constexpr std::uint8_t kMaxCom = 9;
 // The 256-byte buffers of a command sequence.
 using Buffer = std::array<std::uint8_t, 256>;
 
-// The reader library: five operations. Implementations: the serial link (our wire protocol
-// over a serial port), the simulated link (an in-process virtual reader) and the PC/SC link
-// (a memory card in a reader of the ACR38 family, src/pcsc).
+// The reader link. Its first five operations are the reader library's (SerialPortPresent,
+// iInitializePort, WylaczCTS, UnInitializePort, RSSequenceMervo); beyond them, what the port
+// is (portDevice, portFailure, portUsable), what the reader standing for a port can do
+// (capabilities) and, where it says it can, the reader's name (readerName), the station's
+// network number (stationNetwork) and the card's header and formatting (readCardHeader,
+// formatCard). Implementations: the serial link (our wire protocol over a serial port), the
+// simulated link (an in-process virtual reader) and the PC/SC link (a memory card in a reader
+// of the ACR38 family, src/pcsc); the links that wrap a link are in link/wrappers. Every
+// operation is pure: a link that wraps another cannot leave one out without failing to build.
 class ReaderLink
 {
 public:
@@ -49,9 +56,6 @@ public:
     virtual void WylaczCTS() = 0;
     // Closes the open port; harmless when none is open.
     virtual void UnInitializePort() = 0;
-    // Why COM<port> was found absent or failed to open the last time it was tested or opened;
-    // PortProblem::None once it opened, or when the link cannot tell (the default).
-    [[nodiscard]] virtual PortFailure portFailure(std::uint8_t port) const;
     // Runs command `command` with the reader on the open port.
     // Plain read: replyLen > 0, sendLen = reply2Len = 0; the answer lands in `reply`.
     // Exchange: replyLen = 0; the first sendLen bytes of `send` go out, the answer lands in
@@ -64,41 +68,36 @@ public:
 
     // What stands for COM<port>, as the operator is told it beside a reader error (a device
     // path such as /dev/ttyUSB0, or the demo reader); empty when the link cannot say.
-    [[nodiscard]] virtual QString portDevice(std::uint8_t port) const
-    {
-        (void)port;
-        return {};
-    }
+    [[nodiscard]] virtual QString portDevice(std::uint8_t port) const = 0;
+    // Why COM<port> was found absent or failed to open the last time it was tested or opened;
+    // PortProblem::None once it opened, or when the link cannot tell.
+    [[nodiscard]] virtual PortFailure portFailure(std::uint8_t port) const = 0;
+    // True while a port is open and the last call on it got through (a command, a header read
+    // or a format answered 0): the caller may go on using it as it is. False before a port is
+    // opened, after it closed or vanished, and after a call on it failed: then the caller opens
+    // it afresh (OtworzPort) before it relies on it again.
+    [[nodiscard]] virtual bool portUsable() const = 0;
 
-    // Beyond the five operations: the name a reader standing for COM<port> has of its own (a
-    // PC/SC reader's, "ACS ACR39U ICC Reader 00 00"); empty when it has none (a serial port).
-    [[nodiscard]] virtual QString readerName(std::uint8_t port) const
-    {
-        (void)port;
-        return {};
-    }
-    // The station's network number the reader checks a card's against, where the program sets
-    // it (--siec: the PC/SC reader and the demo reader); empty where the reader keeps its own.
-    [[nodiscard]] virtual std::optional<std::uint16_t> stationNetwork() const { return {}; }
-
-    // Readers that hold the card's memory themselves (a memory card in a PC/SC reader, the
-    // in-process reader) read a card's header and format blank cards; on the open port.
-    // The header of the card in the reader; empty for a card of unknown format (blank, a
-    // header that fails its check, another layout version). 50 without a card;
-    // kCodeNoCardMemory from a reader that does not reach the memory (the serial reader).
-    [[nodiscard]] virtual KodBledu readCardHeader(std::optional<cardlayout::Header>& header)
-    {
-        header.reset();
-        return kCodeNoCardMemory;
-    }
-    // Writes a fresh card of `format` for the station's network onto the card in the reader
-    // (docs/card-layout.md: the old header wiped first, the new one last). 50 without a card,
-    // 1 when the card is too small for the format, kCodeNoCardMemory as above.
-    [[nodiscard]] virtual KodBledu formatCard(cardlayout::Format format)
-    {
-        (void)format;
-        return kCodeNoCardMemory;
-    }
+    // What the reader standing for COM<port> can do beyond the command table. The four
+    // operations below answer as they say only where the port's capabilities have theirs.
+    [[nodiscard]] virtual Capabilities capabilities(std::uint8_t port) const = 0;
+    // Capability::ReaderName: the name the reader standing for COM<port> has of its own (a
+    // PC/SC reader's, "ACS ACR39U ICC Reader 00 00"), empty while the link has not found it
+    // yet; without the capability always empty.
+    [[nodiscard]] virtual QString readerName(std::uint8_t port) const = 0;
+    // Capability::StationNetwork: the station's network number (--siec) the reader standing
+    // for COM<port> checks a card's against (the PC/SC reader and the demo reader); without the
+    // capability 0, which means nothing: the reader keeps its own (a serial reader).
+    [[nodiscard]] virtual std::uint16_t stationNetwork(std::uint8_t port) const = 0;
+    // Capability::CardHeader, on the open port: the header of the card in the reader; empty
+    // for a card of unknown format (blank, a header that fails its check, another layout
+    // version). 50 without a card. Without the capability kCodeNoCardMemory, the header empty.
+    [[nodiscard]] virtual KodBledu readCardHeader(std::optional<cardlayout::Header>& header) = 0;
+    // Capability::CardFormat, on the open port: writes a fresh card of `format` for the
+    // station's network onto the card in the reader (docs/card-layout.md: the old header wiped
+    // first, the new one last). 50 without a card, 1 when the card is too small for the format.
+    // Without the capability kCodeNoCardMemory, nothing written.
+    [[nodiscard]] virtual KodBledu formatCard(cardlayout::Format format) = 0;
 };
 
 // Puts an answer's data where the caller made room for it: the reply buffer for a plain read

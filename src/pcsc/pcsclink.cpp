@@ -104,6 +104,7 @@ KodBledu PcscLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p1*/, 
     }
     m_failures.erase(port);
     m_port = port;
+    m_lastCallOk = true;
     return 0;
 }
 
@@ -137,9 +138,12 @@ KodBledu PcscLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
         return kCodeNoCommunication;
     const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
     const ReaderEngine::Answer answer = m_engine.execute(command, sent);
-    if (const KodBledu code = afterCard(answer.code); code != 0)
-        return code;
-    return placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
+    KodBledu code = afterCard(answer.code);
+    if (code == 0) {
+        code = placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
+        m_lastCallOk = code == 0;
+    }
+    return code;
 }
 
 KodBledu PcscLink::afterCard(KodBledu code)
@@ -147,9 +151,18 @@ KodBledu PcscLink::afterCard(KodBledu code)
     if (!m_memory->isOpen()) {
         // The reader or pcscd went away: the memory closed the port.
         fail(m_port, m_memory->problem());
-        return kCodeNoCommunication;
+        code = kCodeNoCommunication;
     }
+    m_lastCallOk = code == 0;
     return code;
+}
+
+Capabilities PcscLink::capabilities(std::uint8_t port) const
+{
+    if (m_bindings.count(port) == 0)
+        return {};
+    return {Capability::ReaderName, Capability::StationNetwork, Capability::CardHeader,
+            Capability::CardFormat};
 }
 
 QString PcscLink::readerName(std::uint8_t port) const

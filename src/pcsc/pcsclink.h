@@ -62,9 +62,13 @@ public:
                                            Buffer& reply, Buffer& reply2,
                                            const Buffer& send) override;
     [[nodiscard]] QString portDevice(std::uint8_t port) const override;
+    [[nodiscard]] bool portUsable() const override { return openPort() != 0 && m_lastCallOk; }
+    // A bound port's: the reader's name, the station's network number, the card's header and
+    // formatting; none for a port not bound to a PC/SC reader.
+    [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override;
     // The name of the PC/SC reader found for the port; empty before one was found.
     [[nodiscard]] QString readerName(std::uint8_t port) const override;
-    [[nodiscard]] std::optional<std::uint16_t> stationNetwork() const override
+    [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t /*port*/) const override
     {
         return m_engine.network();
     }
@@ -93,7 +97,8 @@ private:
     [[nodiscard]] QString findReader(std::uint8_t port);
     void fail(std::uint8_t port, PortProblem problem);
     // After the engine used the card: 20, with the port's failure noted, when the reader or
-    // pcscd went away meanwhile (the memory closed); else `code`.
+    // pcscd went away meanwhile (the memory closed); else `code`. Noted as the last call's
+    // (portUsable).
     [[nodiscard]] KodBledu afterCard(KodBledu code);
     // The open port; 0 when none is.
     [[nodiscard]] std::uint8_t openPort() const { return m_memory->isOpen() ? m_port : 0; }
@@ -104,7 +109,8 @@ private:
     bool m_hasContext = false;
     std::unique_ptr<PcscCardMemory> m_memory;
     ReaderEngine m_engine{*m_memory};
-    std::uint8_t m_port = 0; // the port the memory was last opened for
+    std::uint8_t m_port = 0;   // the port the memory was last opened for
+    bool m_lastCallOk = false; // the last call on the open port answered 0
     std::map<std::uint8_t, PortFailure> m_failures;
     std::map<std::uint8_t, QString> m_found; // the reader last found for each port
 };

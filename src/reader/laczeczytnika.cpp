@@ -1,22 +1,15 @@
 #include "laczeczytnika.h"
 
-#include "karta.h"
-#include "polaczenie.h"
+#include "listaportow.h"
+#include "sladczytnika.h"
 
 #include "link/wrappers/progresslink.h"
 #include "link/wrappers/routinglink.h"
-#include "link/wrappers/tracinglink.h"
-#include "pcsc/pcscport.h"
 #include "pcsc/systempcsc.h"
-#include "platform/core/fileproblem.h"
-#include "platform/core/inplacefile.h"
+#include "pcsc/pcscport.h"
 #include "serial/seriallink.h"
 
 #include <QCoreApplication>
-
-#include <cerrno>
-
-#include <unistd.h>
 
 CzytnikDemonstracyjny::CzytnikDemonstracyjny(KartaDemo karta, std::uint16_t siec)
 {
@@ -52,25 +45,6 @@ PcscLink::Bindings wiazaniaPcsc(const PortMap& porty)
             wiazania[com] = *poczatek;
     }
     return wiazania;
-}
-
-// A port's line of --porty.
-QString liniaPortu(const ReaderLink& lacze, std::uint8_t com, bool jest,
-                   std::optional<std::uint16_t> siec)
-{
-    QString linia =
-        QStringLiteral("COM%1 = %2: %3")
-            .arg(com)
-            .arg(lacze.portDevice(com), jest ? QStringLiteral("jest") : QStringLiteral("brak"));
-    if (const QString nazwa = lacze.readerName(com); !nazwa.isEmpty()) {
-        linia += QStringLiteral(" (czytnik PC/SC „%1”").arg(nazwa);
-        if (siec)
-            linia += QStringLiteral(", numer sieci stanowiska %1").arg(*siec);
-        linia += QLatin1Char(')');
-    }
-    if (const PortFailure problem = lacze.portFailure(com); problem.problem != PortProblem::None)
-        linia += QStringLiteral(" (") + przyczynaProblemu(problem) + QLatin1Char(')');
-    return linia;
 }
 
 // The reader as the trace's first line names it.
@@ -121,33 +95,19 @@ std::unique_ptr<LaczeCzytnika> LaczeCzytnika::zbuduj(const OpcjeLacza& opcje, QS
     l->m_spod = l->m_wierzch;
 
     if (!opcje.slad.isEmpty()) {
-        // The files rule: a regular file or a new one, links only where it follows them.
-        int plik = -1;
-        QString cel;
-        FileProblem problem = openInPlace(opcje.slad, InPlace::Append, plik, cel);
-        if (problem.ok() && !l->m_plikSladu.open(plik, QIODevice::WriteOnly | QIODevice::Append,
-                                                 QFileDevice::AutoCloseHandle)) {
-            ::close(plik);
-            problem = FileProblem::fromErrno(EIO, true);
-        }
-        if (!problem.ok()) {
-            blad = QStringLiteral("nie można otworzyć pliku śladu %1: %2")
-                       .arg(opcje.slad, problem.reason());
+        l->m_slad = SladCzytnika::otworz(opcje.slad, *l->m_wierzch, blad);
+        if (!l->m_slad)
             return nullptr;
-        }
-        l->m_slad = std::make_unique<TracingLink>(*l->m_wierzch, l->m_plikSladu,
-                                                  [](KodBledu kod) { return OpisBledu(kod); });
-        l->m_wierzch = l->m_slad.get();
+        l->m_wierzch = &l->m_slad->lacze();
         const QString naglowek = opcje.naglowekSladu.isEmpty() ? QCoreApplication::applicationName()
                                                                : opcje.naglowekSladu;
-        l->m_slad->note(QStringLiteral("%1, czytnik: %2").arg(naglowek, opisCzytnika(opcje)));
+        l->m_slad->notatka(QStringLiteral("%1, czytnik: %2").arg(naglowek, opisCzytnika(opcje)));
         // The serial link repeats a command within one call, the PC/SC link sends its card
         // APDUs: the trace shows each.
-        TracingLink* slad = l->m_slad.get();
         if (l->m_szeregowe)
-            l->m_szeregowe->setRepeatNote([slad](const QString& tekst) { slad->note(tekst); });
+            l->m_szeregowe->setRepeatNote(l->m_slad->notatki());
         if (l->m_pcsc)
-            l->m_pcsc->setApduObserver([slad](const QString& tekst) { slad->note(tekst); });
+            l->m_pcsc->setApduObserver(l->m_slad->notatki());
     }
     if (opcje.postep) {
         l->m_postep = std::make_unique<ProgressLink>(*l->m_wierzch, opcje.postep);
@@ -159,37 +119,10 @@ std::unique_ptr<LaczeCzytnika> LaczeCzytnika::zbuduj(const OpcjeLacza& opcje, QS
 void LaczeCzytnika::notatkaSladu(const QString& tekst) const
 {
     if (m_slad)
-        m_slad->note(tekst);
+        m_slad->notatka(tekst);
 }
 
 QString LaczeCzytnika::listaPortow() const
 {
-    ReaderLink& lacze = *m_spod;
-    const std::optional<std::uint16_t> siec = lacze.stationNetwork();
-    QString tekst;
-    for (std::uint8_t com = 1; com <= kMaxCom; ++com)
-        tekst += liniaPortu(lacze, com, lacze.SerialPortPresent(com), siec) + QLatin1Char('\n');
-
-    // Every PC/SC reader there is, bound to a port or not.
-    SystemPcscLink wlasne({});
-    PcscLink& pcsc = m_pcsc ? *m_pcsc : wlasne;
-    PortProblem problem = PortProblem::None;
-    const QStringList czytniki = pcsc.readers(problem);
-    if (czytniki.isEmpty()) {
-        const QString przyczyna = przyczynaProblemu({problem, {}, {}, {}});
-        return tekst + QStringLiteral("Czytniki PC/SC: brak") +
-               (przyczyna.isEmpty() ? QString() : QStringLiteral(" (") + przyczyna + u')') + u'\n';
-    }
-    tekst += QStringLiteral("Czytniki PC/SC:\n");
-    for (const QString& nazwa : czytniki) {
-        QStringList porty;
-        for (std::uint8_t com = 1; com <= kMaxCom; ++com) {
-            if (lacze.readerName(com) == nazwa)
-                porty << QStringLiteral("COM%1").arg(com);
-        }
-        tekst += QStringLiteral("  %1: %2\n")
-                     .arg(nazwa, porty.isEmpty() ? QStringLiteral("bez portu COM (--port N=pcsc)")
-                                                 : porty.join(QStringLiteral(", ")));
-    }
-    return tekst;
+    return ::listaPortow(*m_spod, czytnikiPcsc(m_pcsc.get()));
 }

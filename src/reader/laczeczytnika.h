@@ -6,7 +6,6 @@
 #include "simulator/simulatorcontrol.h"
 #include "simulator/virtualreader.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +18,7 @@ class PcscLink;
 class ProgressLink;
 class RoutingLink;
 class SerialLink;
-class TracingLink;
+class SladCzytnika;
 
 // The card the demo reader holds at start.
 enum class KartaDemo : std::uint8_t
@@ -78,8 +77,8 @@ struct OpcjeLacza
 };
 
 // The reader link of a program, built the same way by the editor and the card tool: the demo
-// reader or the link of the COM ports, with the trace and then the progress line on top. The
-// caller sees one ReaderLink; the demo reader stays within reach for its controls.
+// reader or the link of the COM ports, with the trace (SladCzytnika) and then the progress line
+// on top. The caller sees one ReaderLink; the demo reader stays within reach for its controls.
 class LaczeCzytnika
 {
 public:
@@ -100,10 +99,8 @@ public:
     // The demo reader; none without --demo.
     [[nodiscard]] CzytnikDemonstracyjny* demo() const { return m_demo.get(); }
 
-    // --porty: COM1..COM<kMaxCom>, a line each (the device behind the port, whether it is
-    // there, the reason when not; a PC/SC reader's name and the station's network number),
-    // then the PC/SC readers there are and the COM port each is bound to, or why none can be
-    // listed.
+    // --porty (listaportow.h) of the link's ports, under the trace, and of the PC/SC readers
+    // there are.
     [[nodiscard]] QString listaPortow() const;
 
 private:
@@ -113,8 +110,7 @@ private:
     std::unique_ptr<SerialLink> m_szeregowe;
     std::unique_ptr<PcscLink> m_pcsc;           // when a port is bound to a PC/SC reader
     std::unique_ptr<RoutingLink> m_rozdzielacz; // the ports to the serial and the PC/SC link
-    QFile m_plikSladu;
-    std::unique_ptr<TracingLink> m_slad;
+    std::unique_ptr<SladCzytnika> m_slad;
     std::unique_ptr<ProgressLink> m_postep;
     ReaderLink* m_spod = nullptr;    // the link under the trace and the progress line
     ReaderLink* m_wierzch = nullptr; // the link on top

@@ -28,16 +28,17 @@ using statusbyte::hasFormat;
     return {};
 }
 
-// A reader with a name of its own (a PC/SC reader): its name and the station's network number
-// its cards are checked against; nothing for a serial reader.
+// A reader with a name of its own (a PC/SC reader): its name and, where the program sets it,
+// the station's network number its cards are checked against; nothing for a serial reader.
 [[nodiscard]] QStringList opisCzytnikaPcsc(const ReaderLink& czytnik, std::uint8_t port)
 {
-    const QString nazwa = czytnik.readerName(port);
-    if (nazwa.isEmpty())
+    const Capabilities moze = czytnik.capabilities(port);
+    if (!moze.has(Capability::ReaderName))
         return {};
-    QStringList linie{QStringLiteral("Czytnik PC/SC: ") + nazwa};
-    if (const std::optional<std::uint16_t> siec = czytnik.stationNetwork())
-        linie << QStringLiteral("Numer sieci stanowiska: ") + QString::number(*siec);
+    QStringList linie{QStringLiteral("Czytnik PC/SC: ") + czytnik.readerName(port)};
+    if (moze.has(Capability::StationNetwork))
+        linie << QStringLiteral("Numer sieci stanowiska: ") +
+                     QString::number(czytnik.stationNetwork(port));
     return linie;
 }
 

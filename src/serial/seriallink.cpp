@@ -90,6 +90,7 @@ struct SerialLink::Impl
     SerialLink::RepeatNote repeatNote;
     QSerialPort port;
     std::uint8_t openCom = 0;
+    bool lastCallOk = false; // the last command on the open port answered 0
     // The last failure of each port tested or opened; a port that opens has none.
     std::map<std::uint8_t, PortFailure> failures;
     // Counts on across port openings, from a random start: a leftover answer of an earlier
@@ -397,6 +398,7 @@ KodBledu SerialLink::iInitializePort(std::uint8_t port, int baud, int /*p1*/, in
     d->failures.erase(port);
     d->port.clear();
     d->openCom = port;
+    d->lastCallOk = true;
     return 0;
 }
 
@@ -423,11 +425,41 @@ KodBledu SerialLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen
     const int room = replyLen > 0 ? replyLen : reply2Len;
     const int answerBytes = known != nullptr ? known->answerBytes() : std::max(0, room - 1);
     protocol::Frame answer;
-    const KodBledu code = d->transact(command, sent, answerBytes, answer);
-    if (code != 0)
-        return code;
-    if (answer.head != 0)
-        return answer.head;
+    KodBledu code = d->transact(command, sent, answerBytes, answer);
+    if (code == 0)
+        code = answer.head != 0 ? answer.head
+                                : placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
+    d->lastCallOk = code == 0;
+    return code;
+}
 
-    return placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
+bool SerialLink::portUsable() const
+{
+    return d->openCom != 0 && d->port.isOpen() && d->lastCallOk;
+}
+
+Capabilities SerialLink::capabilities(std::uint8_t /*port*/) const
+{
+    return {};
+}
+
+QString SerialLink::readerName(std::uint8_t /*port*/) const
+{
+    return {};
+}
+
+std::uint16_t SerialLink::stationNetwork(std::uint8_t /*port*/) const
+{
+    return 0;
+}
+
+KodBledu SerialLink::readCardHeader(std::optional<cardlayout::Header>& header)
+{
+    header.reset();
+    return kCodeNoCardMemory;
+}
+
+KodBledu SerialLink::formatCard(cardlayout::Format /*format*/)
+{
+    return kCodeNoCardMemory;
 }

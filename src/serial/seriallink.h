@@ -45,6 +45,14 @@ public:
                                            const Buffer& send) override;
     // The device of the port map: /dev/ttyS<port-1> or the device bound to the port.
     [[nodiscard]] QString portDevice(std::uint8_t port) const override;
+    [[nodiscard]] bool portUsable() const override;
+    // None: a serial reader has no name of its own, keeps its own network number and does
+    // not reach the card's memory (the header read and formatting answer kCodeNoCardMemory).
+    [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override;
+    [[nodiscard]] QString readerName(std::uint8_t port) const override;
+    [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t port) const override;
+    [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
 
 private:
     struct Impl;

@@ -33,6 +33,7 @@ KodBledu SimulatedLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p
     }
     m_missing.erase(port);
     m_open = port;
+    m_lastCallOk = true;
     return 0;
 }
 
@@ -55,11 +56,29 @@ void SimulatedLink::UnInitializePort()
     m_open = 0;
 }
 
+bool SimulatedLink::portUsable() const
+{
+    return m_open != 0 && m_lastCallOk;
+}
+
+KodBledu SimulatedLink::noted(KodBledu code)
+{
+    m_lastCallOk = code == 0;
+    return code;
+}
+
 KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                         std::uint8_t sendLen, std::uint8_t reply2Len, Buffer& reply,
                                         Buffer& reply2, const Buffer& send)
 {
     calls.push_back("seq " + std::to_string(command));
+    return noted(sequence(command, replyLen, sendLen, reply2Len, reply, reply2, send));
+}
+
+KodBledu SimulatedLink::sequence(std::uint8_t command, std::uint8_t replyLen, std::uint8_t sendLen,
+                                 std::uint8_t reply2Len, Buffer& reply, Buffer& reply2,
+                                 const Buffer& send)
+{
     // A closed port, or one the reader does not hang on: nobody answers.
     if (m_open == 0 || m_open != m_readerPort)
         return kCodeNoCommunication;
@@ -86,7 +105,17 @@ KodBledu SimulatedLink::RSSequenceMervo(std::uint8_t command, std::uint8_t reply
     return placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
 }
 
-std::optional<std::uint16_t> SimulatedLink::stationNetwork() const
+Capabilities SimulatedLink::capabilities(std::uint8_t /*port*/) const
+{
+    return {Capability::StationNetwork, Capability::CardHeader, Capability::CardFormat};
+}
+
+QString SimulatedLink::readerName(std::uint8_t /*port*/) const
+{
+    return {};
+}
+
+std::uint16_t SimulatedLink::stationNetwork(std::uint8_t /*port*/) const
 {
     return m_reader.cardNetwork();
 }
@@ -96,14 +125,14 @@ KodBledu SimulatedLink::readCardHeader(std::optional<cardlayout::Header>& header
     header.reset();
     calls.push_back("header");
     if (m_open == 0 || m_open != m_readerPort)
-        return kCodeNoCommunication;
-    return m_reader.readHeader(header);
+        return noted(kCodeNoCommunication);
+    return noted(m_reader.readHeader(header));
 }
 
 KodBledu SimulatedLink::formatCard(cardlayout::Format format)
 {
     calls.push_back("format");
     if (m_open == 0 || m_open != m_readerPort)
-        return kCodeNoCommunication;
-    return m_reader.format(format);
+        return noted(kCodeNoCommunication);
+    return noted(m_reader.format(format));
 }

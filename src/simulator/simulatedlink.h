@@ -38,8 +38,12 @@ public:
                                            const Buffer& send) override;
     // Every port of this link is the in-process demo reader's.
     [[nodiscard]] QString portDevice(std::uint8_t port) const override;
-    // The virtual reader's station network number; its card's header and formatting.
-    [[nodiscard]] std::optional<std::uint16_t> stationNetwork() const override;
+    [[nodiscard]] bool portUsable() const override;
+    // On every port: the virtual reader's station network number, its card's header and
+    // formatting; no name of its own.
+    [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override;
+    [[nodiscard]] QString readerName(std::uint8_t port) const override;
+    [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t port) const override;
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
 
@@ -51,9 +55,17 @@ public:
     std::vector<std::string> calls;
 
 private:
+    // RSSequenceMervo without the call noted.
+    [[nodiscard]] KodBledu sequence(std::uint8_t command, std::uint8_t replyLen,
+                                    std::uint8_t sendLen, std::uint8_t reply2Len, Buffer& reply,
+                                    Buffer& reply2, const Buffer& send);
+    // `code`, remembered as the last call's (portUsable).
+    [[nodiscard]] KodBledu noted(KodBledu code);
+
     VirtualReader& m_reader;
     std::set<std::uint8_t> m_ports;
     std::uint8_t m_readerPort;
     std::uint8_t m_open = 0;
+    bool m_lastCallOk = false;        // the last call on the open port answered 0
     std::set<std::uint8_t> m_missing; // ports found absent or failed to open, last time
 };

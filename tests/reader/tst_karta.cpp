@@ -1,4 +1,5 @@
 #include "czytniktestowy.h"
+#include "stublink.h"
 
 #include <QTest>
 
@@ -18,7 +19,7 @@ const QString kTimeoutNadawania =
     QStringLiteral("BRAK KOMUNIKACJI Z CZYTNIKIEM (TIMEOUT NADAWANIA)");
 
 // A link whose status command throws, as a foreign library might.
-class LaczeZWyjatkiem : public ReaderLink
+class LaczeZWyjatkiem : public StubLink
 {
 public:
     bool SerialPortPresent(std::uint8_t) override { return true; }

@@ -217,6 +217,11 @@ private slots:
         struct Lacze : SimulatedLink
         {
             using SimulatedLink::SimulatedLink;
+            [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override
+            {
+                const Capabilities moze = SimulatedLink::capabilities(port);
+                return port == 2 ? moze.with(Capability::ReaderName) : moze;
+            }
             [[nodiscard]] QString readerName(std::uint8_t port) const override
             {
                 return port == 2 ? QStringLiteral("ACS ACR39U ICC Reader 00 00") : QString();

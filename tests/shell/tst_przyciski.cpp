@@ -4,6 +4,7 @@
 
 #include "card/commands.h"
 #include "customer/karta/plikklienta.h"
+#include "link/wrappers/forwardinglink.h"
 #include "platform/widgets/qtprompts.h"
 #include "service/karta/plikserwisowy.h"
 #include "shell/zwyklykursor.h"
@@ -76,31 +77,24 @@ std::optional<VirtualCard> karta(const QString& rodzaj)
 // The reader behind a window whose operator grows impatient: at the first command of an
 // operation the operator's input arrives (`wtrakcie`), while the reader still works. Posted
 // events wait in the queue as the window system's do while the reader blocks the window.
-class NiecierpliwyOperator : public ReaderLink
+class NiecierpliwyOperator : public ForwardingLink
 {
 public:
     NiecierpliwyOperator(ReaderLink& link, std::function<void()> wtrakcie)
-        : m_link(link), m_wtrakcie(std::move(wtrakcie))
+        : ForwardingLink(link), m_wtrakcie(std::move(wtrakcie))
     {
     }
-    bool SerialPortPresent(std::uint8_t port) override { return m_link.SerialPortPresent(port); }
-    KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override
-    {
-        return m_link.iInitializePort(port, baud, p1, p2);
-    }
-    void WylaczCTS() override { m_link.WylaczCTS(); }
-    void UnInitializePort() override { m_link.UnInitializePort(); }
     KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen, std::uint8_t sendLen,
                              std::uint8_t reply2Len, Buffer& reply, Buffer& reply2,
                              const Buffer& send) override
     {
         if (auto wtrakcie = std::exchange(m_wtrakcie, nullptr))
             wtrakcie();
-        return m_link.RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2, send);
+        return ForwardingLink::RSSequenceMervo(command, replyLen, sendLen, reply2Len, reply, reply2,
+                                               send);
     }
 
 private:
-    ReaderLink& m_link;
     std::function<void()> m_wtrakcie;
 };
 

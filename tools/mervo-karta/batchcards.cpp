@@ -118,10 +118,12 @@ BatchCards::WaitEnd BatchCards::waitFor(Waiting what, TRodzajKarty& kind)
     int failures = 0;
     for (;;) {
         // The port stays open from poll to poll: one status command each. It is opened afresh
-        // only after a failure.
-        const KodBledu code =
-            m_reopen ? BadajKarte(s.link, kind) : badajKarteNaOtwartymPorcie(s.link, kind);
-        m_reopen = code != 0;
+        // for the run's first poll and whenever the link no longer calls it usable (a call on
+        // it failed, or it closed).
+        const KodBledu code = m_polled && s.link.portUsable()
+                                  ? badajKarteNaOtwartymPorcie(s.link, kind)
+                                  : BadajKarte(s.link, kind);
+        m_polled = true;
         if (code != 0) {
             m_lastCode = code;
             if (++failures >= kPollFailures)
@@ -147,13 +149,11 @@ QString BatchCards::refusal(const BatchRow& row, TRodzajKarty kind, Previous& pr
 {
     if (kind != rkKlienta) {
         const WynikSprawdzenia check = sprawdzKarte(s.link, rkKlienta);
-        m_reopen = true;
         if (!check.ok)
             return opisOdmowy(check.komunikat);
     }
     OdczytKlienta card;
     if (const KodBledu code = czytajDaneKlienta(s.link, card.dane, card.tekstDaty); code != 0) {
-        m_reopen = true;
         return QStringLiteral("nie można odczytać, co karta zawiera: %1").arg(readerError(code));
     }
     if (isBlank(card))
@@ -207,7 +207,6 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
     const WynikKartyKlienta result = zapiszKarteKlienta(s.link, page);
     s.progress({});
     if (!result.gotowe()) {
-        m_reopen = true;
         line.outcome = Report::kFailed;
         const QString what = QStringLiteral("zapis karty");
         line.details = s.whyNot(what, customer::failure(result, what));
@@ -221,7 +220,6 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
     const WynikKartyKlienta readBack = odczytajDaneKlienta(s.link, card);
     s.progress({});
     if (!readBack.gotowe()) {
-        m_reopen = true;
         line.outcome = Report::kFailed;
         const QString what = QStringLiteral("odczyt po zapisie");
         line.details = QStringLiteral("karta zapisana, lecz nie sprawdzona; ") +
@@ -240,7 +238,6 @@ ReportLine BatchCards::ownCard(const BatchRow& row, const Previous& previous)
     const WynikKartyKlienta read = odczytajDaneKlienta(s.link, card);
     s.progress({});
     if (!read.gotowe()) {
-        m_reopen = true;
         // A second signal: no write after it; the card stays as the earlier run left it.
         if (s.stopNow())
             return {row.row,

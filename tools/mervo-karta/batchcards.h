@@ -75,7 +75,7 @@ private:
     const BatchList& m_list;
     Report& m_report;
     KodBledu m_lastCode = 0; // of the last failing poll
-    bool m_reopen = true;    // the port is to be opened afresh before the next poll
+    bool m_polled = false;   // the run has polled the reader (its first poll opens the port)
 };
 
 // "Wiersz 3 (numer 200003, Anna Nowak)": a row as the output names it.

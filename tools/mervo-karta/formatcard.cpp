@@ -65,7 +65,8 @@ QString holds(const Session& s, const Header& header, std::uint16_t network)
     return text + QStringLiteral(", numer sieci %1").arg(header.network);
 }
 
-// Why the reader cannot format: a reader that does not reach the card's memory (serial).
+// Why the reader cannot format: a reader that does not reach the card's memory (serial), as
+// the link says of its port (Capability::CardHeader, Capability::CardFormat).
 QString cannotFormat(const QString& what)
 {
     return QStringLiteral("%1: %2 – czytnik na porcie COM%3 nie sięga do pamięci karty; kartę "
@@ -74,12 +75,10 @@ QString cannotFormat(const QString& what)
         .arg(NumerPortu);
 }
 
-// Why formatCard did not get through. Anything but a card too small for the format or a
-// reader that cannot format may have stopped after the first writes.
+// Why formatCard did not get through. Anything but a card too small for the format may have
+// stopped after the first writes.
 QString formatFailure(const QString& what, Format format, KodBledu code)
 {
-    if (code == kCodeNoCardMemory)
-        return cannotFormat(what);
     if (code == kCodeOutOfRange)
         return QStringLiteral("%1: karta ma za mało pamięci na format %2 (%3)")
             .arg(what, cardToMake(format), readerError(code));
@@ -132,11 +131,15 @@ int runFormat(const Session& s)
     if (!s.findReader(kind))
         return kExitError;
     s.mark(QStringLiteral("%1 dla sieci %2").arg(what).arg(asked.network));
+    const Capabilities reader = s.link.capabilities(NumerPortu);
+    if (!reader.has(Capability::CardHeader) || !reader.has(Capability::CardFormat)) {
+        s.error(cannotFormat(what));
+        return kExitError;
+    }
 
     std::optional<Header> header;
     if (const KodBledu code = s.link.readCardHeader(header); code != 0) {
-        s.error(code == kCodeNoCardMemory ? cannotFormat(what)
-                                          : QStringLiteral("%1: %2").arg(what, readerError(code)));
+        s.error(QStringLiteral("%1: %2").arg(what, readerError(code)));
         return kExitError;
     }
     if (header) {

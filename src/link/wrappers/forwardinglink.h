@@ -4,7 +4,8 @@
 
 // A ReaderLink that hands every call on to another one unchanged: the base of the links that
 // wrap a link to add something (a trace, a progress line, a count) and override only the
-// calls they add to.
+// calls they add to. ReaderLink's operations are all pure, so an operation added there stops
+// the build of every wrapper until it is handed on here.
 class ForwardingLink : public ReaderLink
 {
 public:
@@ -21,10 +22,6 @@ public:
     }
     void WylaczCTS() override { m_inner.WylaczCTS(); }
     void UnInitializePort() override { m_inner.UnInitializePort(); }
-    [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override
-    {
-        return m_inner.portFailure(port);
-    }
     [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
                                            Buffer& reply, Buffer& reply2,
@@ -36,13 +33,22 @@ public:
     {
         return m_inner.portDevice(port);
     }
+    [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override
+    {
+        return m_inner.portFailure(port);
+    }
+    [[nodiscard]] bool portUsable() const override { return m_inner.portUsable(); }
+    [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override
+    {
+        return m_inner.capabilities(port);
+    }
     [[nodiscard]] QString readerName(std::uint8_t port) const override
     {
         return m_inner.readerName(port);
     }
-    [[nodiscard]] std::optional<std::uint16_t> stationNetwork() const override
+    [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t port) const override
     {
-        return m_inner.stationNetwork();
+        return m_inner.stationNetwork(port);
     }
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override
     {

@@ -57,15 +57,19 @@ QString RoutingLink::readerName(std::uint8_t port) const
     return linkOf(port).readerName(port);
 }
 
-std::optional<std::uint16_t> RoutingLink::stationNetwork() const
+bool RoutingLink::portUsable() const
 {
-    if (m_open != nullptr)
-        return m_open->stationNetwork();
-    for (const auto& [port, link] : m_routes) {
-        if (const auto network = link->stationNetwork())
-            return network;
-    }
-    return m_fallback.stationNetwork();
+    return m_open != nullptr && m_open->portUsable();
+}
+
+Capabilities RoutingLink::capabilities(std::uint8_t port) const
+{
+    return linkOf(port).capabilities(port);
+}
+
+std::uint16_t RoutingLink::stationNetwork(std::uint8_t port) const
+{
+    return linkOf(port).stationNetwork(port);
 }
 
 KodBledu RoutingLink::readCardHeader(std::optional<cardlayout::Header>& header)

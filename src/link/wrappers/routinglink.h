@@ -21,15 +21,17 @@ public:
     [[nodiscard]] KodBledu iInitializePort(std::uint8_t port, int baud, int p1, int p2) override;
     void WylaczCTS() override;
     void UnInitializePort() override;
-    [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override;
     [[nodiscard]] KodBledu RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                            std::uint8_t sendLen, std::uint8_t reply2Len,
                                            Buffer& reply, Buffer& reply2,
                                            const Buffer& send) override;
     [[nodiscard]] QString portDevice(std::uint8_t port) const override;
+    [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override;
+    // The open port's link's; false with no port open.
+    [[nodiscard]] bool portUsable() const override;
+    [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override;
     [[nodiscard]] QString readerName(std::uint8_t port) const override;
-    // The open port's link's; with no port open, the first link that has one.
-    [[nodiscard]] std::optional<std::uint16_t> stationNetwork() const override;
+    [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t port) const override;
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
 

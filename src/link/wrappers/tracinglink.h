@@ -39,8 +39,9 @@ public:
     // calls too.
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
-    // What stands for a port and why it did not open are the inner link's to say: no reader
-    // call, no trace line (ForwardingLink hands them on).
+    // What stands for a port, why it did not open, whether it is usable, what its reader can
+    // do, its name and network number are the inner link's to say: no reader call, no trace
+    // line (ForwardingLink hands them on).
 
     // A line of the caller's own in the trace, stamped like the others: a header, where a
     // piece of work begins, what a link below did inside one call (a command repeated, the

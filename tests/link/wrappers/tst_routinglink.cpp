@@ -45,10 +45,14 @@ private slots:
         QCOMPARE(r.secondLink.calls, (std::vector<std::string>{"present 3"}));
         QCOMPARE(r.routing.portFailure(4).problem, PortProblem::NoDevice);
         QCOMPARE(r.routing.portFailure(3).problem, PortProblem::None);
-        QCOMPARE(r.routing.stationNetwork(), std::optional<std::uint16_t>(7));
+        // Each port's reader says its own, whichever port is open.
+        QCOMPARE(r.routing.stationNetwork(3), std::uint16_t(7));
+        QCOMPARE(r.routing.stationNetwork(1), std::uint16_t(0));
+        QVERIFY(!r.routing.portUsable());
 
         QCOMPARE(r.status(3), int(r.second.status()));
-        QCOMPARE(r.routing.stationNetwork(), std::optional<std::uint16_t>(7));
+        QCOMPARE(r.routing.stationNetwork(3), std::uint16_t(7));
+        QVERIFY(r.routing.portUsable());
         std::optional<cardlayout::Header> header;
         QCOMPARE(r.routing.readCardHeader(header), KodBledu(0));
         QCOMPARE(header->format, cardlayout::Format::Service);
@@ -57,10 +61,11 @@ private slots:
         r.secondLink.calls.clear();
         QCOMPARE(r.status(1), int(r.first.status()));
         QCOMPARE(r.secondLink.calls, (std::vector<std::string>{"close"}));
-        QCOMPARE(r.routing.stationNetwork(), std::optional<std::uint16_t>(0));
+        QCOMPARE(r.routing.stationNetwork(1), std::uint16_t(0));
 
         // Closed: nothing answers, and no link is asked.
         r.routing.UnInitializePort();
+        QVERIFY(!r.routing.portUsable());
         r.firstLink.calls.clear();
         QCOMPARE(commands::run(r.routing, *commands::find(1)), kCodeNoCommunication);
         QCOMPARE(r.routing.formatCard(cardlayout::Format::Customer), kCodeNoCommunication);

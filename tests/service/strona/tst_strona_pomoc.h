@@ -4,10 +4,10 @@
 // shown and active so that focus moves work, and the table invariant checked in one place.
 
 #include "../przypadki.h"
-#include "link/readerlink.h"
 #include "platform/widgets/spinfield.h"
 #include "recordingprompts.h"
 #include "service/strona/stronaserwisowa.h"
+#include "stublink.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +17,7 @@
 #include <QTreeWidget>
 
 // No reader attached: the page's editing rules never reach it.
-class BrakCzytnika : public ReaderLink
+class BrakCzytnika : public StubLink
 {
 public:
     bool SerialPortPresent(std::uint8_t) override { return false; }

@@ -428,6 +428,27 @@ private slots:
         QCOMPARE(between.filter("iInitializePort").size(), 2);
     }
 
+    // A port the link no longer calls usable (it vanished under a poll) is opened afresh by the
+    // next poll, and the row is written; ports that stay usable are polled as they are.
+    void portGoneWhileWaiting()
+    {
+        Station s("numer;nazwa;nip;data_wazn\n1;A;;2040-01-01\n");
+        int waits = 0;
+        s.tool.onWait = [&](Waiting what) {
+            if (++waits == 2)
+                s.reader.reader.injectFault({Fault::Kind::PortGone, 1, 1, 0});
+            else if (waits > 3)
+                s.act(what);
+        };
+        QCOMPARE(s.run({}), kExitOk);
+        QCOMPARE(s.numbersWritten(), QList<std::uint64_t>{1});
+        const auto opens = std::count(s.reader.link.calls.begin(), s.reader.link.calls.end(),
+                                      std::string("open 1"));
+        // The search, the first poll, the poll after the port vanished, the write's and the
+        // read's card checks.
+        QCOMPARE(opens, 5);
+    }
+
     // A reader gone silent while a card is awaited: its unknown code with the number, and the
     // row to go on from.
     void readerGone()

@@ -49,6 +49,12 @@ public:
     {
     }
 
+    [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override
+    {
+        if (m_formatting == Formatting::NoMemory)
+            return m_serial.capabilities(port);
+        return ForwardingLink::capabilities(port);
+    }
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override
     {
         if (m_formatting == Formatting::NoMemory)
@@ -83,7 +89,7 @@ public:
 private:
     VirtualReader& m_reader;
     Formatting m_formatting;
-    SerialLink m_serial; // its answers to the header and formatting calls only
+    SerialLink m_serial; // its capabilities and answers to the header and formatting calls only
 };
 
 // A reader with a card of the simulator's language ("unformatted", "none": no card) and the

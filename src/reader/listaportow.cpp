@@ -1,0 +1,63 @@
+#include "listaportow.h"
+
+#include "polaczenie.h"
+
+#include "pcsc/systempcsc.h"
+
+namespace {
+
+// A port's line of --porty.
+QString liniaPortu(const ReaderLink& lacze, std::uint8_t com, bool jest)
+{
+    QString linia =
+        QStringLiteral("COM%1 = %2: %3")
+            .arg(com)
+            .arg(lacze.portDevice(com), jest ? QStringLiteral("jest") : QStringLiteral("brak"));
+    // The name of the reader found for the port: none before it was found.
+    const Capabilities moze = lacze.capabilities(com);
+    if (const QString nazwa = moze.has(Capability::ReaderName) ? lacze.readerName(com) : QString();
+        !nazwa.isEmpty()) {
+        linia += QStringLiteral(" (czytnik PC/SC „%1”").arg(nazwa);
+        if (moze.has(Capability::StationNetwork))
+            linia += QStringLiteral(", numer sieci stanowiska %1").arg(lacze.stationNetwork(com));
+        linia += QLatin1Char(')');
+    }
+    if (const PortFailure problem = lacze.portFailure(com); problem.problem != PortProblem::None)
+        linia += QStringLiteral(" (") + przyczynaProblemu(problem) + QLatin1Char(')');
+    return linia;
+}
+
+} // namespace
+
+CzytnikiPcsc czytnikiPcsc(PcscLink* pcsc)
+{
+    SystemPcscLink wlasne({});
+    CzytnikiPcsc czytniki;
+    czytniki.nazwy = (pcsc != nullptr ? *pcsc : wlasne).readers(czytniki.problem);
+    return czytniki;
+}
+
+QString listaPortow(ReaderLink& lacze, const CzytnikiPcsc& czytniki)
+{
+    QString tekst;
+    for (std::uint8_t com = 1; com <= kMaxCom; ++com)
+        tekst += liniaPortu(lacze, com, lacze.SerialPortPresent(com)) + QLatin1Char('\n');
+
+    if (czytniki.nazwy.isEmpty()) {
+        const QString przyczyna = przyczynaProblemu({czytniki.problem, {}, {}, {}});
+        return tekst + QStringLiteral("Czytniki PC/SC: brak") +
+               (przyczyna.isEmpty() ? QString() : QStringLiteral(" (") + przyczyna + u')') + u'\n';
+    }
+    tekst += QStringLiteral("Czytniki PC/SC:\n");
+    for (const QString& nazwa : czytniki.nazwy) {
+        QStringList porty;
+        for (std::uint8_t com = 1; com <= kMaxCom; ++com) {
+            if (lacze.readerName(com) == nazwa)
+                porty << QStringLiteral("COM%1").arg(com);
+        }
+        tekst += QStringLiteral("  %1: %2\n")
+                     .arg(nazwa, porty.isEmpty() ? QStringLiteral("bez portu COM (--port N=pcsc)")
+                                                 : porty.join(QStringLiteral(", ")));
+    }
+    return tekst;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "link/readerlink.h"
+
+#include <QString>
+#include <QStringList>
+
+class PcscLink;
+
+// The PC/SC readers there are, as PC/SC names them; none, with the reason, when they cannot
+// be listed.
+struct CzytnikiPcsc
+{
+    QStringList nazwy;
+    PortProblem problem = PortProblem::None;
+};
+
+// Asks PC/SC (pcscd) for its readers, bound to a port or not: through the program's PC/SC link
+// when it has one (`pcsc`), else through a link of its own.
+[[nodiscard]] CzytnikiPcsc czytnikiPcsc(PcscLink* pcsc);
+
+// --porty of both programs: COM1..COM<kMaxCom>, a line each (the device behind the port,
+// whether it is there, the reason when not; where the link names the port's reader, its name
+// and the station's network number), then the PC/SC readers of `czytniki` and the COM ports
+// each is bound to, or why none can be listed. Every line ends with a line break. `lacze`: the
+// program's link without its trace.
+[[nodiscard]] QString listaPortow(ReaderLink& lacze, const CzytnikiPcsc& czytniki);
