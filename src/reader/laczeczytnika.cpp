@@ -5,8 +5,8 @@
 
 #include "link/wrappers/progresslink.h"
 #include "link/wrappers/routinglink.h"
-#include "pcsc/systempcsc.h"
 #include "pcsc/pcscport.h"
+#include "pcsc/systempcsc.h"
 #include "serial/seriallink.h"
 
 #include <QCoreApplication>
