@@ -8,7 +8,7 @@
 // usage: bench_pcsc [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
 // It starts its own PC/SC rig (tests/support/pcsc-rig.sh, as root) and runs itself inside.
 #include "linkbench.h"
-#include "pcsc/pcsclink.h"
+#include "pcsc/systempcsc.h"
 #include "pcsccardsim.h"
 #include "serial/portmap.h"
 #include "serial/seriallink.h"
@@ -54,7 +54,7 @@ double serialRead(const QString& simPath, const std::vector<Call>& calls)
 void pcscRead(const QString& simPath, const std::vector<Call>& calls, double serialMs)
 {
     PcscCardSim sim(simPath, {QStringLiteral("--insert"), QStringLiteral("service")});
-    PcscLink link({{kCom, PcscCardSim::readerName()}});
+    SystemPcscLink link({{kCom, PcscCardSim::readerName()}});
     int apdus = 0;
     int reads = 0;
     // Each round opens the port afresh, so the card is read in again.
@@ -83,7 +83,7 @@ void pcscRead(const QString& simPath, const std::vector<Call>& calls, double ser
 // One card write on a fresh opening of the port; what went to the card.
 void pcscWrite(PcscCardSim& sim, const char* label, const ServiceMemory& target, int changedFields)
 {
-    PcscLink link({{kCom, PcscCardSim::readerName()}});
+    SystemPcscLink link({{kCom, PcscCardSim::readerName()}});
     const QByteArray before = sim.dump();
     const std::vector<Call> calls = serviceCardWrite(target);
     bool ok = link.iInitializePort(kCom, kBaud, 2, 2) == 0;

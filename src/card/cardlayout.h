@@ -10,10 +10,11 @@
 #include <optional>
 #include <span>
 
-// How a MERVO card lies in the memory of an I²C EEPROM card (24C01 to 24C16): a header, then
-// every item of every kind of data of the command table at a fixed address, in exactly the
-// bytes the commands carry. docs/card-layout.md tells the whole story; this is the one place
-// that knows the addresses.
+// How a MERVO card lies in the memory of a memory card, from where its family's layout starts
+// (cardfamily.h; address 0 on an I²C EEPROM card): a header, then every item of every kind of
+// data of the command table at a fixed address, in exactly the bytes the commands carry. The
+// addresses here count from the layout's start. docs/card-layout.md tells the whole story;
+// this is the one place that knows the addresses.
 namespace cardlayout {
 
 // The header: magic, layout version, format, network number, layout size, check.
@@ -27,12 +28,11 @@ inline constexpr int kNetworkAt = 6; // 16 bits, little-endian
 inline constexpr int kSizeAt = 8;    // 16 bits, little-endian: the bytes the layout takes
 inline constexpr int kCheckAt = 14;  // CRC-16/CCITT-FALSE over bytes 0..13, low byte first
 
-// The bytes each format takes from address 0; a card must hold at least that many.
+// The bytes each format takes from the layout's start; a card must hold at least that many
+// after it. The sizes the cards come in are their family's (cardfamily.h).
 inline constexpr int kCustomerBytes = 256;
 inline constexpr int kServiceBytes = 2048;
 inline constexpr int kMasterBytes = 256;
-// The largest card of the family (24C16, 16 Kbit).
-inline constexpr int kLargestCard = 2048;
 
 [[nodiscard]] constexpr int sizeOf(Format format)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardfamily.h"
 #include "link/readerlink.h"
 
 #include <QByteArray>
@@ -7,9 +8,16 @@
 #include <optional>
 
 // The memory of the card in a reader, as the reader engine sees it: whether a card is there,
-// how many bytes it holds, and reading and writing bytes at an address. Failures come as the
-// link's codes (20 the reader is gone, 50 the card left, kCodeCardRejected the reader refused).
-// Implementations: the in-process image (ImageMemory) and the PC/SC memory card.
+// the family it is of, how many bytes it holds, and reading and writing bytes at an address.
+// Failures come as the link's codes (20 the reader is gone, 50 the card left,
+// kCodeCardRejected the reader refused). Implementations: the in-process image (ImageMemory)
+// and the PC/SC memory card (src/pcsc).
+//
+// What every implementation keeps to (tests/pcsc/tst_cardmemory.cpp): without a card
+// cardPresent() says so with 0, size() is 0 and every read and write answers 50; a range that
+// does not lie inside size(), and a write into the bytes the family keeps for itself, answer 1
+// (kCodeOutOfRange) and change nothing; what a write put in is what the next read of it
+// answers; a card taken out or put in shows at the next cardPresent().
 class CardMemory
 {
 public:
@@ -18,23 +26,29 @@ public:
     // Whether a card is in the reader. A memory that follows a real reader notices here a card
     // taken out or put in since the last call.
     [[nodiscard]] virtual KodBledu cardPresent(bool& present) = 0;
+    // The family of the card in the reader (the memory's first family while it holds none).
+    [[nodiscard]] virtual const cardfamily::Profile& family() const = 0;
     // The bytes the card holds, as far as the memory can tell; 0 without a card.
     [[nodiscard]] virtual int size() = 0;
     // `count` bytes from `address` into `out`; the range must lie inside size().
     [[nodiscard]] virtual KodBledu read(int address, int count, QByteArray& out) = 0;
-    // `bytes` to `address`; the range must lie inside size().
+    // `bytes` to `address`; the range must lie inside size(), past the family's reserved bytes.
     [[nodiscard]] virtual KodBledu write(int address, const QByteArray& bytes) = 0;
 };
 
-// A card memory held in the process: the bytes of the card in the slot, or no card.
+// A card memory held in the process: the bytes of the card in the slot, or no card; the cards
+// are of one family (I²C unless told).
 class ImageMemory : public CardMemory
 {
 public:
+    explicit ImageMemory(const cardfamily::Profile& family = cardfamily::kI2c) : m_family(family) {}
+
     [[nodiscard]] KodBledu cardPresent(bool& present) override
     {
         present = m_image.has_value();
         return 0;
     }
+    [[nodiscard]] const cardfamily::Profile& family() const override { return m_family; }
     [[nodiscard]] int size() override { return m_image ? int(m_image->size()) : 0; }
     [[nodiscard]] KodBledu read(int address, int count, QByteArray& out) override
     {
@@ -49,7 +63,8 @@ public:
     {
         if (!m_image)
             return kCodeNoCard;
-        if (address < 0 || address + bytes.size() > m_image->size())
+        if (address < m_family.reservedBytes || address < 0 ||
+            address + bytes.size() > m_image->size())
             return kCodeOutOfRange;
         m_image->replace(address, bytes.size(), bytes);
         return 0;
@@ -60,5 +75,6 @@ public:
     [[nodiscard]] const std::optional<QByteArray>& image() const { return m_image; }
 
 private:
+    const cardfamily::Profile& m_family;
     std::optional<QByteArray> m_image;
 };

@@ -28,16 +28,16 @@ StatusCzytnika formatBit(cardlayout::Format format)
 
 } // namespace
 
-// The card holds the bytes its header says. A card smaller than that either refuses the bytes
-// past its end (the memory's size tells) or, on a real card, wraps its addresses: then the
-// header shows again at a power of two below the layout's size.
-bool ReaderEngine::holdsLayout(const QByteArray& header, int size)
+// The card holds the bytes its header says after the layout's start. A card smaller than that
+// either refuses the bytes past its end (the memory's size tells) or, on a real card, wraps
+// its addresses: then the header shows again at a power of two below the layout's size.
+bool ReaderEngine::holdsLayout(const QByteArray& header, int start, int size)
 {
-    if (m_memory.size() < size)
+    if (m_memory.size() < start + size)
         return false;
     for (int mirror = 256; mirror < size; mirror *= 2) {
         QByteArray bytes;
-        if (m_memory.read(mirror, cardlayout::kHeaderBytes, bytes) != 0 || bytes == header)
+        if (m_memory.read(start + mirror, cardlayout::kHeaderBytes, bytes) != 0 || bytes == header)
             return false;
     }
     return true;
@@ -48,13 +48,14 @@ KodBledu ReaderEngine::inspect(Card& card)
     card = {};
     if (const KodBledu code = m_memory.cardPresent(card.present); code != 0 || !card.present)
         return code;
-    if (m_memory.size() < cardlayout::kHeaderBytes)
+    const int start = m_memory.family().layoutStart;
+    if (m_memory.size() < start + cardlayout::kHeaderBytes)
         return 0;
     QByteArray bytes;
-    if (const KodBledu code = m_memory.read(0, cardlayout::kHeaderBytes, bytes); code != 0)
+    if (const KodBledu code = m_memory.read(start, cardlayout::kHeaderBytes, bytes); code != 0)
         return code;
     const std::optional<cardlayout::Header> header = cardlayout::decodeHeader(bytes);
-    if (header && holdsLayout(bytes, cardlayout::sizeOf(header->format)))
+    if (header && holdsLayout(bytes, start, cardlayout::sizeOf(header->format)))
         card.header = header;
     return 0;
 }
@@ -112,7 +113,7 @@ ReaderEngine::Answer ReaderEngine::execute(std::uint8_t command, const QByteArra
             return codeAnswer(kCodeOutOfRange);
         index = int(n - 1);
     }
-    const int address = cardlayout::addressOf(l.data, index);
+    const int address = m_memory.family().layoutStart + cardlayout::addressOf(l.data, index);
     Answer a;
     if (c->access == commands::Access::Read)
         a.code = m_memory.read(address, l.itemBytes, a.data);
@@ -141,14 +142,15 @@ KodBledu ReaderEngine::format(cardlayout::Format format)
     if (!present)
         return kCodeNoCard;
     const QByteArray image = cardlayout::formattedImage({format, m_network});
-    if (m_memory.size() < image.size())
+    const int start = m_memory.family().layoutStart;
+    if (m_memory.size() < start + image.size())
         return kCodeOutOfRange;
     // The old header goes first: a card pulled out before the new one is written has none.
     const int header = cardlayout::kHeaderBytes;
     for (const auto& [address, bytes] :
          {std::pair{0, QByteArray(header, '\xFF')}, std::pair{header, image.mid(header)},
           std::pair{0, image.left(header)}}) {
-        if (const KodBledu code = m_memory.write(address, bytes); code != 0)
+        if (const KodBledu code = m_memory.write(start + address, bytes); code != 0)
             return code;
     }
     return 0;

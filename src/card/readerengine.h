@@ -12,8 +12,9 @@
 
 // What the commands of the command table mean over a card memory: the status byte from the card's
 // header and the station's settings, and every item at its address of the card layout
-// (cardlayout.h). One engine for the in-process reader and for the memory card in a PC/SC
-// reader, so the two cannot drift apart.
+// (cardlayout.h), from where the card's family places the layout (CardMemory::family). One
+// engine for the in-process reader and for the memory card in a PC/SC reader, so the two
+// cannot drift apart.
 //
 // The station's settings: its network number (a card whose header carries another one has
 // the wrong network; default 0) and its service mode (bit 7 of the status byte; default off).
@@ -61,7 +62,7 @@ public:
     // Formats the card in the reader as a fresh card of `format` for the station's network:
     // the old header is wiped first and the new one written last, so that a card pulled out
     // halfway has no valid header.
-    // The card must hold the format's bytes (else 1).
+    // The card must hold the format's bytes after the layout's start (else 1).
     [[nodiscard]] KodBledu format(cardlayout::Format format);
 
     // The status byte of a recognised card for a station with these settings.
@@ -69,7 +70,7 @@ public:
                                                  bool serviceMode);
 
 private:
-    [[nodiscard]] bool holdsLayout(const QByteArray& header, int size);
+    [[nodiscard]] bool holdsLayout(const QByteArray& header, int start, int size);
 
     CardMemory& m_memory;
     std::uint16_t m_network = 0;

@@ -2,8 +2,6 @@
 
 namespace apdu {
 
-namespace {
-
 QByteArray command(std::uint8_t ins, int p1p2, const QByteArray& data, int length)
 {
     QByteArray out;
@@ -17,16 +15,9 @@ QByteArray command(std::uint8_t ins, int p1p2, const QByteArray& data, int lengt
     return out;
 }
 
-} // namespace
-
 QByteArray selectCardType(std::uint8_t type)
 {
     return command(kSelectCardType, 0, QByteArray(1, char(type)), 1);
-}
-
-QByteArray selectPageSize(std::uint8_t code)
-{
-    return command(kSelectPageSize, 0, QByteArray(1, char(code)), 1);
 }
 
 QByteArray read(int address, int count)
@@ -37,6 +28,20 @@ QByteArray read(int address, int count)
 QByteArray write(int address, const QByteArray& data)
 {
     return command(kWrite, address, data, int(data.size()));
+}
+
+std::optional<Parts> parse(const QByteArray& command)
+{
+    if (command.size() < kHeaderBytes)
+        return std::nullopt;
+    const auto byte = [&command](int i) { return std::uint8_t(command.at(i)); };
+    Parts p;
+    p.cla = byte(0);
+    p.ins = byte(1);
+    p.p1p2 = byte(2) << 8 | byte(3);
+    p.length = byte(4);
+    p.data = command.mid(kHeaderBytes);
+    return p;
 }
 
 std::uint16_t statusWord(const QByteArray& answer)

@@ -1,33 +1,25 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <cstdint>
+#include <optional>
 
-// The pseudo-APDUs with which readers of the ACR38/ACR39 family reach an I²C memory card
-// (24C01 to 24C16) through SCardTransmit, and the status words of their answers. The reader's
-// manual gives 90 00 as the only answer; the error words here are the ISO 7816-4 ones our
-// emulation (MemoryCardReader) gives and the link understands. The one place that builds and
-// reads these bytes.
+// The pseudo-APDUs with which readers of the ACR38/ACR39 family reach a memory card through
+// SCardTransmit (class FFh, a 5-byte header: class, instruction, address or parameters P1 P2,
+// a length; then the data), and the status words of their answers. The reader's manual gives
+// 90 00 as the only answer; the error words here are the ISO 7816-4 ones our emulation
+// (MemoryCardReader) gives and the link understands. The one place that builds and reads
+// these bytes; each family of cards has its own card type and instructions beside these
+// (familycommands.h).
 namespace apdu {
 
 inline constexpr std::uint8_t kClass = 0xFF;
 inline constexpr std::uint8_t kSelectCardType = 0xA4; // FF A4 00 00 01 TYPE
-inline constexpr std::uint8_t kSelectPageSize = 0x01; // FF 01 00 00 01 SIZE
 inline constexpr std::uint8_t kRead = 0xB0;           // FF B0 AH AL LEN
 inline constexpr std::uint8_t kWrite = 0xD0;          // FF D0 AH AL LEN DATA
 inline constexpr int kHeaderBytes = 5;
 
-// The card type of I²C cards of 1 to 16 Kbit.
-inline constexpr std::uint8_t kI2cCard = 0x01;
-// Page size codes: 03h 8 bytes (the default after insertion and power-up) to 07h 128 bytes.
-inline constexpr std::uint8_t kPage8 = 0x03;
-inline constexpr std::uint8_t kPage128 = 0x07;
-[[nodiscard]] constexpr int pageBytes(std::uint8_t code)
-{
-    return 8 << (code - kPage8);
-}
 // The most bytes one read or write carries (its length byte).
 inline constexpr int kMaxBytes = 255;
 
@@ -41,10 +33,22 @@ inline constexpr std::uint16_t kOutOfCard = 0x6B00;    // the address lies past 
 inline constexpr std::uint16_t kUnknownIns = 0x6D00;
 inline constexpr std::uint16_t kUnknownClass = 0x6E00;
 
-[[nodiscard]] QByteArray selectCardType(std::uint8_t type = kI2cCard);
-[[nodiscard]] QByteArray selectPageSize(std::uint8_t code);
+// A command of class FFh: the header, then `data`.
+[[nodiscard]] QByteArray command(std::uint8_t ins, int p1p2, const QByteArray& data, int length);
+[[nodiscard]] QByteArray selectCardType(std::uint8_t type);
 [[nodiscard]] QByteArray read(int address, int count);
 [[nodiscard]] QByteArray write(int address, const QByteArray& data);
+
+// A command taken apart; empty for one shorter than its header.
+struct Parts
+{
+    std::uint8_t cla = 0;
+    std::uint8_t ins = 0;
+    int p1p2 = 0; // the address, for a read or write
+    int length = 0;
+    QByteArray data; // what follows the header
+};
+[[nodiscard]] std::optional<Parts> parse(const QByteArray& command);
 
 // The status word that ends an answer; 0 when the answer has fewer than two bytes.
 [[nodiscard]] std::uint16_t statusWord(const QByteArray& answer);

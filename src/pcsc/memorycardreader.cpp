@@ -1,6 +1,6 @@
 #include "memorycardreader.h"
 
-#include "apdu.h"
+#include "cardfamilies.h"
 
 #include <algorithm>
 #include <array>
@@ -8,51 +8,50 @@
 
 namespace {
 
-using Target = ApduFault::Target;
+using Kind = CardRequest::Kind;
 
-constexpr std::array<std::pair<const char*, Target>, 5> kTargetWords{{
-    {"any", Target::Any},
-    {"select", Target::Select},
-    {"page", Target::PageSize},
-    {"read", Target::Read},
-    {"write", Target::Write},
+// The kinds of APDU a fault counts, in the command language's words.
+constexpr std::array<std::pair<const char*, std::optional<Kind>>, 5> kTargetWords{{
+    {"any", std::nullopt},
+    {"select", Kind::SelectType},
+    {"page", Kind::PageSize},
+    {"read", Kind::Read},
+    {"write", Kind::Write},
 }};
 
-Target targetOf(const QByteArray& command)
-{
-    if (command.size() < 2 || std::uint8_t(command.at(0)) != apdu::kClass)
-        return Target::Any;
-    switch (std::uint8_t(command.at(1))) {
-    case apdu::kSelectCardType:
-        return Target::Select;
-    case apdu::kSelectPageSize:
-        return Target::PageSize;
-    case apdu::kRead:
-        return Target::Read;
-    case apdu::kWrite:
-        return Target::Write;
-    default:
-        return Target::Any;
-    }
-}
+// The kinds of fault: "sw HHHH", "silent", "pull", "tear".
+constexpr std::array<faultplan::KindWord<ApduFault::Kind>, 4> kKindWords{{
+    {"sw", ApduFault::Kind::Status, true},
+    {"silent", ApduFault::Kind::Silent, false},
+    {"pull", ApduFault::Kind::Pull, false},
+    {"tear", ApduFault::Kind::Tear, false},
+}};
 
 } // namespace
 
-QByteArray MemoryCardReader::atr()
+MemoryCardReader::MemoryCardReader(std::uint16_t network)
+    : MemoryCardReader(cardfamilies::first(), network)
 {
-    // TS 3Bh, T0 04h: four historical bytes, "I2C." – no interface bytes, protocol T=0.
-    return QByteArray("\x3B\x04I2C.", 6);
+}
+
+MemoryCardReader::MemoryCardReader(const FamilyCommands& family, std::uint16_t network)
+    : m_family(family), m_network(network)
+{
+    restart();
 }
 
 void MemoryCardReader::restart()
 {
     m_typeSelected = false;
-    m_pageSize = apdu::pageBytes(apdu::kPage8);
+    m_pageSize = m_family.profile().writePageBytes;
+    if (m_state)
+        m_family.restart(*m_state);
 }
 
 void MemoryCardReader::insertImage(const QByteArray& image)
 {
     m_memory = image;
+    m_state = m_family.newState();
     m_inContact = true;
     ++m_insertions;
     counts = {};
@@ -62,21 +61,9 @@ void MemoryCardReader::insertImage(const QByteArray& image)
 void MemoryCardReader::removeCard()
 {
     m_memory.reset();
+    m_state.reset();
     m_inContact = false;
     restart();
-}
-
-std::optional<ApduFault> MemoryCardReader::dueFault(Target target)
-{
-    std::optional<ApduFault> due;
-    for (Armed& armed : m_faults) {
-        if (armed.fault.target != Target::Any && armed.fault.target != target)
-            continue;
-        ++armed.seen;
-        if (!due && (armed.fault.nthCall == 0 || armed.fault.nthCall == armed.seen))
-            due = armed.fault;
-    }
-    return due;
 }
 
 MemoryCardReader::Response MemoryCardReader::transmit(const QByteArray& command)
@@ -86,7 +73,13 @@ MemoryCardReader::Response MemoryCardReader::transmit(const QByteArray& command)
         r.outcome = Outcome::Silent;
         return r;
     }
-    const std::optional<ApduFault> fault = dueFault(targetOf(command));
+    const std::optional<apdu::Parts> parts = apdu::parse(command);
+    std::optional<CardRequest> request;
+    if (parts && parts->cla == apdu::kClass)
+        request = m_family.request(*parts);
+    const std::optional<ApduFault> fault = m_faults.due([&request](const ApduFault& f) {
+        return !f.target || (request && request->kind == *f.target);
+    });
     const bool tear = fault && fault->kind == ApduFault::Kind::Tear;
     if (fault && !tear) {
         switch (fault->kind) {
@@ -104,7 +97,13 @@ MemoryCardReader::Response MemoryCardReader::transmit(const QByteArray& command)
         r.outcome = Outcome::Pulled;
         return r;
     }
-    r.bytes = run(command, tear);
+    if (!parts)
+        r.bytes = apdu::answer(apdu::kWrongLength);
+    else if (!request)
+        r.bytes = apdu::answer(apdu::kUnknownClass);
+    else
+        r.bytes = run(*request, tear);
+    r.wrote = request && request->kind == Kind::Write && apdu::statusWord(r.bytes) == apdu::kOk;
     if (tear) {
         m_inContact = false;
         r.bytes.clear();
@@ -113,112 +112,93 @@ MemoryCardReader::Response MemoryCardReader::transmit(const QByteArray& command)
     return r;
 }
 
-QByteArray MemoryCardReader::run(const QByteArray& command, bool tear)
+QByteArray MemoryCardReader::run(const CardRequest& request, bool tear)
 {
-    if (command.size() < apdu::kHeaderBytes)
-        return apdu::answer(apdu::kWrongLength);
-    const auto byte = [&command](int i) { return std::uint8_t(command.at(i)); };
-    if (byte(0) != apdu::kClass)
-        return apdu::answer(apdu::kUnknownClass);
-    const int address = byte(2) << 8 | byte(3);
-    const int length = byte(4);
-    const QByteArray data = command.mid(apdu::kHeaderBytes);
-    const QByteArray& memory = *m_memory;
-    switch (byte(1)) {
-    case apdu::kSelectCardType:
-        if (data.size() != 1 || length != 1)
-            return apdu::answer(apdu::kWrongLength);
-        if (std::uint8_t(data.at(0)) != apdu::kI2cCard)
-            return apdu::answer(apdu::kWrongData);
+    if (request.kind == Kind::Unknown)
+        return apdu::answer(apdu::kUnknownIns);
+    if (request.kind == Kind::SelectType) {
+        if (request.refusal != 0)
+            return apdu::answer(request.refusal);
         restart();
         m_typeSelected = true;
         ++counts.select;
         return apdu::answer(apdu::kOk);
-    case apdu::kSelectPageSize:
-    case apdu::kRead:
-    case apdu::kWrite:
-        break;
-    default:
-        return apdu::answer(apdu::kUnknownIns);
     }
     if (!m_typeSelected)
         return apdu::answer(apdu::kNotSelected);
-    if (byte(1) == apdu::kSelectPageSize) {
-        if (data.size() != 1 || length != 1)
-            return apdu::answer(apdu::kWrongLength);
-        const auto code = std::uint8_t(data.at(0));
-        if (code < apdu::kPage8 || code > apdu::kPage128)
-            return apdu::answer(apdu::kWrongData);
-        m_pageSize = apdu::pageBytes(code);
+    if (request.refusal != 0)
+        return apdu::answer(request.refusal);
+    const int size = int(m_memory->size());
+    switch (request.kind) {
+    case Kind::PageSize:
+        m_pageSize = request.length;
         ++counts.pageSize;
         return apdu::answer(apdu::kOk);
-    }
-    if (byte(1) == apdu::kRead) {
-        if (!data.isEmpty() || length == 0)
-            return apdu::answer(apdu::kWrongLength);
-        if (address + length > memory.size())
+    case Kind::Read:
+        if (request.address + request.length > size)
             return apdu::answer(apdu::kOutOfCard);
         ++counts.read;
-        return apdu::answer(apdu::kOk, memory.mid(address, length));
+        return apdu::answer(apdu::kOk, m_memory->mid(request.address, request.length));
+    case Kind::Write:
+        if (request.address + request.length > size)
+            return apdu::answer(apdu::kOutOfCard);
+        ++counts.write;
+        if (m_family.takesWrite(request, m_state.get())) {
+            counts.writtenBytes += request.length;
+            pageWrite(request.address, request.data, tear);
+        }
+        return apdu::answer(apdu::kOk);
+    case Kind::Own:
+        return m_family.answerOwn(request, *m_memory, m_state.get());
+    case Kind::SelectType:
+    case Kind::Unknown:
+        break;
     }
-    if (data.size() != length || length == 0)
-        return apdu::answer(apdu::kWrongLength);
-    if (address + length > memory.size())
-        return apdu::answer(apdu::kOutOfCard);
-    ++counts.write;
-    counts.writtenBytes += length;
-    pageWrite(address, data, tear);
-    return apdu::answer(apdu::kOk);
+    return apdu::answer(apdu::kUnknownIns);
 }
 
 void MemoryCardReader::pageWrite(int address, const QByteArray& data, bool firstOnly)
 {
     QByteArray& memory = *m_memory;
-    const int chip = chipPageBytes(int(memory.size()));
+    const int end = address + int(data.size());
+    const int chip = m_family.profile().sizeFor(int(memory.size())).pageBytes;
     int done = 0;
     while (done < data.size()) {
         const int start = address + done;
         const int chunkEnd =
-            std::min(address + int(data.size()), (start / m_pageSize + 1) * m_pageSize);
-        // One page write: the EEPROM's address counter rolls over inside its own page.
-        const int page = start - start % chip;
+            m_pageSize == 0 ? end : std::min(end, (start / m_pageSize + 1) * m_pageSize);
+        // One page write: the chip's address counter rolls over inside its own page.
+        const int page = chip == 0 ? 0 : start - start % chip;
         for (int a = start; a < chunkEnd; ++a)
-            memory[page + (a - page) % chip] = data.at(a - address);
+            memory[chip == 0 ? a : page + (a - page) % chip] = data.at(a - address);
         done = chunkEnd - address;
         if (firstOnly)
             return;
     }
 }
 
-QString MemoryCardReader::armFault(const QStringList& w)
+QString MemoryCardReader::armFault(const QStringList& words)
 {
-    ApduFault f;
+    const std::optional<faultplan::Words> w = faultplan::split(words);
     const auto target = std::find_if(kTargetWords.begin(), kTargetWords.end(), [&](const auto& t) {
-        return !w.isEmpty() && w.at(0) == QLatin1String(t.first);
+        return w && w->target == QLatin1String(t.first);
     });
-    bool okNth = false;
-    if (w.size() >= 2)
-        f.nthCall = w.at(1).toInt(&okNth);
-    if (target == kTargetWords.end() || !okNth || f.nthCall < 0 || w.size() < 3)
-        return QStringLiteral("ERR bad fault");
+    if (target == kTargetWords.end())
+        return QLatin1String(faultplan::kBadFault);
+    ApduFault f;
     f.target = target->second;
-    const QString& kind = w.at(2);
-    if (kind == QLatin1String("sw") && w.size() == 4) {
+    f.nthCall = w->nthCall;
+    const std::optional<ApduFault::Kind> kind = faultplan::kindOf<ApduFault::Kind>(kKindWords, *w);
+    if (!kind || (*kind == ApduFault::Kind::Tear && f.target != Kind::Write))
+        return QLatin1String(faultplan::kBadKind);
+    f.kind = *kind;
+    if (f.kind == ApduFault::Kind::Status) {
         bool ok = false;
-        const uint sw = w.at(3).toUInt(&ok, 16);
-        if (!ok || w.at(3).size() != 4)
+        const uint sw = w->value->toUInt(&ok, 16);
+        if (!ok || w->value->size() != 4)
             return QStringLiteral("ERR bad status word");
-        f.kind = ApduFault::Kind::Status;
         f.sw = std::uint16_t(sw);
-    } else if (kind == QLatin1String("silent") && w.size() == 3) {
-        f.kind = ApduFault::Kind::Silent;
-    } else if (kind == QLatin1String("pull") && w.size() == 3) {
-        f.kind = ApduFault::Kind::Pull;
-    } else if (kind == QLatin1String("tear") && w.size() == 3 && f.target == Target::Write) {
-        f.kind = ApduFault::Kind::Tear;
-    } else {
-        return QStringLiteral("ERR bad fault kind");
     }
     injectFault(f);
-    return QStringLiteral("OK fault armed");
+    return QLatin1String(faultplan::kArmed);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "familycommands.h"
+
 #include "simulator/cardslot.h"
+#include "simulator/faultplan.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 // A fault of the emulated reader, among its APDUs.
 struct ApduFault
@@ -19,37 +22,36 @@ struct ApduFault
         Pull,   // the card is pulled out before the APDU reaches it
         Tear,   // a write: the card is pulled out after the first page of its data
     };
-    // The APDUs a fault counts.
-    enum class Target
-    {
-        Any,
-        Select,
-        PageSize,
-        Read,
-        Write,
-    };
     Kind kind = Kind::Status;
-    Target target = Target::Any;
+    // The kind of APDU the fault counts (as the card's family reads it); empty: every APDU.
+    std::optional<CardRequest::Kind> target;
     int nthCall = 0; // 1-based count of matching APDUs; 0: every one
     std::uint16_t sw = 0;
 };
 
-// A reader of the ACR38/ACR39 family with an I²C memory card (24C01 to 24C16) in its slot:
-// the pseudo-APDUs in, the answers out (apdu.h), over the card's memory. Pure logic: mervo-sim
-// plays it behind PC/SC's virtual reader driver, the tests use it in the process.
+// A reader of the ACR38/ACR39 family with a memory card of one family in its slot (I²C
+// unless told; cardfamilies.h): the pseudo-APDUs in, the answers out, over the card's memory,
+// each read by the family's commands (FamilyCommands::request). Pure logic: mervo-sim plays it
+// behind PC/SC's virtual reader driver, the tests use it in the process.
 //
 // As a real reader with a real card:
-// - after insertion, power-up or reset the card type must be selected first (FF A4, type 01):
-//   any other APDU is answered 69 85; selecting it sets the page size back to 8 bytes;
-// - the page size (FF 01) falls back to 8 bytes at every insertion, power-up and reset;
+// - after insertion, power-up or reset the card type must be selected first (FF A4, the
+//   family's type): any other APDU of the family is answered 69 85; selecting it sets the page
+//   size back to the family's write page;
+// - the page size falls back to the family's write page (8 bytes for I²C) at every insertion,
+//   power-up and reset;
 // - a write is split into chunks that end at multiples of the selected page size, and each
-//   chunk is one page write of the EEPROM, which keeps its address counter inside its own
-//   page (8 bytes up to 256-byte cards, 16 above): a chunk that crosses the card's page
-//   boundary, because the selected page size is larger than the card's, wraps to the start of
-//   that page;
-// - a read or write past the card's end is answered 6B 00 with nothing done; a length byte
-//   that does not fit the data, 67 00; a page size code outside 03..07 or a card type other
-//   than 01, 6A 80; an unknown instruction 6D 00, another class 6E 00.
+//   chunk is one page write of the chip, which keeps its address counter inside its own page
+//   (the card's size in its family's profile says how large: 8 bytes up to 256-byte I²C cards,
+//   16 above): a chunk that crosses the chip's page boundary, because the selected page size
+//   is larger than the chip's, wraps to the start of that page;
+// - a read or write past the card's end is answered 6B 00 with nothing done; a command shorter
+//   than its header 67 00; another class 6E 00; an instruction the family has not 6D 00; what
+//   the family refuses as sent, its word (I²C: a length byte that does not fit the data
+//   67 00, a page size code outside 03..07 or another card type 6A 80);
+// - a write the family's card does not carry out (FamilyCommands::takesWrite: no code
+//   presented, a locked byte) is answered 90 00 and changes nothing; the family's own
+//   instructions are answered by the family, over the card's memory and its state.
 class MemoryCardReader : public CardSlot
 {
 public:
@@ -63,17 +65,21 @@ public:
     {
         QByteArray bytes; // data and status word when answered
         Outcome outcome = Outcome::Answered;
+        bool wrote = false; // the card's memory took a write
     };
 
     // `network`: the station network number the cards the command language makes are for.
-    explicit MemoryCardReader(std::uint16_t network = 0) : m_network(network) {}
+    explicit MemoryCardReader(std::uint16_t network = 0);
+    MemoryCardReader(const FamilyCommands& family, std::uint16_t network);
+
+    [[nodiscard]] const FamilyCommands& family() const { return m_family; }
 
     // The card's contacts, as the driver switches them.
     void powerOn() { restart(); }
     void powerOff() { restart(); }
     void reset() { restart(); }
-    // The answer to reset the reader gives for an I²C card.
-    [[nodiscard]] static QByteArray atr();
+    // The answer to reset the reader gives for the card (its family's).
+    [[nodiscard]] QByteArray atr() const { return m_family.atr(); }
 
     [[nodiscard]] Response transmit(const QByteArray& command);
 
@@ -83,8 +89,8 @@ public:
     [[nodiscard]] int insertions() const { return m_insertions; }
     [[nodiscard]] int pageSize() const { return m_pageSize; }
     [[nodiscard]] bool typeSelected() const { return m_typeSelected; }
-    // The EEPROM's own page: 8 bytes up to 256-byte cards, 16 above.
-    [[nodiscard]] static int chipPageBytes(int cardBytes) { return cardBytes <= 256 ? 8 : 16; }
+    // What the card keeps beside its memory, of its family's kind; null for none.
+    [[nodiscard]] CardState* cardState() { return m_state.get(); }
 
     // CardSlot: a card put in is not yet powered; a card pulled out by a fault stays in the
     // slot's memory (cardImage) until the next insert or remove.
@@ -98,7 +104,7 @@ public:
     [[nodiscard]] QString armFault(const QStringList& words) override;
     void clearFaults() override { m_faults.clear(); }
 
-    void injectFault(const ApduFault& fault) { m_faults.push_back({fault, 0}); }
+    void injectFault(const ApduFault& fault) { m_faults.arm(fault); }
 
     // The APDUs answered since the card went in, by kind.
     struct Counts
@@ -113,22 +119,18 @@ public:
 
 private:
     void restart();
-    [[nodiscard]] std::optional<ApduFault> dueFault(ApduFault::Target target);
-    [[nodiscard]] QByteArray run(const QByteArray& command, bool tear);
+    [[nodiscard]] QByteArray run(const CardRequest& request, bool tear);
     // Writes `data` from `address` as the reader does: chunk by chunk; only the first chunk
     // when `firstOnly`.
     void pageWrite(int address, const QByteArray& data, bool firstOnly);
 
+    const FamilyCommands& m_family;
     std::optional<QByteArray> m_memory;
+    std::unique_ptr<CardState> m_state;
     bool m_inContact = false;
     bool m_typeSelected = false;
-    int m_pageSize = 8;
+    int m_pageSize = 0;
     int m_insertions = 0;
     std::uint16_t m_network;
-    struct Armed
-    {
-        ApduFault fault;
-        int seen = 0;
-    };
-    std::vector<Armed> m_faults;
+    faultplan::Plan<ApduFault> m_faults;
 };

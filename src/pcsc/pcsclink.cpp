@@ -1,42 +1,43 @@
 #include "pcsclink.h"
 
+#include "pcscresults.h"
+
 #include <QStringList>
 
-#include <cstring>
-#include <vector>
-
-PcscLink::PcscLink(Bindings bindings, std::uint16_t network) : m_bindings(std::move(bindings))
+PcscLink::PcscLink(PcscApi& api, std::unique_ptr<PcscCardMemory> memory, Bindings bindings,
+                   std::uint16_t network)
+    : m_api(api), m_bindings(std::move(bindings)), m_memory(std::move(memory))
 {
     m_engine.setNetwork(network);
 }
 
 PcscLink::~PcscLink()
 {
-    m_memory.close();
+    m_memory->close();
     dropContext();
 }
 
 void PcscLink::setApduObserver(ApduObserver observer)
 {
-    m_memory.setObserver(std::move(observer));
+    m_memory->setObserver(std::move(observer));
 }
 
 bool PcscLink::context(PortProblem& problem)
 {
-    if (m_hasContext && SCardIsValidContext(m_context) == SCARD_S_SUCCESS)
+    if (m_hasContext && m_api.isValidContext(m_context) == SCARD_S_SUCCESS)
         return true;
     dropContext();
-    const LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &m_context);
+    const LONG rv = m_api.establishContext(m_context);
     m_hasContext = rv == SCARD_S_SUCCESS;
     if (!m_hasContext)
-        problem = rv == SCARD_E_NO_SERVICE ? PortProblem::NoService : PortProblem::Other;
+        problem = pcscresults::problemOf(rv);
     return m_hasContext;
 }
 
 void PcscLink::dropContext()
 {
     if (m_hasContext)
-        (void)SCardReleaseContext(m_context);
+        (void)m_api.releaseContext(m_context);
     m_hasContext = false;
 }
 
@@ -45,27 +46,15 @@ QStringList PcscLink::readers(PortProblem& problem)
     problem = PortProblem::None;
     if (!context(problem))
         return {};
-    DWORD size = 0;
-    LONG rv = SCardListReaders(m_context, nullptr, nullptr, &size);
-    std::vector<char> names(size > 0 ? size : 1);
-    if (rv == SCARD_S_SUCCESS)
-        rv = SCardListReaders(m_context, nullptr, names.data(), &size);
-    if (rv == SCARD_E_NO_READERS_AVAILABLE) {
-        problem = PortProblem::NoReader;
-        return {};
-    }
-    if (rv != SCARD_S_SUCCESS) {
-        problem = rv == SCARD_E_NO_SERVICE || rv == SCARD_E_SERVICE_STOPPED ? PortProblem::NoService
-                                                                            : PortProblem::Other;
-        dropContext();
-        return {};
-    }
-    // A multi-string: names ended by a zero byte, the list by an empty name.
     QStringList out;
-    for (const char* p = names.data(); p < names.data() + size && *p != '\0';
-         p += std::strlen(p) + 1)
-        out << QString::fromUtf8(p);
-    return out;
+    const LONG rv = m_api.listReaders(m_context, out);
+    if (rv == SCARD_S_SUCCESS)
+        return out;
+    problem = pcscresults::problemOf(rv);
+    // No reader is no fault of the context; anything else may be.
+    if (pcscresults::of(rv).meaning != pcscresults::Meaning::ReaderGone)
+        dropContext();
+    return {};
 }
 
 void PcscLink::fail(std::uint8_t port, PortProblem problem)
@@ -95,7 +84,7 @@ QString PcscLink::findReader(std::uint8_t port)
 
 bool PcscLink::SerialPortPresent(std::uint8_t port)
 {
-    if (port != 0 && port == m_open)
+    if (port != 0 && port == openPort())
         return true;
     const bool present = !findReader(port).isEmpty();
     if (present)
@@ -109,20 +98,19 @@ KodBledu PcscLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p1*/, 
     const QString reader = findReader(port);
     if (reader.isEmpty())
         return kCodeNoCommunication;
-    if (const KodBledu code = m_memory.open(m_context, reader); code != 0) {
-        fail(port, m_memory.problem());
+    if (const KodBledu code = m_memory->open(m_context, reader); code != 0) {
+        fail(port, m_memory->problem());
         return code;
     }
     m_failures.erase(port);
-    m_open = port;
+    m_port = port;
     m_lastCallOk = true;
     return 0;
 }
 
 void PcscLink::UnInitializePort()
 {
-    m_memory.close();
-    m_open = 0;
+    m_memory->close();
 }
 
 PortFailure PcscLink::portFailure(std::uint8_t port) const
@@ -146,7 +134,7 @@ KodBledu PcscLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                    std::uint8_t sendLen, std::uint8_t reply2Len, Buffer& reply,
                                    Buffer& reply2, const Buffer& send)
 {
-    if (m_open == 0)
+    if (openPort() == 0)
         return kCodeNoCommunication;
     const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
     const ReaderEngine::Answer answer = m_engine.execute(command, sent);
@@ -160,10 +148,9 @@ KodBledu PcscLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
 
 KodBledu PcscLink::afterCard(KodBledu code)
 {
-    if (!m_memory.isOpen()) {
-        // The reader or pcscd went away: the port is closed.
-        fail(m_open, m_memory.problem());
-        m_open = 0;
+    if (!m_memory->isOpen()) {
+        // The reader or pcscd went away: the memory closed the port.
+        fail(m_port, m_memory->problem());
         code = kCodeNoCommunication;
     }
     m_lastCallOk = code == 0;
@@ -187,14 +174,14 @@ QString PcscLink::readerName(std::uint8_t port) const
 KodBledu PcscLink::readCardHeader(std::optional<cardlayout::Header>& header)
 {
     header.reset();
-    if (m_open == 0)
+    if (openPort() == 0)
         return kCodeNoCommunication;
     return afterCard(m_engine.readHeader(header));
 }
 
 KodBledu PcscLink::formatCard(cardlayout::Format format)
 {
-    if (m_open == 0)
+    if (openPort() == 0)
         return kCodeNoCommunication;
     return afterCard(m_engine.format(format));
 }

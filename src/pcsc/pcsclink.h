@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pcscapi.h"
 #include "pcsccardmemory.h"
 
 #include "card/readerengine.h"
@@ -10,20 +11,23 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-
-#include <winscard.h>
+#include <memory>
 
 // The reader library over PC/SC: the COM ports bound to PC/SC readers of the ACR38/ACR39
-// family, each holding an I²C memory card that the reader engine reads and writes as the
-// card layout says (card/cardlayout.h). The same commands (the command table) and codes as the
-// serial and the simulated link; the status byte comes from the card's header and the
-// station's settings.
+// family, each holding a memory card (of a family of cardfamilies.h) that the reader engine
+// reads and writes as the card layout says (card/cardlayout.h). The same commands (the command
+// table) and codes as the serial and the simulated link; the status byte comes from the card's
+// header and the station's settings. It reaches pcscd through a PcscApi and the card through
+// the PcscCardMemory it is given, both from outside: the programs' link over the system's pcscd
+// is SystemPcscLink (systempcsc.h), the tests put a scripted pcscd behind it. PC/SC results
+// become the link's codes and port problems as pcscresults.h says.
 //
 // - SerialPortPresent(n): n is bound and a PC/SC reader whose name begins with its prefix is
 //   there (the first reader for an empty prefix), whether or not another program holds it.
 // - iInitializePort(n): takes that reader exclusively (PcscCardMemory); 20 when it cannot,
 //   with portFailure(n) saying why: no such reader, pcscd not running, another program holds
-//   the card. A reader without a card opens; the card is taken when it comes.
+//   the card. A reader without a card opens; the card is taken when it comes. The port is open
+//   while the memory is: when the reader or pcscd went away the memory closed it.
 // - RSSequenceMervo: the engine over the card's memory. 20 when no port is open; when the
 //   reader or pcscd went away the port is closed and every later call gives 20 until a new
 //   iInitializePort succeeds. 50 no card, or the card left in the middle of an APDU;
@@ -40,8 +44,10 @@ public:
     using Bindings = std::map<std::uint8_t, QString>;
     using ApduObserver = std::function<void(const QString& line)>;
 
-    // `network`: the station's network number (ReaderEngine; default 0).
-    explicit PcscLink(Bindings bindings, std::uint16_t network = 0);
+    // `memory`: the card's memory over `api` (the link opens it on the port's reader, in the
+    // link's context); `network`: the station's network number (ReaderEngine; default 0).
+    PcscLink(PcscApi& api, std::unique_ptr<PcscCardMemory> memory, Bindings bindings,
+             std::uint16_t network = 0);
     ~PcscLink() override;
     PcscLink(const PcscLink&) = delete;
     PcscLink& operator=(const PcscLink&) = delete;
@@ -56,7 +62,7 @@ public:
                                            Buffer& reply, Buffer& reply2,
                                            const Buffer& send) override;
     [[nodiscard]] QString portDevice(std::uint8_t port) const override;
-    [[nodiscard]] bool portUsable() const override { return m_open != 0 && m_lastCallOk; }
+    [[nodiscard]] bool portUsable() const override { return openPort() != 0 && m_lastCallOk; }
     // A bound port's: the reader's name, the station's network number, the card's header and
     // formatting; none for a port not bound to a PC/SC reader.
     [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override;
@@ -78,10 +84,8 @@ public:
     // TracingLink::note).
     void setApduObserver(ApduObserver observer);
 
-    // The engine over the card of the open port.
-    [[nodiscard]] ReaderEngine& engine() { return m_engine; }
     // What went to the card since the port was opened.
-    [[nodiscard]] const PcscCardMemory::Counts& counts() const { return m_memory.counts; }
+    [[nodiscard]] const PcscCardMemory::Counts& counts() const { return m_memory->counts; }
 
     // The names of the PC/SC readers there are; empty with `problem` set when none can be told.
     [[nodiscard]] QStringList readers(PortProblem& problem);
@@ -92,16 +96,20 @@ private:
     // The reader bound to `port`; empty with the failure noted when there is none.
     [[nodiscard]] QString findReader(std::uint8_t port);
     void fail(std::uint8_t port, PortProblem problem);
-    // After the engine used the card: 20, with the port closed, when the reader or pcscd
-    // went away meanwhile; else `code`. Noted as the last call's (portUsable).
+    // After the engine used the card: 20, with the port's failure noted, when the reader or
+    // pcscd went away meanwhile (the memory closed); else `code`. Noted as the last call's
+    // (portUsable).
     [[nodiscard]] KodBledu afterCard(KodBledu code);
+    // The open port; 0 when none is.
+    [[nodiscard]] std::uint8_t openPort() const { return m_memory->isOpen() ? m_port : 0; }
 
+    PcscApi& m_api;
     Bindings m_bindings;
     SCARDCONTEXT m_context = 0;
     bool m_hasContext = false;
-    PcscCardMemory m_memory;
-    ReaderEngine m_engine{m_memory};
-    std::uint8_t m_open = 0;
+    std::unique_ptr<PcscCardMemory> m_memory;
+    ReaderEngine m_engine{*m_memory};
+    std::uint8_t m_port = 0;   // the port the memory was last opened for
     bool m_lastCallOk = false; // the last call on the open port answered 0
     std::map<std::uint8_t, PortFailure> m_failures;
     std::map<std::uint8_t, QString> m_found; // the reader last found for each port

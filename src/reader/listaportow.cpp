@@ -2,7 +2,7 @@
 
 #include "polaczenie.h"
 
-#include "pcsc/pcsclink.h"
+#include "pcsc/systempcsc.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ QString liniaPortu(const ReaderLink& lacze, std::uint8_t com, bool jest)
 
 CzytnikiPcsc czytnikiPcsc(PcscLink* pcsc)
 {
-    PcscLink wlasne({});
+    SystemPcscLink wlasne({});
     CzytnikiPcsc czytniki;
     czytniki.nazwy = (pcsc != nullptr ? *pcsc : wlasne).readers(czytniki.problem);
     return czytniki;

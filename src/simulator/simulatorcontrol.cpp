@@ -69,10 +69,11 @@ QByteArray SimulatorControl::imageOf(Card card) const
         break;
     }
     QByteArray image = VirtualReader::imageOf(c, network);
+    const int networkAt = VirtualReader::kFamily.layoutStart + cardlayout::kNetworkAt;
     if (card == Card::BadHeader) // as a header written halfway: the check no longer fits
-        image[cardlayout::kNetworkAt] = char(image.at(cardlayout::kNetworkAt) ^ 0x01);
+        image[networkAt] = char(image.at(networkAt) ^ 0x01);
     if (card == Card::Undersized)
-        image.truncate(256);
+        image.truncate(VirtualReader::kFamily.bytesOf("24C02"));
     return image;
 }
 

@@ -12,6 +12,15 @@ namespace {
 using commands::Data;
 using commands::Layout;
 
+// The kinds of fault in the command language: "code N", "silent", "garbage", "gone", "corrupt".
+constexpr std::array<faultplan::KindWord<Fault::Kind>, 5> kKindWords{{
+    {"code", Fault::Kind::Code, true},
+    {"silent", Fault::Kind::Silent, false},
+    {"garbage", Fault::Kind::Garbage, false},
+    {"gone", Fault::Kind::PortGone, false},
+    {"corrupt", Fault::Kind::Corrupt, false},
+}};
+
 template <std::size_t N> void store(std::array<std::uint8_t, N>& a, const QByteArray& data)
 {
     std::copy_n(reinterpret_cast<const std::uint8_t*>(data.constData()), N, a.begin());
@@ -104,16 +113,18 @@ VirtualCard::Format cardFormat(cardlayout::Format format)
 
 QByteArray VirtualReader::imageOf(const VirtualCard& card, std::uint16_t network)
 {
-    QByteArray image(cardlayout::kLargestCard, '\xFF');
+    QByteArray image(kFamily.largest(), '\xFF');
     const std::optional<cardlayout::Format> format = layoutFormat(card.format);
     if (!format)
         return image;
     const auto other = std::uint16_t(network + 1);
     const cardlayout::Header header{*format, card.networkCorrect ? network : other};
-    image.replace(0, cardlayout::sizeOf(*format), cardlayout::formattedImage(header));
+    const int start = kFamily.layoutStart;
+    image.replace(start, cardlayout::sizeOf(*format), cardlayout::formattedImage(header));
     VirtualCard values = card;
     cardlayout::forEachItem(cardlayout::kindOf(*format), [&](const Layout& l, int i) {
-        image.replace(cardlayout::addressOf(l.data, i), l.itemBytes, item(values, l, i, nullptr));
+        image.replace(start + cardlayout::addressOf(l.data, i), l.itemBytes,
+                      item(values, l, i, nullptr));
     });
     return image;
 }
@@ -122,13 +133,14 @@ VirtualCard VirtualReader::cardOf(const QByteArray& image, std::uint16_t network
 {
     VirtualCard card;
     card.format = VirtualCard::Format::Unrecognised;
-    const std::optional<cardlayout::Header> header = cardlayout::decodeHeader(image);
-    if (!header || image.size() < cardlayout::sizeOf(header->format))
+    const int start = kFamily.layoutStart;
+    const std::optional<cardlayout::Header> header = cardlayout::decodeHeader(image.mid(start));
+    if (!header || image.size() < start + cardlayout::sizeOf(header->format))
         return card;
     card.format = cardFormat(header->format);
     card.networkCorrect = header->network == network;
     cardlayout::forEachItem(cardlayout::kindOf(header->format), [&](const Layout& l, int i) {
-        const QByteArray bytes = image.mid(cardlayout::addressOf(l.data, i), l.itemBytes);
+        const QByteArray bytes = image.mid(start + cardlayout::addressOf(l.data, i), l.itemBytes);
         (void)item(card, l, i, &bytes);
     });
     return card;
@@ -173,15 +185,8 @@ VirtualReader::Answer VirtualReader::execute(std::uint8_t command, const QByteAr
 {
     log.push_back({command, sent});
 
-    // Every armed fault that matches counts the call; the first one due decides.
-    std::optional<Fault> due;
-    for (ArmedFault& armed : m_faults) {
-        if (armed.fault.command != 0 && armed.fault.command != command)
-            continue;
-        ++armed.seen;
-        if (!due && (armed.fault.nthCall == 0 || armed.fault.nthCall == armed.seen))
-            due = armed.fault;
-    }
+    const std::optional<Fault> due =
+        m_faults.due([command](const Fault& f) { return f.command == 0 || f.command == command; });
     Answer a;
     const bool corrupt = due && due->kind == Fault::Kind::Corrupt;
     if (due && !corrupt) {
@@ -220,7 +225,7 @@ KodBledu VirtualReader::format(VirtualCard::Format format)
 
 void VirtualReader::injectFault(const Fault& f)
 {
-    m_faults.push_back({f, 0});
+    m_faults.arm(f);
 }
 
 void VirtualReader::clearFaults()
@@ -228,37 +233,29 @@ void VirtualReader::clearFaults()
     m_faults.clear();
 }
 
-QString VirtualReader::armFault(const QStringList& w)
+QString VirtualReader::armFault(const QStringList& words)
 {
-    if (w.size() != 3 && w.size() != 4)
-        return QStringLiteral("ERR bad fault");
+    const std::optional<faultplan::Words> w = faultplan::split(words);
+    if (!w)
+        return QLatin1String(faultplan::kBadFault);
     Fault f;
     bool ok = true;
-    f.command = w.at(0) == QLatin1String("any") ? 0 : w.at(0).toInt(&ok);
-    bool okNth = false;
-    f.nthCall = w.at(1).toInt(&okNth);
-    const QString& kind = w.at(2);
-    if (!ok || !okNth || f.command < 0 || f.command > 255 || f.nthCall < 0)
-        return QStringLiteral("ERR bad fault");
-    if (kind == QLatin1String("code") && w.size() == 4) {
-        const int code = w.at(3).toInt(&ok);
+    f.command = w->target == QLatin1String("any") ? 0 : w->target.toInt(&ok);
+    f.nthCall = w->nthCall;
+    if (!ok || f.command < 0 || f.command > 255)
+        return QLatin1String(faultplan::kBadFault);
+    const std::optional<Fault::Kind> kind = faultplan::kindOf<Fault::Kind>(kKindWords, *w);
+    if (!kind)
+        return QLatin1String(faultplan::kBadKind);
+    f.kind = *kind;
+    if (f.kind == Fault::Kind::Code) {
+        const int code = w->value->toInt(&ok);
         if (!ok || code < 0 || code > 255)
             return QStringLiteral("ERR bad code");
-        f.kind = Fault::Kind::Code;
         f.code = std::uint8_t(code);
-    } else if (kind == QLatin1String("silent") && w.size() == 3) {
-        f.kind = Fault::Kind::Silent;
-    } else if (kind == QLatin1String("garbage") && w.size() == 3) {
-        f.kind = Fault::Kind::Garbage;
-    } else if (kind == QLatin1String("gone") && w.size() == 3) {
-        f.kind = Fault::Kind::PortGone;
-    } else if (kind == QLatin1String("corrupt") && w.size() == 3) {
-        f.kind = Fault::Kind::Corrupt;
-    } else {
-        return QStringLiteral("ERR bad fault kind");
     }
     injectFault(f);
-    return QStringLiteral("OK fault armed");
+    return QLatin1String(faultplan::kArmed);
 }
 
 VirtualCard VirtualReader::sampleCustomerCard()

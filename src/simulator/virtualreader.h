@@ -1,10 +1,12 @@
 #pragma once
 
+#include "card/cardfamily.h"
 #include "card/cardmemory.h"
 #include "card/commands.h"
 #include "card/readerengine.h"
 #include "card/status.h"
 #include "cardslot.h"
+#include "faultplan.h"
 #include "link/readerlink.h"
 
 #include <QByteArray>
@@ -138,9 +140,13 @@ public:
     // Every command executed, in order (commands that met an injected fault included).
     std::vector<Call> log;
 
-    // The memory of a 24C16 card (2048 bytes) holding `card` for a station of `network`: the
-    // header of its format (another network number when card.networkCorrect is false), the
-    // items of its kind; FFh elsewhere. An unrecognised card is a blank EEPROM (all FFh).
+    // The family of the cards the simulator makes: I²C EEPROM cards.
+    static constexpr const cardfamily::Profile& kFamily = cardfamily::kI2c;
+
+    // The memory of the family's largest card (a 24C16, 2048 bytes) holding `card` for a
+    // station of `network`: the header of its format (another network number when
+    // card.networkCorrect is false), the items of its kind; FFh elsewhere. An unrecognised card
+    // is a blank EEPROM (all FFh).
     [[nodiscard]] static QByteArray imageOf(const VirtualCard& card, std::uint16_t network);
     // The card a memory holds, for a station of `network`.
     [[nodiscard]] static VirtualCard cardOf(const QByteArray& image, std::uint16_t network);
@@ -155,10 +161,5 @@ public:
 private:
     mutable ImageMemory m_memory;
     mutable ReaderEngine m_engine{m_memory};
-    struct ArmedFault
-    {
-        Fault fault;
-        int seen = 0;
-    };
-    std::vector<ArmedFault> m_faults;
+    faultplan::Plan<Fault> m_faults;
 };

@@ -5,6 +5,7 @@
 #include "card/cardlayout.h"
 #include "card/cardmemory.h"
 #include "card/readerengine.h"
+#include "failingmemory.h"
 #include "simulator/virtualreader.h"
 #include "testsupport.h"
 
@@ -23,39 +24,6 @@ QByteArray serviceImage()
 {
     return VirtualReader::imageOf(VirtualReader::sampleServiceCard(), 0);
 }
-
-// A memory that fails every access from a given one on, with a code, and counts the writes.
-class FailingMemory : public ImageMemory
-{
-public:
-    KodBledu cardPresent(bool& present) override
-    {
-        return due() ? m_code : ImageMemory::cardPresent(present);
-    }
-    KodBledu read(int address, int count, QByteArray& out) override
-    {
-        return due() ? m_code : ImageMemory::read(address, count, out);
-    }
-    KodBledu write(int address, const QByteArray& bytes) override
-    {
-        if (due())
-            return m_code;
-        writes.push_back({address, bytes});
-        return ImageMemory::write(address, bytes);
-    }
-    void failFrom(int access, KodBledu code)
-    {
-        m_failFrom = access;
-        m_code = code;
-    }
-    std::vector<std::pair<int, QByteArray>> writes;
-
-private:
-    bool due() { return ++m_accesses >= m_failFrom; }
-    int m_accesses = 0;
-    int m_failFrom = 1 << 30;
-    KodBledu m_code = 0;
-};
 
 } // namespace
 

@@ -11,7 +11,7 @@
 #include "link/wrappers/progresslink.h"
 #include "link/wrappers/routinglink.h"
 #include "link/wrappers/tracinglink.h"
-#include "pcsc/pcsclink.h"
+#include "pcsc/systempcsc.h"
 #include "pcsccardsim.h"
 #include "serial/portmap.h"
 #include "serial/seriallink.h"
@@ -174,7 +174,7 @@ public:
 
 private:
     PcscCardSim& m_sim;
-    PcscLink m_link;
+    SystemPcscLink m_link;
     bool m_ready = false;
     bool m_cardPut = false; // the row's first card is in
 };

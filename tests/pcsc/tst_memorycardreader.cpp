@@ -1,7 +1,9 @@
 // The emulated reader of the ACR38 family with its I²C memory card, in the process: the card
 // type first, the page size and its fall-back, page writes that wrap inside the card's page,
 // the status words of bad APDUs, and the faults of the command language.
+#include "codedfamily.h"
 #include "pcsc/apdu.h"
+#include "pcsc/i2cfamily.h"
 #include "pcsc/memorycardreader.h"
 
 #include "simulator/simulatorcontrol.h"
@@ -28,7 +30,7 @@ struct Rig
     {
         reader.insertImage(QByteArray(bytes, '\xFF'));
         reader.powerOn();
-        (void)sw(apdu::selectCardType());
+        (void)sw(apdu::selectCardType(i2c::kCardType));
     }
     std::uint16_t sw(const QByteArray& command)
     {
@@ -57,7 +59,7 @@ private slots:
     {
         QFETCH(QString, event);
         Rig r;
-        QCOMPARE(r.sw(apdu::selectPageSize(0x05)), kOk);
+        QCOMPARE(r.sw(i2c::selectPageSize(0x05)), kOk);
         QCOMPARE(r.reader.pageSize(), 32);
         if (event == QLatin1String("insert")) {
             r.reader.insertImage(QByteArray(2048, '\xFF'));
@@ -71,9 +73,9 @@ private slots:
         QVERIFY(!r.reader.typeSelected());
         QCOMPARE(r.sw(apdu::read(0, 16)), apdu::kNotSelected);
         QCOMPARE(r.sw(apdu::write(0, "x")), apdu::kNotSelected);
-        QCOMPARE(r.sw(apdu::selectPageSize(0x04)), apdu::kNotSelected);
+        QCOMPARE(r.sw(i2c::selectPageSize(0x04)), apdu::kNotSelected);
         QCOMPARE(r.memory(), QByteArray(2048, '\xFF'));
-        QCOMPARE(r.sw(apdu::selectCardType()), kOk);
+        QCOMPARE(r.sw(apdu::selectCardType(i2c::kCardType)), kOk);
         QCOMPARE(r.sw(apdu::read(0, 16)), kOk);
     }
 
@@ -101,7 +103,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(bool, wraps);
         Rig r;
-        QCOMPARE(r.sw(apdu::selectPageSize(std::uint8_t(pageCode))), kOk);
+        QCOMPARE(r.sw(i2c::selectPageSize(std::uint8_t(pageCode))), kOk);
         const QByteArray data = pattern(count, 1);
         QCOMPARE(r.sw(apdu::write(address, data)), kOk);
         QByteArray expected(2048, '\xFF');
@@ -120,10 +122,10 @@ private slots:
     void smallCardPages()
     {
         Rig r(256);
-        QCOMPARE(r.sw(apdu::selectPageSize(0x04)), kOk);
+        QCOMPARE(r.sw(i2c::selectPageSize(0x04)), kOk);
         QCOMPARE(r.sw(apdu::write(0x10, pattern(16, 1))), kOk);
         QCOMPARE(r.memory().mid(0x10, 16), pattern(8, 9) + QByteArray(8, '\xFF'));
-        QCOMPARE(r.sw(apdu::selectPageSize(0x03)), kOk);
+        QCOMPARE(r.sw(i2c::selectPageSize(0x03)), kOk);
         QCOMPARE(r.sw(apdu::write(0x10, pattern(16, 1))), kOk);
         QCOMPARE(r.memory().mid(0x10, 16), pattern(16, 1));
     }
@@ -140,8 +142,8 @@ private slots:
         QTest::newRow("write shorter than Lc") << apdu::write(0, "abc").chopped(1) << 0x6700;
         QTest::newRow("write nothing") << apdu::write(0, {}) << 0x6700;
         QTest::newRow("short command") << rawBytes({0xFF, 0xB0, 0}) << 0x6700;
-        QTest::newRow("page size 02") << apdu::selectPageSize(0x02) << 0x6A80;
-        QTest::newRow("page size 08") << apdu::selectPageSize(0x08) << 0x6A80;
+        QTest::newRow("page size 02") << i2c::selectPageSize(0x02) << 0x6A80;
+        QTest::newRow("page size 08") << i2c::selectPageSize(0x08) << 0x6A80;
         QTest::newRow("card type 02") << apdu::selectCardType(0x02) << 0x6A80;
         QTest::newRow("unknown instruction") << rawBytes({0xFF, 0xCA, 0, 0, 0}) << 0x6D00;
         QTest::newRow("ISO class") << rawBytes({0x00, 0xB0, 0, 0, 4}) << 0x6E00;
@@ -253,9 +255,38 @@ private slots:
         QVERIFY(!reader.inContact());
     }
 
+    // A family with instructions and a card state of its own (the tests' second family): its
+    // card type alone selects it; its code, presented, lets writes through; a write without it
+    // is answered 90 00 and changes nothing; a reset takes the code away.
+    void ownFamily()
+    {
+        MemoryCardReader reader(kCoded, 0);
+        const CodedState& state = insertCodedCard(reader);
+        const auto sw = [&reader](const QByteArray& c) {
+            return apdu::statusWord(reader.transmit(c).bytes);
+        };
+        const QByteArray present = apdu::command(kPresentCode, 0, kCode, 3);
+        QCOMPARE(sw(present), apdu::kNotSelected);
+        QCOMPARE(sw(apdu::selectCardType(i2c::kCardType)), apdu::kWrongData);
+        QCOMPARE(sw(apdu::selectCardType(kCoded.cardType())), kOk);
+        QCOMPARE(sw(apdu::write(0x10, "ab")), kOk);
+        QCOMPARE(sw(apdu::command(kPresentCode, 0, "xyz", 3)), 0x9003);
+        QCOMPARE(sw(apdu::write(0x10, "ab")), kOk);
+        QCOMPARE(reader.cardImage()->mid(0x10, 2), QByteArray("\xFF\xFF"));
+        QCOMPARE(sw(present), 0x9007);
+        QCOMPARE(sw(apdu::write(0x10, "ab")), kOk);
+        QCOMPARE(reader.cardImage()->mid(0x10, 2), QByteArray("ab"));
+        QCOMPARE(state.presented, 2);
+        reader.reset();
+        QVERIFY(!state.verified);
+        QCOMPARE(sw(apdu::selectCardType(kCoded.cardType())), kOk);
+        QCOMPARE(sw(apdu::write(0x10, "cd")), kOk);
+        QCOMPARE(reader.cardImage()->mid(0x10, 2), QByteArray("ab"));
+    }
+
     void atr()
     {
-        const QByteArray atr = MemoryCardReader::atr();
+        const QByteArray atr = MemoryCardReader().atr();
         QCOMPARE(atr.at(0), '\x3B');
         QCOMPARE(atr.size(), 2 + (atr.at(1) & 0x0F)); // no interface bytes, historical bytes
     }

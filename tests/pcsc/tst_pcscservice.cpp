@@ -1,6 +1,6 @@
 // The PC/SC link when pcscd is not there: CTest points the client library at a socket that does
 // not exist (PCSCLITE_CSOCK_NAME), so this runs anywhere, without root and without a rig.
-#include "pcsc/pcsclink.h"
+#include "pcsc/systempcsc.h"
 
 #include "card/commands.h"
 
@@ -20,7 +20,7 @@ private slots:
     // Every call says the same: no communication, and why – pcscd is not running.
     void noService()
     {
-        PcscLink link({{2, QString()}, {3, QStringLiteral("ACS ACR39U")}});
+        SystemPcscLink link({{2, QString()}, {3, QStringLiteral("ACS ACR39U")}});
         QVERIFY(!link.SerialPortPresent(2));
         QCOMPARE(link.portFailure(2).problem, PortProblem::NoService);
         QCOMPARE(link.portFailure(2).device, QStringLiteral("czytnik PC/SC"));

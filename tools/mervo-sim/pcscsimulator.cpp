@@ -2,7 +2,6 @@
 
 #include "cardfile.h"
 #include "lineinput.h"
-#include "pcsc/apdu.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +39,7 @@ std::int64_t nowMs()
 } // namespace
 
 PcscSimulator::PcscSimulator(Options options)
-    : m_options(std::move(options)), m_reader(m_options.network)
+    : m_options(std::move(options)), m_reader(*m_options.family, m_options.network)
 {
 }
 
@@ -186,7 +185,7 @@ void PcscSimulator::onMessage(const QByteArray& message)
             m_reader.reset();
             break;
         case kSendAtr:
-            send(MemoryCardReader::atr());
+            send(m_reader.atr());
             break;
         default:
             break;
@@ -197,8 +196,7 @@ void PcscSimulator::onMessage(const QByteArray& message)
     switch (r.outcome) {
     case MemoryCardReader::Outcome::Answered:
         send(r.bytes);
-        if (message.size() > 1 && std::uint8_t(message.at(1)) == apdu::kWrite &&
-            apdu::statusWord(r.bytes) == apdu::kOk)
+        if (r.wrote)
             m_control.keepCard();
         break;
     case MemoryCardReader::Outcome::Silent:

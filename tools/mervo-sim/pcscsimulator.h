@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pcsc/cardfamilies.h"
 #include "pcsc/memorycardreader.h"
 
 #include "simulator/simulatorcontrol.h"
@@ -9,9 +10,10 @@
 
 #include <cstdint>
 
-// The card side of PC/SC's virtual reader driver (vpcd): mervo-sim plays an I²C memory card in
-// a reader of the ACR38 family (MemoryCardReader) to the driver waiting on 127.0.0.1:PORT, and
-// takes the simulator's command language on standard input ("port" and "quit" its own).
+// The card side of PC/SC's virtual reader driver (vpcd): mervo-sim plays a memory card of one
+// family (the I²C one unless told; cardfamilies.h) in a reader of the ACR38 family
+// (MemoryCardReader) to the driver waiting on 127.0.0.1:PORT, and takes the simulator's
+// command language on standard input ("port" and "quit" its own).
 //
 // The driver's socket: every message both ways is a 2-byte big-endian length, then the bytes;
 // from the driver a 1-byte message is a control (0 power off, 1 power on, 2 reset, 4 send the
@@ -32,6 +34,7 @@ public:
         QString cardFile; // empty: the card is not kept between runs
         QString insert = QStringLiteral("customer");
         std::uint16_t network = 0; // the station network number of the cards it makes
+        const FamilyCommands* family = &cardfamilies::first(); // the family of the card played
     };
 
     explicit PcscSimulator(Options options);

@@ -3,7 +3,7 @@
 // memory while it stays connected, so pcscd counts no event and a port opened afterwards reads
 // the new card; a reset without a card in the reader, or to none, is an insertion or a removal.
 #include "card/commands.h"
-#include "pcsc/pcsclink.h"
+#include "pcsc/systempcsc.h"
 #include "pcsccardsim.h"
 #include "testsupport.h"
 
@@ -16,7 +16,7 @@ constexpr std::uint8_t kCom = 1;
 // The status byte a freshly opened port reads; -1 when the call fails.
 int freshStatus()
 {
-    PcscLink link({{kCom, PcscCardSim::readerName()}});
+    SystemPcscLink link({{kCom, PcscCardSim::readerName()}});
     if (link.iInitializePort(kCom, 19200, 2, 2) != 0)
         return -1;
     Buffer reply{};

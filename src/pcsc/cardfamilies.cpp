@@ -1,0 +1,31 @@
+#include "cardfamilies.h"
+
+#include "i2cfamily.h"
+
+#include <array>
+
+namespace cardfamilies {
+
+std::span<const FamilyCommands* const> all()
+{
+    static const I2cCommands kI2c;
+    static const std::array<const FamilyCommands*, 1> kAll{&kI2c};
+    return kAll;
+}
+
+const FamilyCommands& first()
+{
+    return *all().front();
+}
+
+const FamilyCommands* claiming(std::span<const FamilyCommands* const> families,
+                               const QByteArray& atr)
+{
+    for (const FamilyCommands* f : families) {
+        if (f->givesAtr(atr))
+            return f;
+    }
+    return nullptr;
+}
+
+} // namespace cardfamilies

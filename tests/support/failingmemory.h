@@ -1,0 +1,43 @@
+#pragma once
+
+#include "card/cardmemory.h"
+
+#include <QByteArray>
+
+#include <utility>
+#include <vector>
+
+// The tests' failing memory: a card memory in the process that fails every access from a given
+// one on (counted from 1) with a code, and counts the writes (tests/card/tst_readerengine.cpp,
+// and the CardMemory contract of tests/pcsc/tst_cardmemory.cpp).
+class FailingMemory : public ImageMemory
+{
+public:
+    KodBledu cardPresent(bool& present) override
+    {
+        return due() ? m_code : ImageMemory::cardPresent(present);
+    }
+    KodBledu read(int address, int count, QByteArray& out) override
+    {
+        return due() ? m_code : ImageMemory::read(address, count, out);
+    }
+    KodBledu write(int address, const QByteArray& bytes) override
+    {
+        if (due())
+            return m_code;
+        writes.push_back({address, bytes});
+        return ImageMemory::write(address, bytes);
+    }
+    void failFrom(int access, KodBledu code)
+    {
+        m_failFrom = access;
+        m_code = code;
+    }
+    std::vector<std::pair<int, QByteArray>> writes;
+
+private:
+    bool due() { return ++m_accesses >= m_failFrom; }
+    int m_accesses = 0;
+    int m_failFrom = 1 << 30;
+    KodBledu m_code = 0;
+};
