@@ -18,6 +18,32 @@ std::uint16_t checkOf(const QByteArray& header)
     return bytes::crc16(header.constData(), std::size_t(kCheckAt));
 }
 
+bool hasMagic(const QByteArray& bytes)
+{
+    if (bytes.size() < kHeaderBytes)
+        return false;
+    for (std::size_t i = 0; i < kMagic.size(); ++i) {
+        if (at(bytes, kMagicAt + int(i)) != kMagic[i])
+            return false;
+    }
+    return true;
+}
+
+// Why the header at the start of `bytes`, which begin with the magic, is not a valid one.
+HeaderFault faultOf(const QByteArray& bytes)
+{
+    if (bytes::getLe(bytes, kCheckAt, 2) != checkOf(bytes))
+        return HeaderFault::Check;
+    if (at(bytes, kVersionAt) != kVersion)
+        return HeaderFault::Version;
+    const std::uint8_t format = at(bytes, kFormatAt);
+    if (format < std::uint8_t(Format::Customer) || format > std::uint8_t(Format::Master))
+        return HeaderFault::Format;
+    if (int(bytes::getLe(bytes, kSizeAt, 2)) != sizeOf(Format(format)))
+        return HeaderFault::Size;
+    return HeaderFault::None;
+}
+
 // Item bytes as a new card has them: a kind of data not named here starts as zero bytes (a
 // number 0, no flags), so every new kind must be named, once, with its fresh bytes.
 QByteArray freshItem(const commands::Layout& l)
@@ -58,23 +84,46 @@ QByteArray encodeHeader(const Header& header)
 
 std::optional<Header> decodeHeader(const QByteArray& bytes)
 {
-    if (bytes.size() < kHeaderBytes)
-        return std::nullopt;
-    for (std::size_t i = 0; i < kMagic.size(); ++i) {
-        if (at(bytes, kMagicAt + int(i)) != kMagic[i])
-            return std::nullopt;
-    }
-    if (bytes::getLe(bytes, kCheckAt, 2) != checkOf(bytes) || at(bytes, kVersionAt) != kVersion)
-        return std::nullopt;
-    const std::uint8_t format = at(bytes, kFormatAt);
-    if (format < std::uint8_t(Format::Customer) || format > std::uint8_t(Format::Master))
+    if (!hasMagic(bytes) || faultOf(bytes) != HeaderFault::None)
         return std::nullopt;
     Header h;
-    h.format = Format(format);
+    h.format = Format(at(bytes, kFormatAt));
     h.network = std::uint16_t(bytes::getLe(bytes, kNetworkAt, 2));
-    if (int(bytes::getLe(bytes, kSizeAt, 2)) != sizeOf(h.format))
-        return std::nullopt;
     return h;
+}
+
+QByteArray formattingHeader()
+{
+    QByteArray out(kHeaderBytes, '\xFF');
+    std::copy(kMagic.begin(), kMagic.end(), out.begin() + kMagicAt);
+    out[kVersionAt] = char(kFormattingVersion);
+    return out;
+}
+
+Found examine(const QByteArray& bytes)
+{
+    Found found;
+    if (hasMagic(bytes)) {
+        if (const std::optional<Header> header = decodeHeader(bytes)) {
+            found.held = Found::Held::Header;
+            found.header = *header;
+        } else if (at(bytes, kVersionAt) != kFormattingVersion) {
+            found.held = Found::Held::BrokenHeader;
+            found.fault = faultOf(bytes);
+            found.version = at(bytes, kVersionAt);
+            found.formatByte = at(bytes, kFormatAt);
+            found.network = std::uint16_t(bytes::getLe(bytes, kNetworkAt, 2));
+        }
+        return found;
+    }
+    const auto data = std::find_if(bytes.begin(), bytes.end(), [](char c) {
+        return std::uint8_t(c) != 0xFF && std::uint8_t(c) != 0x00;
+    });
+    if (data != bytes.end()) {
+        found.held = Found::Held::Data;
+        found.dataAt = int(data - bytes.begin());
+    }
+    return found;
 }
 
 QByteArray formattedImage(const Header& header, const Tables& tables)

@@ -27,6 +27,10 @@ inline constexpr int kFormatAt = 5;
 inline constexpr int kNetworkAt = 6; // 16 bits, little-endian
 inline constexpr int kSizeAt = 8;    // 16 bits, little-endian: the bytes the layout takes
 inline constexpr int kCheckAt = 14;  // CRC-16/CCITT-FALSE over bytes 0..13, low byte first
+// The version byte while the card is being formatted: formatting first writes the magic with
+// this version (no valid header: a card of unknown format) and the new header's version last
+// of all, so that a card it left halfway is told for one.
+inline constexpr std::uint8_t kFormattingVersion = 0xFF;
 
 // The bytes each format takes from the layout's start; a card must hold at least that many
 // after it. The sizes the cards come in are their family's (cardfamily.h).
@@ -123,6 +127,15 @@ constexpr void forEachItem(commands::CardKind kind, Each&& each, const Tables& t
 // (all FFh or all 00h), a check that fails (a header written halfway), another layout version,
 // an unknown format, or a size other than the format's.
 [[nodiscard]] std::optional<Header> decodeHeader(const QByteArray& bytes);
+// The 16 bytes formatting writes over the old header before anything else: the magic, then
+// kFormattingVersion and FFh.
+[[nodiscard]] QByteArray formattingHeader();
+// What `bytes` hold as formatting sees them (the bytes a format takes, from the layout's start,
+// or as many of them as the card has): a valid header; the magic with kFormattingVersion (a
+// card formatting left halfway: nothing, whatever its items hold); the magic with a header
+// that fails, and why; no magic, and every byte FFh or 00h (blank: nothing); or no magic and
+// data (the first byte that is neither). Found::cardBytes and neededBytes are left 0.
+[[nodiscard]] Found examine(const QByteArray& bytes);
 
 // A card of `format` as a fresh one: the header, then every item as a new card has it (customer:
 // number 0, expiry date "000000", name and NIP blank, no points; service: all zero); the

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <optional>
 
 // The memory of the card in a reader, as the reader engine sees it: whether a card is there,
@@ -17,10 +18,18 @@
 // cardPresent() says so with 0, size() is 0 and every read and write answers 50; a range that
 // does not lie inside size(), and a write into the bytes the family keeps for itself, answer 1
 // (kCodeOutOfRange) and change nothing; what a write put in is what the next read of it
-// answers; a card taken out or put in shows at the next cardPresent().
+// answers; measure() gives the bytes the card holds and leaves it as it was; a card taken out
+// or put in shows at the next cardPresent().
 class CardMemory
 {
 public:
+    // How far measure() may go to tell the card's size.
+    enum class Probe : std::uint8_t
+    {
+        ReadOnly, // reading alone
+        Marker,   // where reading cannot tell, a marker written and put back (formatting)
+    };
+
     virtual ~CardMemory() = default;
 
     // Whether a card is in the reader. A memory that follows a real reader notices here a card
@@ -34,6 +43,16 @@ public:
     [[nodiscard]] virtual KodBledu read(int address, int count, QByteArray& out) = 0;
     // `bytes` to `address`; the range must lie inside size(), past the family's reserved bytes.
     [[nodiscard]] virtual KodBledu write(int address, const QByteArray& bytes) = 0;
+    // The bytes the card holds, from the card itself and not from what a header says (size()
+    // is that many from now on): a card that wraps its addresses as far as it wraps. A memory
+    // that follows a real card reads all of it; where its bytes repeat, so that reading cannot
+    // tell a card that wraps from one that holds the same bytes twice (a blank card), Probe::
+    // Marker lets it write a marker into the first bytes of the layout, look for it where the
+    // card would wrap and put the old bytes back. 50 without a card.
+    [[nodiscard]] virtual KodBledu measure(Probe probe, int& bytes) = 0;
+    // What the memory holds of the card is read from the card again at the next access
+    // (after formatting, so that what the card holds is checked, not what was sent).
+    virtual void readAfresh() = 0;
 };
 
 // A card memory held in the process: the bytes of the card in the slot, or no card; the cards
@@ -69,6 +88,13 @@ public:
         m_image->replace(address, bytes.size(), bytes);
         return 0;
     }
+    // The image is the card: its size is the card's, and nothing is read afresh.
+    [[nodiscard]] KodBledu measure(Probe /*probe*/, int& bytes) override
+    {
+        bytes = size();
+        return m_image ? KodBledu(0) : kCodeNoCard;
+    }
+    void readAfresh() override {}
 
     void insert(QByteArray image) { m_image = std::move(image); }
     void remove() { m_image.reset(); }

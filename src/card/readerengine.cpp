@@ -2,6 +2,7 @@
 
 #include "bytes.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -28,21 +29,6 @@ StatusCzytnika formatBit(cardlayout::Format format)
 
 } // namespace
 
-// The card holds the bytes its header says after the layout's start. A card smaller than that
-// either refuses the bytes past its end (the memory's size tells) or, on a real card, wraps
-// its addresses: then the header shows again at a power of two below the layout's size.
-bool ReaderEngine::holdsLayout(const QByteArray& header, int start, int size)
-{
-    if (m_memory.size() < start + size)
-        return false;
-    for (int mirror = 256; mirror < size; mirror *= 2) {
-        QByteArray bytes;
-        if (m_memory.read(start + mirror, cardlayout::kHeaderBytes, bytes) != 0 || bytes == header)
-            return false;
-    }
-    return true;
-}
-
 KodBledu ReaderEngine::inspect(Card& card)
 {
     card = {};
@@ -55,7 +41,7 @@ KodBledu ReaderEngine::inspect(Card& card)
     if (const KodBledu code = m_memory.read(start, cardlayout::kHeaderBytes, bytes); code != 0)
         return code;
     const std::optional<cardlayout::Header> header = cardlayout::decodeHeader(bytes);
-    if (header && holdsLayout(bytes, start, cardlayout::sizeOf(header->format)))
+    if (header && m_memory.size() >= start + cardlayout::sizeOf(header->format))
         card.header = header;
     return 0;
 }
@@ -134,24 +120,59 @@ KodBledu ReaderEngine::readHeader(std::optional<cardlayout::Header>& header)
     return code;
 }
 
-KodBledu ReaderEngine::format(cardlayout::Format format)
+KodBledu ReaderEngine::beforeFormat(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                    cardlayout::Found& found)
 {
+    found = {};
     bool present = false;
     if (const KodBledu code = m_memory.cardPresent(present); code != 0)
         return code;
     if (!present)
         return kCodeNoCard;
+    const int start = m_memory.family().layoutStart;
+    const int needed = start + cardlayout::sizeOf(format);
+    int bytes = 0;
+    if (const KodBledu code = m_memory.measure(CardMemory::Probe::ReadOnly, bytes); code != 0)
+        return code;
+    QByteArray held;
+    if (bytes > start) {
+        if (const KodBledu code = m_memory.read(start, std::min(bytes, needed) - start, held);
+            code != 0)
+            return code;
+    }
+    found = cardlayout::examine(held);
+    found.cardBytes = bytes;
+    found.neededBytes = needed;
+    if (overwrite == cardlayout::Overwrite::BlankOnly &&
+        found.held != cardlayout::Found::Held::Nothing)
+        return kCodeWrongCardKind;
+    // Reading may not tell a blank card from a smaller one that wraps: the marker does.
+    if (bytes >= needed) {
+        if (const KodBledu code = m_memory.measure(CardMemory::Probe::Marker, bytes); code != 0)
+            return code;
+        found.cardBytes = bytes;
+    }
+    return bytes < needed ? kCodeOutOfRange : KodBledu(0);
+}
+
+KodBledu ReaderEngine::format(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                              cardlayout::Found& found)
+{
+    if (const KodBledu code = beforeFormat(format, overwrite, found); code != 0)
+        return code;
     const QByteArray image = cardlayout::formattedImage({format, m_network});
     const int start = m_memory.family().layoutStart;
-    if (m_memory.size() < start + image.size())
-        return kCodeOutOfRange;
-    // The old header goes first: a card pulled out before the new one is written has none.
     const int header = cardlayout::kHeaderBytes;
+    const int version = cardlayout::kVersionAt;
+    // The old header marked first: a card pulled out before the new one is whole has none.
+    // The new header's version byte goes last of all.
     for (const auto& [address, bytes] :
-         {std::pair{0, QByteArray(header, '\xFF')}, std::pair{header, image.mid(header)},
-          std::pair{0, image.left(header)}}) {
+         {std::pair{0, cardlayout::formattingHeader()}, std::pair{header, image.mid(header)},
+          std::pair{version + 1, image.mid(version + 1, header - version - 1)},
+          std::pair{0, image.left(version + 1)}}) {
         if (const KodBledu code = m_memory.write(start + address, bytes); code != 0)
             return code;
     }
+    m_memory.readAfresh();
     return 0;
 }

@@ -20,7 +20,8 @@
 // the wrong network; default 0) and its service mode (bit 7 of the status byte; default off).
 //
 // The status byte: the card bit when a card is in the reader; a format bit and "network
-// correct" when its header is valid and the card holds the bytes the header says. A card
+// correct" when its header is valid and the card holds the bytes the header says (the
+// memory's size(), which counts a card that wraps its addresses as far as it wraps). A card
 // without a valid header (blank, a header written halfway, another layout version, a card
 // smaller than its format) is "of unknown format": the card bit alone.
 //
@@ -59,18 +60,28 @@ public:
     // The header of the card in the reader (ReaderLink::readCardHeader): empty for a card of
     // unknown format; 50 without a card.
     [[nodiscard]] KodBledu readHeader(std::optional<cardlayout::Header>& header);
-    // Formats the card in the reader as a fresh card of `format` for the station's network:
-    // the old header is wiped first and the new one written last, so that a card pulled out
-    // halfway has no valid header.
-    // The card must hold the format's bytes after the layout's start (else 1).
-    [[nodiscard]] KodBledu format(cardlayout::Format format);
+    // Formats the card in the reader as a fresh card of `format` for the station's network.
+    // Before anything is written: the card measured (CardMemory::measure, as far as reading
+    // tells), what it holds where the format goes examined (cardlayout::examine), and with
+    // Overwrite::BlankOnly a card that holds anything there refused (51, nothing written); then
+    // the card measured for certain (Probe::Marker), and a card that does not hold the
+    // format's bytes after the layout's start refused (1, the card as it was). `found` says what
+    // was found and measured. Then the old header is marked as being formatted
+    // (cardlayout::formattingHeader), the items written, the new header last and its version
+    // byte last of all, so that a card pulled out halfway has no valid header; and what the
+    // memory holds is read from the card again at the next access.
+    [[nodiscard]] KodBledu format(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                  cardlayout::Found& found);
 
     // The status byte of a recognised card for a station with these settings.
     [[nodiscard]] static StatusCzytnika statusOf(const Card& card, std::uint16_t network,
                                                  bool serviceMode);
 
 private:
-    [[nodiscard]] bool holdsLayout(const QByteArray& header, int start, int size);
+    // Measures the card and examines what lies where `format` goes; 0, or the code that stops
+    // formatting before anything is written.
+    [[nodiscard]] KodBledu beforeFormat(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                        cardlayout::Found& found);
 
     CardMemory& m_memory;
     std::uint16_t m_network = 0;

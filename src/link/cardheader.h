@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // What the header of a memory card says of it (cardlayout.h has the bytes): its format and the
-// network number it was formatted for. Apart from the layout so that the reader link can speak
-// of it.
+// network number it was formatted for; and what formatting finds on a card before it writes
+// anything. Apart from the layout so that the reader link can speak of it.
 namespace cardlayout {
 
 // The card formats the header names; the status byte has a bit for each.
@@ -21,6 +21,50 @@ struct Header
     std::uint16_t network = 0;
 
     friend bool operator==(const Header&, const Header&) = default;
+};
+
+// Why a header that begins with this layout's magic is not a valid one.
+enum class HeaderFault : std::uint8_t
+{
+    None,
+    Check,   // its check does not fit its bytes (changed, or written halfway)
+    Version, // another layout version
+    Format,  // a format byte this layout has not
+    Size,    // a layout size other than its format's
+};
+
+// What formatting may write over (ReaderLink::formatCard).
+enum class Overwrite : std::uint8_t
+{
+    BlankOnly, // only a card that holds nothing where the format goes
+    Anything,  // whatever the card holds (mervo-karta formatuj --nadpisz)
+};
+
+// What a card holds where a format goes (from the layout's start, as many bytes as the format
+// takes), and how many bytes it holds, as formatting found them before it wrote anything.
+struct Found
+{
+    enum class Held : std::uint8_t
+    {
+        Nothing,      // blank (every byte FFh or 00h, or what a fresh card holds there), or a
+                      // card a formatting left halfway (its header marked first)
+        Header,       // a valid header (`header`), whether or not the card holds its format
+        BrokenHeader, // this layout's magic, but not a valid header (`fault`; what its bytes
+                      // say: `version`, `formatByte`, `network`)
+        Data,         // no header, and bytes that hold data, the first `dataAt` bytes past
+                      // the layout's start
+    };
+    Held held = Held::Nothing;
+    Header header;
+    HeaderFault fault = HeaderFault::None;
+    std::uint8_t version = 0;
+    std::uint8_t formatByte = 0;
+    std::uint16_t network = 0;
+    int dataAt = 0;
+    // The bytes the card holds (a card that wraps its addresses: as far as it wraps), as
+    // formatting measured them, and the bytes the format needs; 0 before it got so far.
+    int cardBytes = 0;
+    int neededBytes = 0;
 };
 
 } // namespace cardlayout

@@ -94,10 +94,15 @@ public:
     // version). 50 without a card. Without the capability kCodeNoCardMemory, the header empty.
     [[nodiscard]] virtual KodBledu readCardHeader(std::optional<cardlayout::Header>& header) = 0;
     // Capability::CardFormat, on the open port: writes a fresh card of `format` for the
-    // station's network onto the card in the reader (docs/card-layout.md: the old header wiped
-    // first, the new one last). 50 without a card, 1 when the card is too small for the format.
-    // Without the capability kCodeNoCardMemory, nothing written.
-    [[nodiscard]] virtual KodBledu formatCard(cardlayout::Format format) = 0;
+    // station's network onto the card in the reader (docs/card-layout.md: the card measured
+    // and what it holds examined before anything is written, the old header marked first, the
+    // new one last). 50 without a card; with Overwrite::BlankOnly 51 for a card that holds
+    // anything where the format goes (a header, a broken header, data); 1 when the card is too
+    // small for the format. Neither 51 nor 1 writes anything; `found` says what was found and
+    // how many bytes the card holds. Without the capability kCodeNoCardMemory, nothing written.
+    [[nodiscard]] virtual KodBledu formatCard(cardlayout::Format format,
+                                              cardlayout::Overwrite overwrite,
+                                              cardlayout::Found& found) = 0;
 };
 
 // Puts an answer's data where the caller made room for it: the reply buffer for a plain read

@@ -29,6 +29,7 @@ inline constexpr std::uint16_t kWrongLength = 0x6700;
 inline constexpr std::uint16_t kNotSelected = 0x6985;  // conditions of use not satisfied
 inline constexpr std::uint16_t kWrongData = 0x6A80;    // a page size or card type unknown
 inline constexpr std::uint16_t kNotSupported = 0x6A81; // function not supported
+inline constexpr std::uint16_t kNotFound = 0x6A82;     // file or record not found: past the end
 inline constexpr std::uint16_t kOutOfCard = 0x6B00;    // the address lies past the card's end
 inline constexpr std::uint16_t kUnknownIns = 0x6D00;
 inline constexpr std::uint16_t kUnknownClass = 0x6E00;

@@ -73,8 +73,9 @@ public:
     [[nodiscard]] QByteArray selectCardType() const { return apdu::selectCardType(cardType()); }
     // Readies the card for writes, once after its card type was selected, before its first
     // write (I²C: the page size; a family with a code would present it here): 0, or the code
-    // that stops the write (kCodeCardRejected for an answer that refuses).
-    [[nodiscard]] virtual KodBledu beforeWrites(const CardChannel& card) const = 0;
+    // that stops the write (kCodeCardRejected for an answer that refuses). `said`: a line for
+    // the trace when the card was readied otherwise than asked (and the writes go on).
+    [[nodiscard]] virtual KodBledu beforeWrites(const CardChannel& card, QString& said) const = 0;
     [[nodiscard]] virtual QByteArray read(int address, int count) const
     {
         return apdu::read(address, count);

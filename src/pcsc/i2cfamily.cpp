@@ -50,13 +50,19 @@ QByteArray I2cCommands::atr() const
     return QByteArray("\x3B\x04I2C.", 6);
 }
 
-KodBledu I2cCommands::beforeWrites(const CardChannel& card) const
+KodBledu I2cCommands::beforeWrites(const CardChannel& card, QString& said) const
 {
+    said.clear();
     QByteArray answer;
     if (const KodBledu code = card(i2c::selectPageSize(pageCode(profile().writePageBytes)), answer);
         code != 0)
         return code;
-    return apdu::statusWord(answer) == apdu::kOk ? KodBledu(0) : kCodeCardRejected;
+    if (apdu::statusWord(answer) != apdu::kOk)
+        said = QStringLiteral("czytnik nie przyjął rozmiaru strony (odebrano %1): zapis w jego "
+                              "domyślnych stronach po %2 bajtów")
+                   .arg(bytes::hex(answer.right(2)))
+                   .arg(i2c::pageBytes(i2c::kPage8));
+    return 0;
 }
 
 CardRequest I2cCommands::request(const apdu::Parts& c) const

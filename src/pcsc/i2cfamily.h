@@ -31,7 +31,9 @@ public:
     [[nodiscard]] bool givesAtr(const QByteArray& atr) const override;
     [[nodiscard]] bool probed() const override { return true; }
     [[nodiscard]] QByteArray atr() const override;
-    // The page size of the profile's write pages (8 bytes): a write never crosses a chip's page.
-    [[nodiscard]] KodBledu beforeWrites(const CardChannel& card) const override;
+    // The page size of the profile's write pages (8 bytes). A reader that refuses it (6A 81)
+    // keeps its default, 8 bytes since the card went in: the writes go on in those, said in
+    // `said`. Either way the memory's writes never cross an 8-byte page.
+    [[nodiscard]] KodBledu beforeWrites(const CardChannel& card, QString& said) const override;
     [[nodiscard]] CardRequest request(const apdu::Parts& command) const override;
 };

@@ -19,13 +19,32 @@ constexpr std::array<std::pair<const char*, std::optional<Kind>>, 5> kTargetWord
     {"write", Kind::Write},
 }};
 
-// The kinds of fault: "sw HHHH", "silent", "pull", "tear".
-constexpr std::array<faultplan::KindWord<ApduFault::Kind>, 4> kKindWords{{
+// The kinds of fault: "sw HHHH", "silent", "pull", "tear", "short N", "split-at-start".
+constexpr std::array<faultplan::KindWord<ApduFault::Kind>, 6> kKindWords{{
     {"sw", ApduFault::Kind::Status, true},
     {"silent", ApduFault::Kind::Silent, false},
     {"pull", ApduFault::Kind::Pull, false},
     {"tear", ApduFault::Kind::Tear, false},
+    {"short", ApduFault::Kind::Short, true},
+    {"split-at-start", ApduFault::Kind::SplitAtStart, false},
 }};
+
+// The kinds of fault only one kind of APDU can meet.
+std::optional<Kind> onlyFor(ApduFault::Kind kind)
+{
+    switch (kind) {
+    case ApduFault::Kind::Tear:
+    case ApduFault::Kind::SplitAtStart:
+        return Kind::Write;
+    case ApduFault::Kind::Short:
+        return Kind::Read;
+    case ApduFault::Kind::Status:
+    case ApduFault::Kind::Silent:
+    case ApduFault::Kind::Pull:
+        break;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -51,6 +70,7 @@ void MemoryCardReader::restart()
 void MemoryCardReader::insertImage(const QByteArray& image)
 {
     m_memory = image;
+    m_end = CardEnd::Refused;
     m_state = m_family.newState();
     m_inContact = true;
     ++m_insertions;
@@ -81,7 +101,7 @@ MemoryCardReader::Response MemoryCardReader::transmit(const QByteArray& command)
         return !f.target || (request && request->kind == *f.target);
     });
     const bool tear = fault && fault->kind == ApduFault::Kind::Tear;
-    if (fault && !tear) {
+    if (fault) {
         switch (fault->kind) {
         case ApduFault::Kind::Status:
             r.bytes = apdu::answer(fault->sw);
@@ -90,19 +110,21 @@ MemoryCardReader::Response MemoryCardReader::transmit(const QByteArray& command)
             r.outcome = Outcome::Silent;
             return r;
         case ApduFault::Kind::Pull:
+            m_inContact = false;
+            r.outcome = Outcome::Pulled;
+            return r;
         case ApduFault::Kind::Tear:
-            break;
+        case ApduFault::Kind::Short:
+        case ApduFault::Kind::SplitAtStart:
+            break; // the APDU is carried out, as the fault changes it
         }
-        m_inContact = false;
-        r.outcome = Outcome::Pulled;
-        return r;
     }
     if (!parts)
         r.bytes = apdu::answer(apdu::kWrongLength);
     else if (!request)
         r.bytes = apdu::answer(apdu::kUnknownClass);
     else
-        r.bytes = run(*request, tear);
+        r.bytes = run(*request, fault);
     r.wrote = request && request->kind == Kind::Write && apdu::statusWord(r.bytes) == apdu::kOk;
     if (tear) {
         m_inContact = false;
@@ -112,8 +134,9 @@ MemoryCardReader::Response MemoryCardReader::transmit(const QByteArray& command)
     return r;
 }
 
-QByteArray MemoryCardReader::run(const CardRequest& request, bool tear)
+QByteArray MemoryCardReader::run(const CardRequest& request, const std::optional<ApduFault>& fault)
 {
+    const auto is = [&fault](ApduFault::Kind kind) { return fault && fault->kind == kind; };
     if (request.kind == Kind::Unknown)
         return apdu::answer(apdu::kUnknownIns);
     if (request.kind == Kind::SelectType) {
@@ -134,18 +157,25 @@ QByteArray MemoryCardReader::run(const CardRequest& request, bool tear)
         m_pageSize = request.length;
         ++counts.pageSize;
         return apdu::answer(apdu::kOk);
-    case Kind::Read:
-        if (request.address + request.length > size)
-            return apdu::answer(apdu::kOutOfCard);
+    case Kind::Read: {
+        if (const std::uint16_t refused = pastEnd(request.address, request.length); refused != 0)
+            return apdu::answer(refused);
         ++counts.read;
-        return apdu::answer(apdu::kOk, m_memory->mid(request.address, request.length));
+        const int length =
+            is(ApduFault::Kind::Short) ? std::min(request.length, fault->bytes) : request.length;
+        QByteArray data(length, '\0');
+        for (int i = 0; i < length; ++i)
+            data[i] = m_memory->at((request.address + i) % size);
+        return apdu::answer(apdu::kOk, data);
+    }
     case Kind::Write:
-        if (request.address + request.length > size)
-            return apdu::answer(apdu::kOutOfCard);
+        if (const std::uint16_t refused = pastEnd(request.address, request.length); refused != 0)
+            return apdu::answer(refused);
         ++counts.write;
         if (m_family.takesWrite(request, m_state.get())) {
             counts.writtenBytes += request.length;
-            pageWrite(request.address, request.data, tear);
+            pageWrite(request.address, request.data, is(ApduFault::Kind::Tear),
+                      is(ApduFault::Kind::SplitAtStart));
         }
         return apdu::answer(apdu::kOk);
     case Kind::Own:
@@ -157,20 +187,43 @@ QByteArray MemoryCardReader::run(const CardRequest& request, bool tear)
     return apdu::answer(apdu::kUnknownIns);
 }
 
-void MemoryCardReader::pageWrite(int address, const QByteArray& data, bool firstOnly)
+std::uint16_t MemoryCardReader::pastEnd(int address, int length) const
+{
+    if (address + length <= m_memory->size())
+        return 0;
+    switch (m_end) {
+    case CardEnd::Refused:
+        return apdu::kOutOfCard;
+    case CardEnd::NotFound:
+        return apdu::kNotFound;
+    case CardEnd::Wraps:
+        break;
+    }
+    return 0;
+}
+
+void MemoryCardReader::pageWrite(int address, const QByteArray& data, bool firstOnly,
+                                 bool fromStart)
 {
     QByteArray& memory = *m_memory;
+    const int size = int(memory.size());
     const int end = address + int(data.size());
-    const int chip = m_family.profile().sizeFor(int(memory.size())).pageBytes;
+    const int chip = m_family.profile().sizeFor(size).pageBytes;
     int done = 0;
     while (done < data.size()) {
         const int start = address + done;
+        const int pagesFrom = fromStart ? address : 0;
         const int chunkEnd =
-            m_pageSize == 0 ? end : std::min(end, (start / m_pageSize + 1) * m_pageSize);
-        // One page write: the chip's address counter rolls over inside its own page.
-        const int page = chip == 0 ? 0 : start - start % chip;
-        for (int a = start; a < chunkEnd; ++a)
-            memory[chip == 0 ? a : page + (a - page) % chip] = data.at(a - address);
+            m_pageSize == 0 ? end
+                            : std::min(end, start + m_pageSize - (start - pagesFrom) % m_pageSize);
+        // One page write at the address the chip takes (modulo its size): its address counter
+        // rolls over inside its own page.
+        const int first = start % size;
+        const int page = chip == 0 ? 0 : first - first % chip;
+        for (int a = start; a < chunkEnd; ++a) {
+            const int at = first + (a - start);
+            memory[chip == 0 ? at % size : page + (at - page) % chip] = data.at(a - address);
+        }
         done = chunkEnd - address;
         if (firstOnly)
             return;
@@ -189,7 +242,7 @@ QString MemoryCardReader::armFault(const QStringList& words)
     f.target = target->second;
     f.nthCall = w->nthCall;
     const std::optional<ApduFault::Kind> kind = faultplan::kindOf<ApduFault::Kind>(kKindWords, *w);
-    if (!kind || (*kind == ApduFault::Kind::Tear && f.target != Kind::Write))
+    if (!kind || (onlyFor(*kind) && f.target != onlyFor(*kind)))
         return QLatin1String(faultplan::kBadKind);
     f.kind = *kind;
     if (f.kind == ApduFault::Kind::Status) {
@@ -198,6 +251,12 @@ QString MemoryCardReader::armFault(const QStringList& words)
         if (!ok || w->value->size() != 4)
             return QStringLiteral("ERR bad status word");
         f.sw = std::uint16_t(sw);
+    }
+    if (f.kind == ApduFault::Kind::Short) {
+        bool ok = false;
+        f.bytes = w->value->toInt(&ok);
+        if (!ok || f.bytes < 0 || f.bytes > apdu::kMaxBytes)
+            return QStringLiteral("ERR bad byte count");
     }
     injectFault(f);
     return QLatin1String(faultplan::kArmed);

@@ -17,16 +17,20 @@ struct ApduFault
 {
     enum class Kind
     {
-        Status, // answered with the status word `sw` alone, nothing done
-        Silent, // no answer at all
-        Pull,   // the card is pulled out before the APDU reaches it
-        Tear,   // a write: the card is pulled out after the first page of its data
+        Status,       // answered with the status word `sw` alone, nothing done
+        Silent,       // no answer at all
+        Pull,         // the card is pulled out before the APDU reaches it
+        Tear,         // a write: the card is pulled out after the first page of its data
+        Short,        // a read: answered with its first `bytes` bytes only, and 90 00
+        SplitAtStart, // a write: split at multiples of the page size counted from its own
+                      // address, not from address 0 (a reader that pages writes so)
     };
     Kind kind = Kind::Status;
     // The kind of APDU the fault counts (as the card's family reads it); empty: every APDU.
     std::optional<CardRequest::Kind> target;
     int nthCall = 0; // 1-based count of matching APDUs; 0: every one
     std::uint16_t sw = 0;
+    int bytes = 0;
 };
 
 // A reader of the ACR38/ACR39 family with a memory card of one family in its slot (I²C
@@ -45,10 +49,13 @@ struct ApduFault
 //   (the card's size in its family's profile says how large: 8 bytes up to 256-byte I²C cards,
 //   16 above): a chunk that crosses the chip's page boundary, because the selected page size
 //   is larger than the chip's, wraps to the start of that page;
-// - a read or write past the card's end is answered 6B 00 with nothing done; a command shorter
-//   than its header 67 00; another class 6E 00; an instruction the family has not 6D 00; what
-//   the family refuses as sent, its word (I²C: a length byte that does not fit the data
-//   67 00, a page size code outside 03..07 or another card type 6A 80);
+// - a read or write past the card's end is answered as the card in the slot ends (setCardEnd):
+//   6B 00 (the default) or 6A 82 with nothing done, or, on a card that wraps, at its address
+//   modulo the card's size, as a real EEPROM takes an address past its end (a page write then
+//   wraps inside its page as ever); a command shorter than its header 67 00; another class 6E 00;
+//   an instruction the family has not 6D 00; what the family refuses as sent, its word (I²C: a
+//   length byte that does not fit the data 67 00, a page size code outside 03..07 or another card
+//   type 6A 80);
 // - a write the family's card does not carry out (FamilyCommands::takesWrite: no code
 //   presented, a locked byte) is answered 90 00 and changes nothing; the family's own
 //   instructions are answered by the family, over the card's memory and its state.
@@ -95,12 +102,15 @@ public:
     // CardSlot: a card put in is not yet powered; a card pulled out by a fault stays in the
     // slot's memory (cardImage) until the next insert or remove.
     void insertImage(const QByteArray& image) override;
+    void setCardEnd(CardEnd end) override { m_end = end; }
+    [[nodiscard]] CardEnd cardEnd() const { return m_end; }
     void removeCard() override;
     [[nodiscard]] std::optional<QByteArray> cardImage() const override { return m_memory; }
     [[nodiscard]] std::uint16_t cardNetwork() const override { return m_network; }
     // Service mode is the station's setting (the PC/SC link's), not this reader's.
     [[nodiscard]] bool setReaderServiceMode(bool /*on*/) override { return false; }
-    // select|page|read|write|any NTH sw HHHH|silent|pull|tear (tear: write only)
+    // select|page|read|write|any NTH sw HHHH|silent|pull|tear|short N|split-at-start (tear and
+    // split-at-start: write only; short: read only)
     [[nodiscard]] QString armFault(const QStringList& words) override;
     void clearFaults() override { m_faults.clear(); }
 
@@ -119,14 +129,19 @@ public:
 
 private:
     void restart();
-    [[nodiscard]] QByteArray run(const CardRequest& request, bool tear);
-    // Writes `data` from `address` as the reader does: chunk by chunk; only the first chunk
-    // when `firstOnly`.
-    void pageWrite(int address, const QByteArray& data, bool firstOnly);
+    [[nodiscard]] QByteArray run(const CardRequest& request, const std::optional<ApduFault>& fault);
+    // Whether `length` bytes from `address` lie past the card's end for this card: the answer
+    // that refuses them, or 0 (inside, or a card that wraps).
+    [[nodiscard]] std::uint16_t pastEnd(int address, int length) const;
+    // Writes `data` from `address` as the reader does: chunk by chunk (from address 0 in pages
+    // of the page size, or from `address` with `fromStart`); only the first chunk when
+    // `firstOnly`.
+    void pageWrite(int address, const QByteArray& data, bool firstOnly, bool fromStart);
 
     const FamilyCommands& m_family;
     std::optional<QByteArray> m_memory;
     std::unique_ptr<CardState> m_state;
+    CardEnd m_end = CardEnd::Refused;
     bool m_inContact = false;
     bool m_typeSelected = false;
     int m_pageSize = 0;

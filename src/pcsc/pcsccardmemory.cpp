@@ -11,6 +11,17 @@
 
 using pcscresults::Meaning;
 
+namespace {
+
+// An address as the trace shows it: "0FFh".
+QString shownAddress(int address)
+{
+    return QString::number(address, 16).rightJustified(3, QLatin1Char('0')).toUpper() +
+           QLatin1Char('h');
+}
+
+} // namespace
+
 PcscCardMemory::PcscCardMemory(PcscApi& api, std::span<const FamilyCommands* const> families)
     : m_api(api), m_families(families), m_family(families.front())
 {
@@ -56,6 +67,7 @@ void PcscCardMemory::forgetCard()
     m_atr.clear();
     m_family = m_families.front();
     m_started = false;
+    m_stale = false;
     m_preparedForWrites = false;
     m_image.clear();
     m_size = 0;
@@ -145,7 +157,7 @@ KodBledu PcscCardMemory::cardPresent(bool& present)
         if (const KodBledu code = connect(present); code != 0 || !present)
             return code;
     }
-    const KodBledu code = m_started ? KodBledu(0) : start();
+    const KodBledu code = !m_started ? start() : m_stale ? reload() : KodBledu(0);
     present = m_connected;
     return code == kCodeNoCard ? KodBledu(0) : code;
 }
@@ -190,30 +202,202 @@ KodBledu PcscCardMemory::recognise()
     return code;
 }
 
+// The header first (the first read brings it), then the bytes its format takes, or for a card
+// without one the whole card. A card smaller than that ends where its reads past the end are
+// refused, or wraps: sizeFromImage.
 KodBledu PcscCardMemory::load()
 {
+    m_image.clear();
+    m_end = 0;
+    m_size = 0;
+    m_probed = false;
     const cardfamily::Profile& profile = m_family->profile();
     const int start = profile.layoutStart;
+    if (const KodBledu code = readIn(std::min(apdu::kMaxBytes, profile.largest())); code != 0)
+        return code;
     int target = profile.largest();
-    bool headerSeen = false;
-    while (m_image.size() < target) {
-        const int count = std::min<int>(apdu::kMaxBytes, target - int(m_image.size()));
+    if (const auto header = cardlayout::decodeHeader(m_image.mid(start)))
+        target = std::min(target, start + cardlayout::sizeOf(header->format));
+    if (const KodBledu code = readIn(target); code != 0)
+        return code;
+    sizeFromImage();
+    return 0;
+}
+
+bool PcscCardMemory::wholeRead() const
+{
+    return m_end != 0 || m_image.size() >= m_family->profile().largest();
+}
+
+// Reads past the end answered 6B 00 or 6A 82 shorten the read: the card ends inside it, at one
+// of its family's sizes.
+KodBledu PcscCardMemory::readIn(int target)
+{
+    const cardfamily::Profile& profile = m_family->profile();
+    int shorter = 0; // where a refused read said the card may end
+    while (m_end == 0 && m_image.size() < target) {
+        const int at = int(m_image.size());
+        int count = std::min(apdu::kMaxBytes, target - at);
+        if (shorter > at)
+            count = std::min(count, shorter - at);
         QByteArray data;
         std::uint16_t sw = 0;
-        const KodBledu code = exchange(m_family->read(int(m_image.size()), count), data, &sw);
-        if (code == kCodeCardRejected && sw == apdu::kOutOfCard && !m_image.isEmpty())
-            break; // the card ends here
+        const KodBledu code = readCard(at, count, data, sw);
+        if (code == kCodeCardRejected && (sw == apdu::kOutOfCard || sw == apdu::kNotFound)) {
+            int inside = 0; // the largest size that ends inside this read
+            int before = 0; // the largest that ends where it begins
+            for (const cardfamily::Size& s : profile.sizes) {
+                if (s.bytes > at && s.bytes < at + count)
+                    inside = s.bytes;
+                if (s.bytes <= at)
+                    before = s.bytes;
+            }
+            if (inside > 0) {
+                shorter = inside;
+                continue;
+            }
+            if (before == 0)
+                return code; // not even the family's smallest card
+            m_end = before;
+            m_image.truncate(m_end);
+            note(QStringLiteral("karta kończy się po %1 bajtach (odczyt dalej odrzucony)")
+                     .arg(m_end));
+            break;
+        }
         if (code != 0)
             return code;
         m_image.append(data);
-        if (!headerSeen && m_image.size() >= start + cardlayout::kHeaderBytes) {
-            headerSeen = true;
-            if (const auto header = cardlayout::decodeHeader(m_image.mid(start)))
-                target = start + cardlayout::sizeOf(header->format);
-        }
+    }
+    return 0;
+}
+
+KodBledu PcscCardMemory::readCard(int address, int count, QByteArray& data, std::uint16_t& sw)
+{
+    data.clear();
+    sw = 0;
+    if (const KodBledu code = exchange(m_family->read(address, count), data, &sw); code != 0)
+        return code;
+    if (data.size() == count)
+        return 0;
+    note(QStringLiteral("odczyt %1 bajtów od adresu %2: odebrano %3 – odczyt nieudany")
+             .arg(count)
+             .arg(shownAddress(address))
+             .arg(data.size()));
+    data.clear();
+    return kCodeCardRejected;
+}
+
+// The smallest of the family's sizes with which the image repeats from its start (all of 0 to
+// size - 1 against size to 2 x size - 1, and on over what was read); 0 when it does not.
+int PcscCardMemory::periodOf() const
+{
+    const int n = int(m_image.size());
+    for (const cardfamily::Size& s : m_family->profile().sizes) {
+        if (2 * s.bytes <= n && m_image.left(n - s.bytes) == m_image.mid(s.bytes))
+            return s.bytes;
+    }
+    return 0;
+}
+
+// A card of a smaller size that wraps its addresses repeats its bytes through everything read:
+// with a valid header in the first repeat, that is the card's size. Without one (a blank card
+// is all one byte) reading cannot tell, and only probeWrap can.
+void PcscCardMemory::sizeFromImage()
+{
+    const int start = m_family->profile().layoutStart;
+    const int period = periodOf();
+    if (period >= start + cardlayout::kHeaderBytes &&
+        cardlayout::decodeHeader(m_image.mid(start)).has_value()) {
+        m_end = period;
+        m_image.truncate(period);
+        note(QStringLiteral("karta powtarza swoje bajty co %1: adresy zawijają się, karta ma %1 "
+                            "bajtów")
+                 .arg(period));
     }
     m_size = int(m_image.size());
+}
+
+KodBledu PcscCardMemory::measure(Probe probe, int& bytes)
+{
+    bytes = 0;
+    if (!m_connected || !m_started)
+        return kCodeNoCard;
+    if (!wholeRead()) {
+        if (const KodBledu code = readIn(m_family->profile().largest()); code != 0)
+            return code;
+        sizeFromImage();
+    }
+    if (probe == Probe::Marker && !m_probed) {
+        m_probed = true;
+        if (const int period = periodOf(); period > 0) {
+            if (const KodBledu code = probeWrap(period); code != 0)
+                return code;
+        }
+    }
+    bytes = m_size;
     return 0;
+}
+
+// The image repeats every `period` bytes: the first write page of the layout is written
+// inverted, read where a card of each size from `period` on would show it again, and put back.
+KodBledu PcscCardMemory::probeWrap(int period)
+{
+    const cardfamily::Profile& profile = m_family->profile();
+    const int at = profile.layoutStart;
+    const int length = profile.writePageBytes > 0
+                           ? profile.writePageBytes - at % profile.writePageBytes
+                           : kMarkerBytes;
+    const QByteArray original = m_image.mid(at, length);
+    QByteArray marker = original;
+    for (char& c : marker)
+        c = char(~c);
+    if (const KodBledu code = write(at, marker); code != 0)
+        return code;
+    int size = m_size;
+    KodBledu code = 0;
+    for (const cardfamily::Size& s : profile.sizes) {
+        if (s.bytes < period || s.bytes >= m_size)
+            continue;
+        QByteArray echo;
+        std::uint16_t sw = 0;
+        code = readCard(at + s.bytes, length, echo, sw);
+        if (code == 0 && echo == marker)
+            size = s.bytes;
+        else if (code == 0 && echo != original)
+            code = kCodeCardRejected; // the card holds what it did not hold a moment ago
+        if (code != 0 || size != m_size)
+            break;
+    }
+    // The old bytes go back whatever the marker showed.
+    if (const KodBledu restored = write(at, original); code == 0)
+        code = restored;
+    if (code != 0)
+        return code;
+    note(size < m_size ? QStringLiteral("znacznik spod adresu %1 wrócił spod adresu %2: adresy "
+                                        "zawijają się, karta ma %3 bajtów")
+                             .arg(shownAddress(at), shownAddress(at + size))
+                             .arg(size)
+                       : QStringLiteral("znacznik spod adresu %1 nie wrócił nigdzie: karta ma %2 "
+                                        "bajtów")
+                             .arg(shownAddress(at))
+                             .arg(size));
+    m_end = size;
+    m_image.truncate(size);
+    m_size = size;
+    return 0;
+}
+
+void PcscCardMemory::readAfresh()
+{
+    m_stale = m_started;
+}
+
+KodBledu PcscCardMemory::reload()
+{
+    m_stale = false;
+    const KodBledu code = load();
+    m_started = code == 0;
+    return code;
 }
 
 KodBledu PcscCardMemory::read(int address, int count, QByteArray& out)
@@ -226,34 +410,53 @@ KodBledu PcscCardMemory::read(int address, int count, QByteArray& out)
     return 0;
 }
 
+// Only the bytes that differ from the card's go out: each run of them one write APDU, cut at
+// the family's write pages (8 bytes for I²C, every chip's page a multiple of it), so that no
+// APDU crosses a page of the card whatever page size the reader splits it in, and from where.
 KodBledu PcscCardMemory::write(int address, const QByteArray& bytes)
 {
     if (!m_connected || !m_started)
         return kCodeNoCard;
     if (address < family().reservedBytes || address < 0 || address + bytes.size() > m_size)
         return kCodeOutOfRange;
-    // Only the bytes that differ from the card's go out.
-    int first = 0;
-    int end = int(bytes.size());
-    while (first < end && bytes.at(first) == m_image.at(address + first))
-        ++first;
-    while (end > first && bytes.at(end - 1) == m_image.at(address + end - 1))
-        --end;
-    if (first == end)
+    const int page = family().writePageBytes;
+    const auto differs = [&](int i) { return bytes.at(i) != m_image.at(address + i); };
+    const int n = int(bytes.size());
+    for (int i = 0; i < n;) {
+        if (!differs(i)) {
+            ++i;
+            continue;
+        }
+        const int at = address + i;
+        const int limit =
+            std::min(n, page > 0 ? (at / page + 1) * page - address : i + apdu::kMaxBytes);
+        int end = i + 1;
+        while (end < limit && differs(end))
+            ++end;
+        if (const KodBledu code = prepareForWrites(); code != 0)
+            return code;
+        if (const KodBledu code = writePart(at, bytes.mid(i, end - i)); code != 0)
+            return code;
+        i = end;
+    }
+    return 0;
+}
+
+// The family readies the card for writes once per card session (I²C: the page size; a reader
+// that refuses it writes in its default pages, said once in the trace).
+KodBledu PcscCardMemory::prepareForWrites()
+{
+    if (m_preparedForWrites)
         return 0;
-    if (!m_preparedForWrites) {
-        const CardChannel card = [this](const QByteArray& command, QByteArray& answer) {
-            return transmit(command, answer);
-        };
-        if (const KodBledu code = m_family->beforeWrites(card); code != 0)
-            return code;
-        m_preparedForWrites = true;
-    }
-    for (int at = first; at < end; at += apdu::kMaxBytes) {
-        const QByteArray part = bytes.mid(at, std::min(apdu::kMaxBytes, end - at));
-        if (const KodBledu code = writePart(address + at, part); code != 0)
-            return code;
-    }
+    const CardChannel card = [this](const QByteArray& command, QByteArray& answer) {
+        return transmit(command, answer);
+    };
+    QString said;
+    if (const KodBledu code = m_family->beforeWrites(card, said); code != 0)
+        return code;
+    if (!said.isEmpty())
+        note(said);
+    m_preparedForWrites = true;
     return 0;
 }
 

@@ -19,16 +19,29 @@
 // a reader without a card opens too, and the card is taken when it comes. Each card, when
 // first asked for, is recognised and read in: its family is the one its ATR names, else the
 // first family that may be probed whose card type the reader takes (selecting a card type and
-// reading write nothing); its card type selected, its whole image read in as few reads as the
-// card allows (255 bytes each; the first read brings the header, which gives the size: the
+// reading write nothing); its card type selected, its image read in as few reads as the card
+// allows (255 bytes each; the first read brings the header, which says how far to read: the
 // layout's bytes after the family's layout start, or for a card without a valid header the
-// family's largest card, until the card answers 6B 00). Later reads are answered from the
-// image. A write sends only the bytes that differ from the image, in one write APDU (255 bytes
-// at most each), after the family readied the card for writes once per card session (I²C: the
-// page size of 8 bytes; every card of the family has pages of 8 bytes or a multiple of 8, so a
-// page write never crosses the card's own page); never into the bytes the family keeps for
-// itself. On a family whose cards refuse writes silently every write is read back, and a write
-// the card did not take answers kCodeCardRejected, the image holding what the card holds.
+// family's largest card). The card's size comes from the card, never from the header alone:
+// - a read past the end answered 6B 00 or 6A 82 is read again shorter, to the largest of the
+//   family's sizes inside it; refused at a size, the card ends there;
+// - an answer with fewer or more bytes than asked (90 00 alone too) is a failed read
+//   (kCodeCardRejected), never data, and is not sent again in that command;
+// - a smaller card that wraps its addresses repeats its bytes: when the image repeats from its
+//   start with one of the family's sizes (the whole of 0 to N - 1 against N to 2N - 1, and on
+//   over everything read) and a valid header lies in the first N bytes, the card has N; a card
+//   whose bytes repeat without a header (a blank card) is told only by measure(Probe::Marker),
+//   which writes the first write page of the layout inverted, reads where each smaller size
+//   would show it again and puts the old bytes back.
+// measure() reads the rest of the card first. Later reads are answered from the image. A write
+// sends only the bytes that differ from the image, each run of them one write APDU cut at the
+// family's write pages (8 bytes for I²C, the smallest page of the family), so that no APDU
+// crosses a page of the card whatever page size the reader takes and wherever it starts its
+// pages; before the first, once per card session, the family readies the card (I²C: the page
+// size of 8 bytes; a reader that refuses it writes in its default 8-byte pages, said in the
+// trace). Never into the bytes the family keeps for itself. On a family whose cards refuse
+// writes silently every write is read back, and a write the card did not take answers
+// kCodeCardRejected, the image holding what the card holds.
 //
 // cardPresent() follows the reader: a card taken out or put in since the last call is
 // noticed (SCardStatus on the handle, else SCardConnect), and a new card's image is read in.
@@ -36,10 +49,10 @@
 // Failures, as the link's codes (the table of pcscresults.h): 20 the reader or pcscd is gone,
 // another program holds the card, or no context; 50 the card left (also in the middle of an
 // APDU); kCodeCardRejected the reader answered a status word other than 90 00 (other than
-// 6B 00 past the end while reading the image in), or nothing while the card stayed in its
-// slot. After a failed write the image is read in afresh at the next command. Every APDU and
-// its answer, every failure of a PC/SC call, goes to the observer (a secret masked by the
-// family's commands).
+// 6B 00 or 6A 82 past the end while reading the image in, or to the page size), a read answered
+// with other than the bytes asked, or nothing while the card stayed in its slot. After a failed
+// write the image is read in afresh at the next command. Every APDU and its answer, every failure
+// of a PC/SC call, goes to the observer (a secret masked by the family's commands).
 class PcscCardMemory : public CardMemory
 {
 public:
@@ -67,6 +80,8 @@ public:
     [[nodiscard]] int size() override { return m_connected ? m_size : 0; }
     [[nodiscard]] KodBledu read(int address, int count, QByteArray& out) override;
     [[nodiscard]] KodBledu write(int address, const QByteArray& bytes) override;
+    [[nodiscard]] KodBledu measure(Probe probe, int& bytes) override;
+    void readAfresh() override;
 
     // What went to the card since the port was opened.
     struct Counts
@@ -80,12 +95,26 @@ public:
 
     // How long a command that got no answer waits for pcscd to tell whether the card left.
     static constexpr int kSettleMs = 1500;
+    // The marker measure() writes on a family whose writes are not paged.
+    static constexpr int kMarkerBytes = 8;
 
 private:
     [[nodiscard]] KodBledu connect(bool& present);
     [[nodiscard]] KodBledu start();
     [[nodiscard]] KodBledu recognise();
     [[nodiscard]] KodBledu load();
+    // The image read in again, the card's session kept (readAfresh).
+    [[nodiscard]] KodBledu reload();
+    [[nodiscard]] bool wholeRead() const;
+    // Reads on from the image's end until it holds `target` bytes or the card ended.
+    [[nodiscard]] KodBledu readIn(int target);
+    // One read from the card itself: exactly `count` bytes (any other number is a failed read,
+    // kCodeCardRejected), `sw` the status word of the answer.
+    [[nodiscard]] KodBledu readCard(int address, int count, QByteArray& data, std::uint16_t& sw);
+    [[nodiscard]] int periodOf() const;
+    void sizeFromImage();
+    [[nodiscard]] KodBledu probeWrap(int period);
+    [[nodiscard]] KodBledu prepareForWrites();
     [[nodiscard]] KodBledu writePart(int address, const QByteArray& part);
     [[nodiscard]] KodBledu transmit(const QByteArray& command, QByteArray& answer);
     [[nodiscard]] KodBledu exchange(const QByteArray& command, QByteArray& data,
@@ -110,6 +139,9 @@ private:
     const FamilyCommands* m_family;   // the card's once recognised, else the first family
     bool m_started = false;           // recognised, card type selected and image read in
     bool m_preparedForWrites = false; // since the card type was selected
-    QByteArray m_image;               // the bytes read in so far
+    bool m_stale = false;             // the image is to be read in again (readAfresh)
+    QByteArray m_image;               // the bytes read in so far, from address 0
+    int m_end = 0;                    // where the card ends (refused reads, a wrap); 0: not known
+    bool m_probed = false;            // measure() wrote its marker on this card
     int m_size = 0;                   // the card's bytes as far as known
 };

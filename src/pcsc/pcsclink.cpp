@@ -179,9 +179,11 @@ KodBledu PcscLink::readCardHeader(std::optional<cardlayout::Header>& header)
     return afterCard(m_engine.readHeader(header));
 }
 
-KodBledu PcscLink::formatCard(cardlayout::Format format)
+KodBledu PcscLink::formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                              cardlayout::Found& found)
 {
+    found = {};
     if (openPort() == 0)
         return kCodeNoCommunication;
-    return afterCard(m_engine.format(format));
+    return afterCard(m_engine.format(format, overwrite, found));
 }

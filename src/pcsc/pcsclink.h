@@ -73,7 +73,8 @@ public:
         return m_engine.network();
     }
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
-    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                      cardlayout::Found& found) override;
 
     // The station's settings.
     void setNetwork(std::uint16_t network) { m_engine.setNetwork(network); }

@@ -459,7 +459,9 @@ KodBledu SerialLink::readCardHeader(std::optional<cardlayout::Header>& header)
     return kCodeNoCardMemory;
 }
 
-KodBledu SerialLink::formatCard(cardlayout::Format /*format*/)
+KodBledu SerialLink::formatCard(cardlayout::Format /*format*/, cardlayout::Overwrite /*overwrite*/,
+                                cardlayout::Found& found)
 {
+    found = {};
     return kCodeNoCardMemory;
 }

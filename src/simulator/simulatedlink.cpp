@@ -129,10 +129,12 @@ KodBledu SimulatedLink::readCardHeader(std::optional<cardlayout::Header>& header
     return noted(m_reader.readHeader(header));
 }
 
-KodBledu SimulatedLink::formatCard(cardlayout::Format format)
+KodBledu SimulatedLink::formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                   cardlayout::Found& found)
 {
+    found = {};
     calls.push_back("format");
     if (m_open == 0 || m_open != m_readerPort)
         return noted(kCodeNoCommunication);
-    return noted(m_reader.format(format));
+    return noted(m_reader.format(format, overwrite, found));
 }

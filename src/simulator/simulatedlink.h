@@ -45,7 +45,8 @@ public:
     [[nodiscard]] QString readerName(std::uint8_t port) const override;
     [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t port) const override;
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
-    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                      cardlayout::Found& found) override;
 
     void setPorts(std::set<std::uint8_t> ports) { m_ports = std::move(ports); }
     void setReaderPort(std::uint8_t port) { m_readerPort = port; }

@@ -21,11 +21,26 @@ constexpr std::array<std::pair<const char*, Card>, 8> kCardWords{{
     {"undersized", Card::Undersized},
 }};
 
+constexpr std::array<std::pair<const char*, CardEnd>, 3> kEndWords{{
+    {"6B00", CardEnd::Refused},
+    {"6A82", CardEnd::NotFound},
+    {"wrap", CardEnd::Wraps},
+}};
+
 std::optional<Card> cardOf(const QString& word)
 {
     for (const auto& [name, card] : kCardWords) {
         if (word == QLatin1String(name))
             return card;
+    }
+    return std::nullopt;
+}
+
+std::optional<CardEnd> endOf(const QString& word)
+{
+    for (const auto& [name, end] : kEndWords) {
+        if (word == QLatin1String(name))
+            return end;
     }
     return std::nullopt;
 }
@@ -43,7 +58,7 @@ VirtualCard sampleWallet()
 
 SimulatorControl::SimulatorControl(CardSlot& slot) : m_slot(slot), m_wallet(sampleWallet()) {}
 
-QByteArray SimulatorControl::imageOf(Card card) const
+QByteArray SimulatorControl::imageOf(Card card, int bytes) const
 {
     const std::uint16_t network = m_slot.cardNetwork();
     VirtualCard c = m_wallet;
@@ -72,31 +87,61 @@ QByteArray SimulatorControl::imageOf(Card card) const
     const int networkAt = VirtualReader::kFamily.layoutStart + cardlayout::kNetworkAt;
     if (card == Card::BadHeader) // as a header written halfway: the check no longer fits
         image[networkAt] = char(image.at(networkAt) ^ 0x01);
-    if (card == Card::Undersized)
-        image.truncate(VirtualReader::kFamily.bytesOf("24C02"));
+    if (card == Card::Undersized && bytes == 0)
+        bytes = VirtualReader::kFamily.bytesOf("24C02");
+    if (bytes > 0)
+        image.truncate(bytes);
     return image;
 }
 
-void SimulatorControl::insert(Card card)
+std::optional<SimulatorControl::Words> SimulatorControl::cardWords(const QStringList& words)
+{
+    if (words.isEmpty() || words.size() > 3)
+        return std::nullopt;
+    Words out;
+    if (words.first() == QLatin1String("none"))
+        return words.size() == 1 ? std::optional(out) : std::nullopt;
+    out.card = cardOf(words.first());
+    bool chipGiven = false;
+    bool endGiven = false;
+    for (const QString& w : words.mid(1)) {
+        const int bytes = VirtualReader::kFamily.bytesOf(w.toStdString());
+        const std::optional<CardEnd> end = endOf(w);
+        if (bytes > 0 && !chipGiven && !endGiven) {
+            out.chip.bytes = bytes;
+            chipGiven = true;
+        } else if (end && !endGiven) {
+            out.chip.end = *end;
+            endGiven = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out.card ? std::optional(out) : std::nullopt;
+}
+
+void SimulatorControl::insert(Card card, CardChip chip)
 {
     keepCard();
-    put(card);
+    put(card, chip);
 }
 
-void SimulatorControl::put(Card card)
+void SimulatorControl::put(Card card, CardChip chip)
 {
-    m_slot.insertImage(imageOf(card));
+    m_slot.insertImage(imageOf(card, chip.bytes));
+    m_slot.setCardEnd(chip.end);
+    const bool smaller = chip.bytes > 0 && chip.bytes < VirtualReader::kFamily.largest();
     m_newCard = card == Card::Blank || card == Card::Unformatted || card == Card::BadHeader ||
-                card == Card::Undersized;
+                card == Card::Undersized || smaller;
 }
 
-void SimulatorControl::reset(std::optional<Card> card)
+void SimulatorControl::reset(std::optional<Card> card, CardChip chip)
 {
     m_wallet = sampleWallet();
     m_slot.clearFaults();
     (void)m_slot.setReaderServiceMode(false); // a reader without one has nothing to switch off
     if (card) {
-        put(*card);
+        put(*card, chip);
     } else {
         m_slot.removeCard();
         m_newCard = false;
@@ -105,16 +150,17 @@ void SimulatorControl::reset(std::optional<Card> card)
         m_onCardKept();
 }
 
-bool SimulatorControl::insert(const QString& word)
+bool SimulatorControl::insert(const QString& words)
 {
-    if (word == QLatin1String("none")) {
+    const std::optional<Words> w =
+        cardWords(words.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    if (!w)
+        return false;
+    if (w->card)
+        insert(*w->card, w->chip);
+    else
         remove();
-        return true;
-    }
-    const std::optional<Card> card = cardOf(word);
-    if (card)
-        insert(*card);
-    return card.has_value();
+    return true;
 }
 
 void SimulatorControl::remove()
@@ -144,16 +190,17 @@ QString SimulatorControl::execute(const QString& line)
     if (w.isEmpty())
         return QStringLiteral("ERR empty command");
     const QString& verb = w.at(0);
-    if (verb == QLatin1String("insert") && w.size() == 2) {
-        return insert(w.at(1)) ? QStringLiteral("OK inserted ") + w.at(1)
-                               : QStringLiteral("ERR unknown card kind");
+    if (verb == QLatin1String("insert") && w.size() > 1) {
+        const QString words = w.mid(1).join(QLatin1Char(' '));
+        return insert(words) ? QStringLiteral("OK inserted ") + words
+                             : QStringLiteral("ERR unknown card kind");
     }
-    if (verb == QLatin1String("reset") && w.size() == 2) {
-        const std::optional<Card> card = cardOf(w.at(1));
-        if (!card && w.at(1) != QLatin1String("none"))
+    if (verb == QLatin1String("reset") && w.size() > 1) {
+        const std::optional<Words> card = cardWords(w.mid(1));
+        if (!card)
             return QStringLiteral("ERR unknown card kind");
-        reset(card);
-        return QStringLiteral("OK reset ") + w.at(1);
+        reset(card->card, card->chip);
+        return QStringLiteral("OK reset ") + w.mid(1).join(QLatin1Char(' '));
     }
     if (verb == QLatin1String("remove") && w.size() == 1) {
         remove();

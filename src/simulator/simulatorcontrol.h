@@ -9,6 +9,14 @@
 #include <functional>
 #include <optional>
 
+// The chip a card of the simulator's command language is made on: its bytes (one of the
+// family's sizes; 0: the family's largest, a 24C16) and how it answers past its end.
+struct CardChip
+{
+    int bytes = 0;
+    CardEnd end = CardEnd::Refused;
+};
+
 // The reader simulator's command language over a card slot: which card lies in the reader,
 // service mode and injected faults. It holds the memories of the user's cards (the wallet): a
 // card put in is made from them, and a card taken out gives its memory back, so a card keeps
@@ -34,26 +42,31 @@ public:
     explicit SimulatorControl(CardSlot& slot);
 
     // One command line, answered with "OK ..." or "ERR ...":
-    //   insert customer|service|master|wrongnet|blank|unformatted|badheader|undersized|none,
-    //   remove, reset CARD, service-mode on|off, fault ..., clear-faults, dump
-    // "insert blank" puts in a fresh blank customer card each time; what is written on it
-    // leaves with it and never reaches the wallet (so do the cards of the last three kinds).
-    // "reset" takes a card word as insert does (reset()). What follows "fault" is the slot's
-    // own (CardSlot::armFault). "dump" answers the memory of the card in the slot in hex
-    // ("OK none" without a card).
+    //   insert CARD, remove, reset CARD, service-mode on|off, fault ..., clear-faults, dump
+    // where CARD is customer|service|master|wrongnet|blank|unformatted|badheader|undersized|
+    // none, for a card optionally followed by its chip (24C01, 24C02, 24C04, 24C08, 24C16; the
+    // card's memory cut to that many bytes, or FFh past what its kind holds) and how it answers
+    // past its end (6B00, the default, or 6A82: the reader refuses; wrap: its addresses wrap),
+    // "insert unformatted 24C02 wrap". "insert blank" puts in a fresh blank customer card each
+    // time; what is written on it leaves with it and never reaches the wallet (so do the cards
+    // of the last three kinds, and every card on a chip smaller than a 24C16). "reset" takes
+    // the words insert does (reset()). What follows "fault" is the slot's own
+    // (CardSlot::armFault). "dump" answers the memory of the card in the slot in hex ("OK
+    // none" without a card).
     [[nodiscard]] QString execute(const QString& line);
 
     // The card in the reader goes back to the wallet first.
-    void insert(Card card);
-    // A card word of the command language ("none" takes the card out); false for another word.
-    [[nodiscard]] bool insert(const QString& word);
+    void insert(Card card, CardChip chip = {});
+    // The words of a card of the command language ("none" takes the card out); false, nothing
+    // changed, for other words.
+    [[nodiscard]] bool insert(const QString& words);
     void remove();
     // The reader as a simulator just started with `card` in it (none: empty): the wallet the
     // sample cards again, no fault armed, service mode off. The card in the reader gives
     // nothing back to the wallet: the slot takes the new card's memory in its place
     // (CardSlot::insertImage), and mervo-sim --pcsc keeps that card connected, so that pcscd
     // sees no removal, only the same card reset.
-    void reset(std::optional<Card> card);
+    void reset(std::optional<Card> card, CardChip chip = {});
 
     // The inserted card's memory goes back to the wallet (after a write, or when it is taken
     // out): a customer or service card of the right network gives its items back, a MASTER
@@ -68,12 +81,21 @@ public:
     [[nodiscard]] VirtualCard& wallet() { return m_wallet; }
     [[nodiscard]] const VirtualCard& wallet() const { return m_wallet; }
 
-    // The memory a card of `card` kind holds as it goes in.
-    [[nodiscard]] QByteArray imageOf(Card card) const;
+    // The memory a card of `card` kind holds as it goes in, on a chip of `bytes` (0: the
+    // family's largest).
+    [[nodiscard]] QByteArray imageOf(Card card, int bytes = 0) const;
 
 private:
+    // A card and its chip in the words of the command language; empty for "none".
+    struct Words
+    {
+        std::optional<Card> card;
+        CardChip chip;
+    };
+    // `words` (a card word, then its chip and end); empty for words of another shape.
+    [[nodiscard]] static std::optional<Words> cardWords(const QStringList& words);
     // `card` into the slot, the one there dropped.
-    void put(Card card);
+    void put(Card card, CardChip chip);
 
     CardSlot& m_slot;
     VirtualCard m_wallet;

@@ -217,12 +217,6 @@ VirtualReader::Answer VirtualReader::execute(std::uint8_t command, const QByteAr
     return a;
 }
 
-KodBledu VirtualReader::format(VirtualCard::Format format)
-{
-    const std::optional<cardlayout::Format> f = layoutFormat(format);
-    return f ? m_engine.format(*f) : kCodeOutOfRange;
-}
-
 void VirtualReader::injectFault(const Fault& f)
 {
     m_faults.arm(f);

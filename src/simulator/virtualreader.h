@@ -105,6 +105,9 @@ public:
 
     // CardSlot
     void insertImage(const QByteArray& image) override;
+    // The engine never reads past the card's end (ImageMemory::size), so every end is the same
+    // to this reader.
+    void setCardEnd(CardEnd /*end*/) override {}
     void removeCard() override;
     [[nodiscard]] std::optional<QByteArray> cardImage() const override { return m_memory.image(); }
     [[nodiscard]] std::uint16_t cardNetwork() const override { return m_engine.network(); }
@@ -127,8 +130,11 @@ public:
     // layout gives (reply length - 1).
     [[nodiscard]] Answer execute(std::uint8_t command, const QByteArray& sent);
     // Formats the card in the reader (ReaderEngine::format).
-    [[nodiscard]] KodBledu format(VirtualCard::Format format);
-    [[nodiscard]] KodBledu format(cardlayout::Format format) { return m_engine.format(format); }
+    [[nodiscard]] KodBledu format(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                  cardlayout::Found& found)
+    {
+        return m_engine.format(format, overwrite, found);
+    }
     // The header of the card in the reader (ReaderEngine::readHeader).
     [[nodiscard]] KodBledu readHeader(std::optional<cardlayout::Header>& header)
     {

@@ -95,7 +95,12 @@ private slots:
         StatusCzytnika status = 0;
         QCOMPARE(engine.status(status), KodBledu(0));
         QCOMPARE(status, StatusCzytnika(0x01));
-        QCOMPARE(engine.format(cardlayout::Format::Customer), KodBledu(0));
+        cardlayout::Found found;
+        QCOMPARE(
+            engine.format(cardlayout::Format::Customer, cardlayout::Overwrite::BlankOnly, found),
+            KodBledu(0));
+        QCOMPARE(found.cardBytes, 512);
+        QCOMPARE(found.neededBytes, 4 + 256);
         QCOMPARE(memory.image()->left(4), chip);
         QCOMPARE(memory.image()->mid(4, 256),
                  cardlayout::formattedImage({cardlayout::Format::Customer, 0}));
@@ -107,7 +112,9 @@ private slots:
         QCOMPARE(memory.write(3, "x"), kCodeOutOfRange);
         QCOMPARE(memory.image()->left(4), chip);
         // A service card needs 2048 bytes after the start: refused before anything is written.
-        QCOMPARE(engine.format(cardlayout::Format::Service), kCodeOutOfRange);
+        QCOMPARE(engine.format(cardlayout::Format::Service, cardlayout::Overwrite::Anything, found),
+                 kCodeOutOfRange);
+        QCOMPARE(found.neededBytes, 4 + 2048);
         QCOMPARE(engine.status(status), KodBledu(0));
         QCOMPARE(status, StatusCzytnika(0x43));
     }

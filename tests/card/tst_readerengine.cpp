@@ -112,8 +112,6 @@ private slots:
         QTest::addColumn<int>("customerRead"); // the code of command 2
         QByteArray broken = customerImage();
         broken[cardlayout::kNetworkAt] = 1; // a header written halfway
-        QByteArray wrapping = serviceImage().left(512);
-        wrapping = wrapping + wrapping + wrapping + wrapping; // a 24C04 with a 24C16's header
         QTest::newRow("no card") << QByteArray() << false << 0x00 << 50;
         QTest::newRow("no card, service mode") << QByteArray() << true << 0x80 << 50;
         QTest::newRow("customer") << customerImage() << false << 0x43 << 0;
@@ -127,7 +125,9 @@ private slots:
         QTest::newRow("blank, service mode") << QByteArray(2048, '\xFF') << true << 0x81 << 51;
         QTest::newRow("header check fails") << broken << false << 0x01 << 51;
         QTest::newRow("service on 256 bytes") << serviceImage().left(256) << false << 0x01 << 51;
-        QTest::newRow("service on a wrapping card") << wrapping << false << 0x01 << 51;
+        // A card that wraps its addresses is as small as the memory says it is (the PC/SC
+        // memory tells it from the card: tests/pcsc/tst_pcsclink.cpp).
+        QTest::newRow("service on a 24C04") << serviceImage().left(512) << false << 0x01 << 51;
         QTest::newRow("customer on 256 bytes") << customerImage().left(256) << false << 0x43 << 0;
         QTest::newRow("8 bytes") << QByteArray(8, '\xFF') << false << 0x01 << 51;
     }
@@ -161,36 +161,118 @@ private slots:
         QCOMPARE(engine.execute(1, {}).data, rawBytes({0x43}));
     }
 
-    // Formatting: the old header wiped first, the items next, the header last; the card then
-    // reads as a fresh card of the new format.
+    // Formatting: the old header marked as being formatted first, the items next, the header
+    // last and its version byte last of all; the card then reads as a fresh card of the new
+    // format.
     void format()
     {
         FailingMemory memory;
         memory.insert(customerImage());
         ReaderEngine engine(memory);
-        QCOMPARE(engine.format(Format::Service), KodBledu(0));
-        QCOMPARE(memory.writes.size(), std::size_t(3));
-        QCOMPARE(memory.writes[0], std::pair(0, QByteArray(16, '\xFF')));
+        cardlayout::Found found;
+        QCOMPARE(engine.format(Format::Service, cardlayout::Overwrite::Anything, found),
+                 KodBledu(0));
+        QCOMPARE(int(found.held), int(cardlayout::Found::Held::Header));
+        QCOMPARE(found.header, (cardlayout::Header{Format::Customer, 0}));
+        QCOMPARE(found.cardBytes, 2048);
+        const QByteArray header = cardlayout::encodeHeader({Format::Service, 0});
+        QCOMPARE(memory.writes.size(), std::size_t(4));
+        QCOMPARE(memory.writes[0], std::pair(0, cardlayout::formattingHeader()));
         QCOMPARE(memory.writes[1].first, 16);
-        QCOMPARE(memory.writes[2], std::pair(0, cardlayout::encodeHeader({Format::Service, 0})));
+        QCOMPARE(memory.writes[2], std::pair(5, header.mid(5)));
+        QCOMPARE(memory.writes[3], std::pair(0, header.left(5)));
         QCOMPARE(engine.execute(1, {}).data, rawBytes({0x45}));
         QCOMPARE(engine.execute(10, rawBytes({0x2C, 1})).data, QByteArray(3, '\0'));
-
-        // Too small for the format: nothing written.
-        FailingMemory small;
-        small.insert(QByteArray(256, '\xFF'));
-        ReaderEngine smallEngine(small);
-        QCOMPARE(smallEngine.format(Format::Service), KodBledu(1));
-        QVERIFY(small.writes.empty());
     }
 
-    // A card pulled out while it is formatted never has a valid header.
+    // What formatting finds before it writes anything, and what it then does: a blank card, or
+    // one a formatting left halfway, formats; with Overwrite::BlankOnly a card that holds a
+    // header, a broken header or data is refused (51), nothing written, and with
+    // Overwrite::Anything formatted; a card too small for the format is refused (1) either way,
+    // nothing written.
+    void formatFinds_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("dataAt");
+        QTest::addColumn<int>("blankOnly"); // the code with Overwrite::BlankOnly
+        QTest::addColumn<int>("anything");  // with Overwrite::Anything
+        using Held = cardlayout::Found::Held;
+        using Fault = cardlayout::HeaderFault;
+        QByteArray halfway = customerImage();
+        halfway.replace(0, 16, cardlayout::formattingHeader());
+        QByteArray brokenCheck = customerImage();
+        brokenCheck[cardlayout::kNetworkAt] = 1;
+        QByteArray version2 = customerImage(); // its check made to fit
+        version2[cardlayout::kVersionAt] = 2;
+        bytes::putLe(bytes::crc16(version2.constData(), 14),
+                     reinterpret_cast<std::uint8_t*>(version2.data()) + cardlayout::kCheckAt, 2);
+        QByteArray data(2048, '\xFF');
+        data[0x31] = 'J';
+        QByteArray oldWipe = customerImage(); // the header wiped with FFh, the items left
+        oldWipe.replace(0, 16, QByteArray(16, '\xFF'));
+        const int c = int(Format::Customer);
+        const int s = int(Format::Service);
+        const int none = int(Fault::None);
+        QTest::newRow("blank FF") << QByteArray(2048, '\xFF') << s << int(Held::Nothing) << none
+                                  << 0 << 0 << 0;
+        QTest::newRow("blank 00") << QByteArray(256, '\0') << c << int(Held::Nothing) << none << 0
+                                  << 0 << 0;
+        QTest::newRow("left halfway, items still there")
+            << halfway << s << int(Held::Nothing) << none << 0 << 0 << 0;
+        QTest::newRow("customer") << customerImage() << s << int(Held::Header) << none << 0 << 51
+                                  << 0;
+        QTest::newRow("check fails")
+            << brokenCheck << c << int(Held::BrokenHeader) << int(Fault::Check) << 0 << 51 << 0;
+        QTest::newRow("another layout version")
+            << version2 << c << int(Held::BrokenHeader) << int(Fault::Version) << 0 << 51 << 0;
+        QTest::newRow("data, no header") << data << c << int(Held::Data) << none << 0x31 << 51 << 0;
+        QTest::newRow("header wiped with FF, the items left")
+            << oldWipe << c << int(Held::Data) << none << 0x10 << 51 << 0;
+        QTest::newRow("blank, too small")
+            << QByteArray(256, '\xFF') << s << int(Held::Nothing) << none << 0 << 1 << 1;
+        QTest::newRow("customer on 128 bytes")
+            << customerImage().left(128) << c << int(Held::Header) << none << 0 << 51 << 1;
+        QTest::newRow("service on 256 bytes")
+            << serviceImage().left(256) << c << int(Held::Header) << none << 0 << 51 << 0;
+    }
+    void formatFinds()
+    {
+        QFETCH(QByteArray, image);
+        QFETCH(int, format);
+        QFETCH(int, held);
+        QFETCH(int, fault);
+        QFETCH(int, dataAt);
+        QFETCH(int, blankOnly);
+        QFETCH(int, anything);
+        for (const auto overwrite :
+             {cardlayout::Overwrite::BlankOnly, cardlayout::Overwrite::Anything}) {
+            FailingMemory memory;
+            memory.insert(image);
+            ReaderEngine engine(memory);
+            cardlayout::Found found;
+            const int code = engine.format(Format(format), overwrite, found);
+            QCOMPARE(code, overwrite == cardlayout::Overwrite::BlankOnly ? blankOnly : anything);
+            QCOMPARE(int(found.held), held);
+            QCOMPARE(int(found.fault), fault);
+            QCOMPARE(found.dataAt, dataAt);
+            QCOMPARE(found.cardBytes, int(image.size()));
+            QCOMPARE(found.neededBytes, cardlayout::sizeOf(Format(format)));
+            QCOMPARE(memory.writes.empty(), code != 0);
+        }
+    }
+
+    // A card pulled out while it is formatted never has a valid header, and is known for one a
+    // formatting left halfway once its header was marked.
     void formatTorn_data()
     {
         QTest::addColumn<int>("failingWrite");
-        QTest::newRow("wiping the header") << 1;
+        QTest::newRow("marking the header") << 1;
         QTest::newRow("writing the items") << 2;
         QTest::newRow("writing the header") << 3;
+        QTest::newRow("writing its version") << 4;
     }
     void formatTorn()
     {
@@ -198,12 +280,17 @@ private slots:
         FailingMemory memory;
         memory.insert(customerImage());
         ReaderEngine engine(memory);
-        // cardPresent, then one access per write.
-        memory.failFrom(1 + failingWrite, kCodeNoCard);
-        QCOMPARE(engine.format(Format::Customer), KodBledu(50));
+        // cardPresent, measure, the header read, measure, then one access per write.
+        memory.failFrom(4 + failingWrite, kCodeNoCard);
+        cardlayout::Found found;
+        QCOMPARE(engine.format(Format::Service, cardlayout::Overwrite::Anything, found),
+                 KodBledu(50));
         const QByteArray header = memory.image()->left(16);
         const bool untouched = header == customerImage().left(16);
         QVERIFY(failingWrite == 1 ? untouched : !cardlayout::decodeHeader(header));
+        if (failingWrite > 1)
+            QCOMPARE(int(cardlayout::examine(*memory.image()).held),
+                     int(cardlayout::Found::Held::Nothing));
     }
 
     // A failure of the memory is the command's code; nothing of the answer is given.

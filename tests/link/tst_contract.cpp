@@ -702,57 +702,109 @@ private slots:
 
     // A fresh card of the format asked for (Capability::CardFormat), for the station's network:
     // its header says so and the reader's status byte takes it as a card of that format and of
-    // the right network. Without the capability nothing is written.
+    // the right network. A card that holds anything is formatted only when it may be written
+    // over; a card refused is left as it was. Without the capability nothing is written.
     void formatCard_data()
     {
         addImplColumn();
         QTest::addColumn<QString>("card");
         QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("overwrite");
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("status"); // after formatting, when it succeeds
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("cardBytes");
+        using Held = cardlayout::Found::Held;
         const struct
         {
             const char* card;
             cardlayout::Format format;
+            bool overwrite;
             int code;
             int status;
-        } rows[] = {{"unformatted", cardlayout::Format::Customer, 0, 0x43},
-                    {"unformatted", cardlayout::Format::Service, 0, 0x45},
-                    {"customer", cardlayout::Format::Service, 0, 0x45},
-                    {"wrongnet", cardlayout::Format::Customer, 0, 0x43},
-                    {"undersized", cardlayout::Format::Service, 1, 0},
-                    {"none", cardlayout::Format::Customer, 50, 0}};
+            Held held;
+            int cardBytes;
+        } rows[] = {
+            {"unformatted", cardlayout::Format::Customer, false, 0, 0x43, Held::Nothing, 2048},
+            {"unformatted", cardlayout::Format::Service, false, 0, 0x45, Held::Nothing, 2048},
+            {"customer", cardlayout::Format::Service, true, 0, 0x45, Held::Header, 2048},
+            {"customer", cardlayout::Format::Service, false, 51, 0, Held::Header, 2048},
+            {"wrongnet", cardlayout::Format::Customer, true, 0, 0x43, Held::Header, 2048},
+            {"badheader", cardlayout::Format::Service, false, 51, 0, Held::BrokenHeader, 2048},
+            {"badheader", cardlayout::Format::Service, true, 0, 0x45, Held::BrokenHeader, 2048},
+            {"undersized", cardlayout::Format::Service, true, 1, 0, Held::Header, 256},
+            {"none", cardlayout::Format::Customer, false, 50, 0, Held::Nothing, 0}};
         for (const QString& impl : kImplementations)
             for (const auto& r : rows)
-                QTest::addRow("%s %s as %d", qPrintable(impl), r.card, int(r.format))
-                    << impl << QString::fromLatin1(r.card) << int(r.format) << r.code << r.status;
+                QTest::addRow("%s %s as %d%s", qPrintable(impl), r.card, int(r.format),
+                              r.overwrite ? " over it" : "")
+                    << impl << QString::fromLatin1(r.card) << int(r.format) << r.overwrite << r.code
+                    << r.status << int(r.held) << r.cardBytes;
+        // Cards of every size a customer or a service card may be asked for, answering past
+        // their end each way: blank, formatted only where they hold the format; holding a
+        // broken header, only when it may be written over (and then only where they hold it).
+        const auto sized = [](int bytes, int format) {
+            return bytes >= cardlayout::sizeOf(cardlayout::Format(format));
+        };
+        for (const QString& impl : kImplementations)
+            for (const char* chip : {"24C01", "24C02", "24C04", "24C16"})
+                for (const char* end : {"6B00", "6A82", "wrap"})
+                    for (const int format :
+                         {int(cardlayout::Format::Customer), int(cardlayout::Format::Service)}) {
+                        const int bytes = VirtualReader::kFamily.bytesOf(chip);
+                        const int status =
+                            format == int(cardlayout::Format::Customer) ? 0x43 : 0x45;
+                        const int fits = sized(bytes, format) ? 0 : 1;
+                        QTest::addRow("%s unformatted %s %s as %d", qPrintable(impl), chip, end,
+                                      format)
+                            << impl << QStringLiteral("unformatted %1 %2").arg(chip, end) << format
+                            << false << fits << status << int(Held::Nothing) << bytes;
+                        QTest::addRow("%s badheader %s %s as %d", qPrintable(impl), chip, end,
+                                      format)
+                            << impl << QStringLiteral("badheader %1 %2").arg(chip, end) << format
+                            << false << 51 << 0 << int(Held::BrokenHeader) << bytes;
+                        QTest::addRow("%s badheader %s %s as %d over it", qPrintable(impl), chip,
+                                      end, format)
+                            << impl << QStringLiteral("badheader %1 %2").arg(chip, end) << format
+                            << true << fits << status << int(Held::BrokenHeader) << bytes;
+                    }
     }
 
     void formatCard()
     {
         QFETCH(QString, card);
         QFETCH(int, format);
+        QFETCH(bool, overwrite);
         QFETCH(int, code);
         QFETCH(int, status);
+        QFETCH(int, held);
+        QFETCH(int, cardBytes);
         QVERIFY(openRig());
         QVERIFY(m_rig->control(QStringLiteral("insert ") + card));
         const Result before = run(link(), call(commands::kStatus));
         QCOMPARE(before.code, KodBledu(0));
-        const KodBledu got = link().formatCard(cardlayout::Format(format));
+        cardlayout::Found found;
+        const KodBledu got = link().formatCard(
+            cardlayout::Format(format),
+            overwrite ? cardlayout::Overwrite::Anything : cardlayout::Overwrite::BlankOnly, found);
         const Capabilities can = link().capabilities(kCom);
         if (!can.has(Capability::CardFormat)) {
             QCOMPARE(got, kCodeNoCardMemory);
             QCOMPARE(run(link(), call(commands::kStatus)).answer, before.answer);
             return;
         }
-        // The PC/SC memory takes a formatted card for the size its header names: a 24C16
-        // holding a customer card counts as 256 bytes, too small for a service card. Known; the
-        // card's size is to come from the card itself.
-        QEXPECT_FAIL("pcsc customer as 2", "the PC/SC memory sizes a card by its header", Abort);
         QCOMPARE(int(got), code);
+        QCOMPARE(int(found.held), held);
+        // A card refused for what it holds is refused before it is measured for certain: as far
+        // as reading tells, a blank or a broken card that wraps may still seem larger.
+        if (got != kCodeWrongCardKind)
+            QCOMPARE(found.cardBytes, cardBytes);
         QCOMPARE(link().portUsable(), code == 0);
-        if (code != 0)
+        if (code != 0) {
+            // Nothing written: the card as it was.
+            QCOMPARE(run(link(), call(commands::kStatus)).answer, before.answer);
             return;
+        }
         std::optional<cardlayout::Header> header;
         QCOMPARE(link().readCardHeader(header), KodBledu(0));
         QVERIFY(header);

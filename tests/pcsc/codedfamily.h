@@ -53,7 +53,7 @@ public:
     bool probed() const override { return false; }
     QByteArray atr() const override { return kCodedAtr; }
     // The code, taken when the card answers 90 07 (three tries left).
-    KodBledu beforeWrites(const CardChannel& card) const override
+    KodBledu beforeWrites(const CardChannel& card, QString& /*said*/) const override
     {
         QByteArray answer;
         if (const KodBledu code =

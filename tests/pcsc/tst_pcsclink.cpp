@@ -204,8 +204,7 @@ private slots:
             QTest::addRow("%s: 6B 00 to a write", n.constData()) << b << "write 1 sw 6B00" << true;
             QTest::addRow("%s: no answer to a write", n.constData())
                 << b << "write 1 silent" << true;
-            QTest::addRow("%s: 6A 81 to the page size", n.constData())
-                << b << "page 1 sw 6A81" << true;
+            // (A page size refused is no refusal of the write: tst_cardsizes.)
         }
     }
     void refused()
@@ -318,7 +317,10 @@ private slots:
         Rig r(backend, QStringLiteral("unformatted"));
         QVERIFY(r.open());
         QCOMPARE(r.status(), 0x01);
-        QCOMPARE(r.link->formatCard(cardlayout::Format::Service), KodBledu(0));
+        cardlayout::Found found;
+        QCOMPARE(r.link->formatCard(cardlayout::Format::Service, cardlayout::Overwrite::BlankOnly,
+                                    found),
+                 KodBledu(0));
         QCOMPARE(r.status(), 0x45);
         const QByteArray card = r.dump();
         QCOMPARE(card.left(cardlayout::kServiceBytes),
@@ -506,7 +508,10 @@ private slots:
         CodedState& card = insertCodedCard(r.fake->reader.slot);
         QVERIFY(r.open());
         QCOMPARE(r.status(), 0x01);
-        QCOMPARE(r.link->formatCard(cardlayout::Format::Customer), KodBledu(0));
+        cardlayout::Found found;
+        QCOMPARE(r.link->formatCard(cardlayout::Format::Customer, cardlayout::Overwrite::BlankOnly,
+                                    found),
+                 KodBledu(0));
         QCOMPARE(card.presented, 1);
         const QStringList shown = r.apdusMatching(QStringLiteral("FF 20"));
         QCOMPARE(shown, QStringList{"APDU wysłano FF 20 00 00 03 ** ** ** odebrano 90 07"});

@@ -28,6 +28,11 @@ public:
         writes.push_back({address, bytes});
         return ImageMemory::write(address, bytes);
     }
+    KodBledu measure(Probe probe, int& bytes) override
+    {
+        bytes = 0;
+        return due() ? m_code : ImageMemory::measure(probe, bytes);
+    }
     void failFrom(int access, KodBledu code)
     {
         m_failFrom = access;

@@ -33,8 +33,11 @@ public:
         header.reset();
         return kCodeNoCardMemory;
     }
-    [[nodiscard]] KodBledu formatCard(cardlayout::Format /*format*/) override
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format /*format*/,
+                                      cardlayout::Overwrite /*overwrite*/,
+                                      cardlayout::Found& found) override
     {
+        found = {};
         return kCodeNoCardMemory;
     }
 };

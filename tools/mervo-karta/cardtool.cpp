@@ -45,9 +45,11 @@ public:
     {
         return stopped() ? kCodeStopped : ForwardingLink::readCardHeader(header);
     }
-    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                      cardlayout::Found& found) override
     {
-        return stopped() ? kCodeStopped : ForwardingLink::formatCard(format);
+        found = {};
+        return stopped() ? kCodeStopped : ForwardingLink::formatCard(format, overwrite, found);
     }
 
 private:

@@ -1,7 +1,7 @@
 // formatuj: a blank memory card made a fresh customer or service card for the station's
-// network, through the reader link's header read and formatting. What a valid header is and
-// what a fresh card holds are the card library's; this file only decides whether to format,
-// and tells how it went.
+// network, through the reader link's header read and formatting. What a valid header is, what
+// a fresh card holds and what counts as data on a card are the card library's; this file only
+// decides whether to format (--nadpisz), and tells how it went.
 #include "cardcommands.h"
 #include "session.h"
 
@@ -14,6 +14,7 @@ namespace cardtool {
 namespace {
 
 using cardlayout::Format;
+using cardlayout::Found;
 using cardlayout::Header;
 
 // A format's card as a header names it.
@@ -30,11 +31,19 @@ QString cardOf(Format format)
     return {};
 }
 
-// The card formatuj makes, in the genitive: "karty klienta", "karty serwisowej".
+// A format's card in the genitive: "karty klienta", "karty serwisowej", "karty MASTER"; for
+// the card formatuj makes too.
 QString cardToMake(Format format)
 {
-    return format == Format::Service ? QStringLiteral("karty serwisowej")
-                                     : QStringLiteral("karty klienta");
+    switch (format) {
+    case Format::Customer:
+        break;
+    case Format::Service:
+        return QStringLiteral("karty serwisowej");
+    case Format::Master:
+        return QStringLiteral("karty MASTER");
+    }
+    return QStringLiteral("karty klienta");
 }
 
 // The work on a card of `format`, as the messages name it ("formatowanie karty klienta").
@@ -65,6 +74,60 @@ QString holds(const Session& s, const Header& header, std::uint16_t network)
     return text + QStringLiteral(", numer sieci %1").arg(header.network);
 }
 
+// "128 bajtów", "2 bajty", "1 bajt".
+QString bytesText(int n)
+{
+    const int tens = n % 100;
+    const QString word = n == 1 ? QStringLiteral("bajt")
+                         : n % 10 >= 2 && n % 10 <= 4 && (tens < 12 || tens > 14)
+                             ? QStringLiteral("bajty")
+                             : QStringLiteral("bajtów");
+    return QStringLiteral("%1 %2").arg(n).arg(word);
+}
+
+// A card of the format a header's byte names; "format 07h" for one the layout has not.
+QString cardOfByte(std::uint8_t format)
+{
+    if (format >= std::uint8_t(Format::Customer) && format <= std::uint8_t(Format::Master))
+        return cardOf(Format(format));
+    return QStringLiteral("format %1h")
+        .arg(QString::number(format, 16).rightJustified(2, QLatin1Char('0')).toUpper());
+}
+
+// What formatting found on a card that is not blank, for a station of `network`.
+QString heldThere(const Found& found)
+{
+    const QString saysCard =
+        QStringLiteral("%1, numer sieci %2").arg(cardOfByte(found.formatByte)).arg(found.network);
+    switch (found.held) {
+    case Found::Held::Nothing:
+        break;
+    case Found::Held::Header:
+        return QStringLiteral("nagłówek %1, numer sieci %2, na karcie za małej na ten format (%3)")
+            .arg(cardToMake(found.header.format))
+            .arg(found.header.network)
+            .arg(bytesText(found.cardBytes));
+    case Found::Held::BrokenHeader:
+        switch (found.fault) {
+        case cardlayout::HeaderFault::Version:
+            return QStringLiteral("nagłówek innej wersji układu karty (%1)").arg(found.version);
+        case cardlayout::HeaderFault::Format:
+            return QStringLiteral("nagłówek nieznanego formatu (%1)")
+                .arg(cardOfByte(found.formatByte));
+        case cardlayout::HeaderFault::Size:
+            return QStringLiteral("nagłówek z rozmiarem niezgodnym z formatem (%1)").arg(saysCard);
+        case cardlayout::HeaderFault::None:
+        case cardlayout::HeaderFault::Check:
+            break;
+        }
+        return QStringLiteral("nagłówek z błędną sumą kontrolną (%1)").arg(saysCard);
+    case Found::Held::Data:
+        return QStringLiteral("nie ma nagłówka, ale ma dane od adresu %1h")
+            .arg(QString::number(found.dataAt, 16).rightJustified(3, QLatin1Char('0')).toUpper());
+    }
+    return {};
+}
+
 // Why the reader cannot format: a reader that does not reach the card's memory (serial), as
 // the link says of its port (Capability::CardHeader, Capability::CardFormat).
 QString cannotFormat(const QString& what)
@@ -75,10 +138,15 @@ QString cannotFormat(const QString& what)
         .arg(NumerPortu);
 }
 
-// Why formatCard did not get through. Anything but a card too small for the format may have
-// stopped after the first writes.
-QString formatFailure(const QString& what, Format format, KodBledu code)
+// Why formatCard did not get through. Anything but a card too small for the format, or one that
+// holds something, may have stopped after the first writes.
+QString formatFailure(const QString& what, Format format, KodBledu code, const Found& found)
 {
+    if (code == kCodeOutOfRange && found.cardBytes > 0)
+        return QStringLiteral("%1: karta ma za mało pamięci na format %2: %3, a potrzeba %4 (%5)")
+            .arg(what, cardToMake(format), bytesText(found.cardBytes))
+            .arg(found.neededBytes)
+            .arg(readerError(code));
     if (code == kCodeOutOfRange)
         return QStringLiteral("%1: karta ma za mało pamięci na format %2 (%3)")
             .arg(what, cardToMake(format), readerError(code));
@@ -155,10 +223,24 @@ int runFormat(const Session& s)
                    .arg(held));
     }
 
-    if (const KodBledu code = s.link.formatCard(asked.format); code != 0) {
-        s.error(formatFailure(what, asked.format, code));
+    Found found;
+    const cardlayout::Overwrite overwrite =
+        s.options.reformat ? cardlayout::Overwrite::Anything : cardlayout::Overwrite::BlankOnly;
+    const KodBledu code = s.link.formatCard(asked.format, overwrite, found);
+    const bool notBlank = found.held != Found::Held::Nothing && !header;
+    if (code == kCodeWrongCardKind && notBlank) {
+        s.error(QStringLiteral("karta nie jest pusta: %1 – użyj --nadpisz, aby sformatować ją od "
+                               "nowa (jej dane przepadną)")
+                    .arg(heldThere(found)));
         return kExitError;
     }
+    if (code != 0) {
+        s.error(formatFailure(what, asked.format, code, found));
+        return kExitError;
+    }
+    if (notBlank)
+        s.info(QStringLiteral("Karta nie była pusta: %1 – formatowanie od nowa (--nadpisz).")
+                   .arg(heldThere(found)));
     return checked(s, asked);
 }
 

@@ -54,9 +54,10 @@ public:
     {
         return m_inner.readCardHeader(header);
     }
-    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                      cardlayout::Found& found) override
     {
-        return m_inner.formatCard(format);
+        return m_inner.formatCard(format, overwrite, found);
     }
 
 protected:

@@ -78,7 +78,9 @@ KodBledu RoutingLink::readCardHeader(std::optional<cardlayout::Header>& header)
     return m_open == nullptr ? kCodeNoCommunication : m_open->readCardHeader(header);
 }
 
-KodBledu RoutingLink::formatCard(cardlayout::Format format)
+KodBledu RoutingLink::formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                 cardlayout::Found& found)
 {
-    return m_open == nullptr ? kCodeNoCommunication : m_open->formatCard(format);
+    found = {};
+    return m_open == nullptr ? kCodeNoCommunication : m_open->formatCard(format, overwrite, found);
 }

@@ -33,7 +33,8 @@ public:
     [[nodiscard]] QString readerName(std::uint8_t port) const override;
     [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t port) const override;
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
-    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                      cardlayout::Found& found) override;
 
 private:
     [[nodiscard]] ReaderLink& linkOf(std::uint8_t port) const;

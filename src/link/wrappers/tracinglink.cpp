@@ -6,6 +6,26 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+namespace {
+
+// What formatting found where the format goes, in a word of the trace.
+QString heldWord(cardlayout::Found::Held held)
+{
+    switch (held) {
+    case cardlayout::Found::Held::Nothing:
+        return QStringLiteral("pusta");
+    case cardlayout::Found::Held::Header:
+        return QStringLiteral("nagłówek");
+    case cardlayout::Found::Held::BrokenHeader:
+        return QStringLiteral("uszkodzony nagłówek");
+    case cardlayout::Found::Held::Data:
+        return QStringLiteral("dane");
+    }
+    return {};
+}
+
+} // namespace
+
 TracingLink::TracingLink(ReaderLink& inner, QIODevice& trace, Describer describe)
     : ForwardingLink(inner), m_trace(trace), m_describe(std::move(describe))
 {
@@ -46,10 +66,17 @@ KodBledu TracingLink::readCardHeader(std::optional<cardlayout::Header>& header)
     return code;
 }
 
-KodBledu TracingLink::formatCard(cardlayout::Format format)
+KodBledu TracingLink::formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                 cardlayout::Found& found)
 {
-    const KodBledu code = inner().formatCard(format);
-    write(QStringLiteral("formatCard(%1) = %2").arg(int(format)).arg(result(code)));
+    const KodBledu code = inner().formatCard(format, overwrite, found);
+    const QString over =
+        overwrite == cardlayout::Overwrite::Anything ? QStringLiteral(", nadpisz") : QString();
+    write(QStringLiteral("formatCard(%1%2) odebrano %3 bajtów, %4 = %5")
+              .arg(int(format))
+              .arg(over)
+              .arg(found.cardBytes)
+              .arg(heldWord(found.held), result(code)));
     return code;
 }
 

@@ -68,7 +68,10 @@ private slots:
         QVERIFY(!r.routing.portUsable());
         r.firstLink.calls.clear();
         QCOMPARE(commands::run(r.routing, *commands::find(1)), kCodeNoCommunication);
-        QCOMPARE(r.routing.formatCard(cardlayout::Format::Customer), kCodeNoCommunication);
+        cardlayout::Found found;
+        QCOMPARE(r.routing.formatCard(cardlayout::Format::Customer,
+                                      cardlayout::Overwrite::BlankOnly, found),
+                 kCodeNoCommunication);
         QVERIFY(r.firstLink.calls.empty());
     }
 };

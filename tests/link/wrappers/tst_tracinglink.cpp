@@ -108,19 +108,22 @@ private slots:
         QCOMPARE(lines[4], "RSSequenceMervo(2, 6, 0, 0) wysłano - odebrano - = 50 OPIS 50");
     }
 
-    // The card memory calls: the header found, a format written.
+    // The card memory calls: a format written over the card there, the header found.
     void cardMemory()
     {
         Rig r;
         r.reader.setNetwork(7);
         QCOMPARE(r.link.iInitializePort(1, 19200, 2, 2), KodBledu(0));
         std::optional<cardlayout::Header> header;
-        QCOMPARE(r.link.formatCard(cardlayout::Format::Service), KodBledu(0));
+        cardlayout::Found found;
+        QCOMPARE(
+            r.link.formatCard(cardlayout::Format::Service, cardlayout::Overwrite::Anything, found),
+            KodBledu(0));
         QCOMPARE(r.link.readCardHeader(header), KodBledu(0));
         r.reader.removeCard();
         QCOMPARE(r.link.readCardHeader(header), KodBledu(50));
         QCOMPARE(r.lines().mid(1), (QStringList{
-                                       "formatCard(2) = 0",
+                                       "formatCard(2, nadpisz) odebrano 2048 bajtów, nagłówek = 0",
                                        "readCardHeader() odebrano format 2 sieć 7 = 0",
                                        "readCardHeader() odebrano - = 50 OPIS 50",
                                    }));

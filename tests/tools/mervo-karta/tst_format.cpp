@@ -6,6 +6,7 @@
 
 #include "czytniktestowy.h"
 
+#include "card/bytes.h"
 #include "card/cardlayout.h"
 #include "environment.h"
 #include "link/wrappers/forwardinglink.h"
@@ -22,12 +23,14 @@ namespace {
 using cardtool::kExitError;
 using cardtool::kExitOk;
 
-// The refusal of a formatted card: "mervo-karta: karta jest już sformatowana: " + what it holds.
-QString refusal(const QString& held)
+// The refusal of a formatted card: "mervo-karta: karta jest już sformatowana: " + what it holds;
+// of one without a valid header that holds something: "karta nie jest pusta: ".
+QString refusal(const QString& held, bool formatted = true)
 {
-    return QStringLiteral("mervo-karta: karta jest już sformatowana: %1 – użyj --nadpisz, aby "
-                          "sformatować ją od nowa (jej dane przepadną)")
-        .arg(held);
+    return QStringLiteral("mervo-karta: karta %1: %2 – użyj --nadpisz, aby sformatować ją od nowa "
+                          "(jej dane przepadną)")
+        .arg(formatted ? QStringLiteral("jest już sformatowana") : QStringLiteral("nie jest pusta"),
+             held);
 }
 
 // What the link under the tool does with the card's header and formatting.
@@ -37,7 +40,7 @@ enum class Formatting
     NoMemory,     // as the serial link, whose reader does not reach the card's memory
     OtherFormat,  // the card is formatted as the other format
     Nothing,      // nothing is done, and success answered
-    PulledHalfway // the old header wiped, then the card pulled out: 50
+    PulledHalfway // the old header marked as being formatted, then the card pulled out: 50
 };
 
 // The test reader's link with formatting as the test wants it.
@@ -61,14 +64,16 @@ public:
             return m_serial.readCardHeader(header);
         return ForwardingLink::readCardHeader(header);
     }
-    [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override
+    [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                      cardlayout::Found& found) override
     {
         using cardlayout::Format;
+        found = {};
         switch (m_formatting) {
         case Formatting::Reader:
             break;
         case Formatting::NoMemory:
-            return m_serial.formatCard(format);
+            return m_serial.formatCard(format, overwrite, found);
         case Formatting::OtherFormat:
             format = format == Format::Customer ? Format::Service : Format::Customer;
             break;
@@ -76,12 +81,11 @@ public:
             return 0;
         case Formatting::PulledHalfway:
             pulledOut = m_reader.cardImage().value_or(QByteArray());
-            pulledOut.replace(0, cardlayout::kHeaderBytes,
-                              QByteArray(cardlayout::kHeaderBytes, '\xFF'));
+            pulledOut.replace(0, cardlayout::kHeaderBytes, cardlayout::formattingHeader());
             m_reader.removeCard();
             return kCodeNoCard;
         }
-        return ForwardingLink::formatCard(format);
+        return ForwardingLink::formatCard(format, overwrite, found);
     }
 
     QByteArray pulledOut; // the card as it left the reader halfway
@@ -188,36 +192,45 @@ private slots:
         QCOMPARE(int(b.kind()), kind == rkKlienta ? int(rkSerwisowa) : int(rkKlienta));
     }
 
-    // What the card in the demo reader holds: a card without a valid header is formatted
-    // straight away; a formatted one is refused, naming what it holds, and formatted with
-    // --nadpisz.
+    // What the card in the demo reader holds: a blank card is formatted straight away; a
+    // formatted one, or one whose header is broken or who holds its header but is too small for
+    // it, is refused, naming what it holds, and formatted with --nadpisz.
     void heldCard_data()
     {
         QTest::addColumn<QStringList>("demo");
-        QTest::addColumn<QString>("held"); // empty: no valid header
+        QTest::addColumn<QString>("held"); // empty: blank
         QTest::addColumn<int>("network");
+        QTest::addColumn<bool>("formatted"); // a valid header, on a card that holds its format
         QTest::newRow("klienta, z numerem i nazwą")
             << QStringList{} << "karta klienta nr 123456789012 (JAN KOWALSKI ŁÓDŹ), numer sieci 0"
-            << 0;
+            << 0 << true;
         QTest::newRow("klienta innej sieci")
             << QStringList{"--siec", "7", "--demo-polecenie", "insert wrongnet"}
-            << "karta klienta, numer sieci 8" << 7;
+            << "karta klienta, numer sieci 8" << 7 << true;
         QTest::newRow("serwisowa") << QStringList{"--karta", "serwisowa", "--siec", "7"}
-                                   << "karta serwisowa, numer sieci 7" << 7;
+                                   << "karta serwisowa, numer sieci 7" << 7 << true;
         QTest::newRow("MASTER") << QStringList{"--demo-polecenie", "insert master"}
-                                << "karta MASTER, numer sieci 0" << 0;
+                                << "karta MASTER, numer sieci 0" << 0 << true;
         QTest::newRow("nieformatowana")
-            << QStringList{"--demo-polecenie", "insert unformatted"} << QString() << 0;
+            << QStringList{"--demo-polecenie", "insert unformatted"} << QString() << 0 << false;
+        QTest::newRow("nieformatowana 24C02")
+            << QStringList{"--demo-polecenie", "insert unformatted 24C02"} << QString() << 0
+            << false;
         QTest::newRow("nagłówek z błędną sumą kontrolną")
-            << QStringList{"--demo-polecenie", "insert badheader"} << QString() << 0;
+            << QStringList{"--demo-polecenie", "insert badheader"}
+            << "nagłówek z błędną sumą kontrolną (karta klienta, numer sieci 1)" << 0 << false;
         QTest::newRow("nagłówek serwisowy na zbyt małej karcie")
-            << QStringList{"--demo-polecenie", "insert undersized"} << QString() << 0;
+            << QStringList{"--demo-polecenie", "insert undersized"}
+            << "nagłówek karty serwisowej, numer sieci 0, na karcie za małej na ten format (256 "
+               "bajtów)"
+            << 0 << false;
     }
     void heldCard()
     {
         QFETCH(QStringList, demo);
         QFETCH(QString, held);
         QFETCH(int, network);
+        QFETCH(bool, formatted);
         const QStringList arguments = QStringList{"formatuj", "klienta", "--demo"} + demo;
         const QString done =
             QStringLiteral("Sformatowano kartę klienta dla sieci %1.").arg(network);
@@ -228,14 +241,56 @@ private slots:
             return;
         }
         QCOMPARE(tool.run(arguments), kExitError);
-        QCOMPARE(tool.err, QStringList{refusal(held)});
+        QCOMPARE(tool.err, QStringList{refusal(held, formatted)});
         QVERIFY(tool.out.isEmpty());
 
         tool = ToolRun();
         QCOMPARE(tool.run(arguments + QStringList{"--nadpisz"}), kExitOk);
-        QCOMPARE(tool.out, (QStringList{"Karta była już sformatowana: " + held +
-                                            " – formatowanie od nowa (--nadpisz).",
-                                        done}));
+        const QString was = formatted ? QStringLiteral("Karta była już sformatowana: ")
+                                      : QStringLiteral("Karta nie była pusta: ");
+        QCOMPARE(tool.out,
+                 (QStringList{was + held + " – formatowanie od nowa (--nadpisz).", done}));
+    }
+
+    // A card without a valid header that holds something: refused without --nadpisz, saying
+    // what it holds, and left as it was; formatted with it.
+    void notBlank_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QString>("held");
+        const QByteArray customer = VirtualReader::imageOf(VirtualReader::sampleCustomerCard(), 0);
+        // A header whose fields are changed and whose check is made to fit them.
+        const auto resealed = [&customer](int at, int value) {
+            QByteArray b = customer;
+            b[at] = char(value);
+            bytes::putLe(bytes::crc16(b.constData(), 14),
+                         reinterpret_cast<std::uint8_t*>(b.data()) + cardlayout::kCheckAt, 2);
+            return b;
+        };
+        QByteArray data(2048, '\xFF');
+        data.replace(0x21, 3, "abc");
+        QTest::newRow("dane bez nagłówka") << data << "nie ma nagłówka, ale ma dane od adresu 021h";
+        QTest::newRow("inna wersja układu")
+            << resealed(cardlayout::kVersionAt, 2) << "nagłówek innej wersji układu karty (2)";
+        QTest::newRow("nieznany format")
+            << resealed(cardlayout::kFormatAt, 7) << "nagłówek nieznanego formatu (format 07h)";
+        QTest::newRow("rozmiar niezgodny z formatem")
+            << resealed(cardlayout::kSizeAt + 1, 8)
+            << "nagłówek z rozmiarem niezgodnym z formatem (karta klienta, numer sieci 0)";
+    }
+    void notBlank()
+    {
+        QFETCH(QByteArray, image);
+        QFETCH(QString, held);
+        Bench b(QStringLiteral("none"), 0);
+        b.reader.reader.insertImage(image);
+        QCOMPARE(b.run({"formatuj", "klienta"}), kExitError);
+        QCOMPARE(b.tool.err, QStringList{refusal(held, false)});
+        QCOMPARE(b.reader.reader.cardImage(), std::optional(image));
+        QCOMPARE(b.run({"formatuj", "klienta", "--nadpisz"}), kExitOk);
+        QCOMPARE(b.tool.out, (QStringList{"Karta nie była pusta: " + held +
+                                              " – formatowanie od nowa (--nadpisz).",
+                                          "Sformatowano kartę klienta dla sieci 0."}));
     }
 
     // Each failure: one message, exit code 2.
@@ -250,9 +305,21 @@ private slots:
             << "none" << QStringList{"formatuj", "klienta"} << 0 << Formatting::Reader
             << "formatowanie karty klienta: BRAK KARTY W CZYTNIKU";
         QTest::newRow("za mała karta")
-            << "undersized" << QStringList{"formatuj", "serwisowa"} << 0 << Formatting::Reader
+            << "unformatted 24C04" << QStringList{"formatuj", "serwisowa"} << 0
+            << Formatting::Reader
             << "formatowanie karty serwisowej: karta ma za mało pamięci na format karty "
-               "serwisowej (DANA PRZESŁANA DO CZYTNIKA POZA ZAKRESEM)";
+               "serwisowej: 512 bajtów, a potrzeba 2048 (DANA PRZESŁANA DO CZYTNIKA POZA "
+               "ZAKRESEM)";
+        QTest::newRow("za mała karta, z nagłówkiem, --nadpisz")
+            << "undersized" << QStringList{"formatuj", "serwisowa", "--nadpisz"} << 0
+            << Formatting::Reader
+            << "formatowanie karty serwisowej: karta ma za mało pamięci na format karty "
+               "serwisowej: 256 bajtów, a potrzeba 2048 (DANA PRZESŁANA DO CZYTNIKA POZA "
+               "ZAKRESEM)";
+        QTest::newRow("karta klienta na 24C01")
+            << "unformatted 24C01" << QStringList{"formatuj", "klienta"} << 0 << Formatting::Reader
+            << "formatowanie karty klienta: karta ma za mało pamięci na format karty klienta: 128 "
+               "bajtów, a potrzeba 256 (DANA PRZESŁANA DO CZYTNIKA POZA ZAKRESEM)";
         QTest::newRow("czytnik, który nie formatuje")
             << "unformatted" << QStringList{"formatuj", "klienta"} << 0 << Formatting::NoMemory
             << "formatowanie karty klienta: TEN CZYTNIK NIE FORMATUJE KART – czytnik na porcie "
