@@ -1,9 +1,9 @@
 #include "profilefile.h"
 
-#include "platform/files/atomicsave.h"
 #include "platform/core/cp1250.h"
 #include "platform/core/dates.h"
 #include "platform/core/numbers.h"
+#include "platform/files/atomicsave.h"
 #include "platform/files/profilelines.h"
 
 #include <QFile>
