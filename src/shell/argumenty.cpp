@@ -1,6 +1,6 @@
 #include "argumenty.h"
 
-#include "pcsc/pcscport.h"
+#include "pcsc/families/pcscport.h"
 #include "platform/core/commandline.h"
 #include "reader/polaczenie.h"
 #include "serial/portmap.h"
