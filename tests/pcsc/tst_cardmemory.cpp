@@ -156,6 +156,39 @@ private slots:
         QCOMPARE(out, QByteArray("!"));
     }
 
+    // measure(): the bytes the card holds, by reading alone or with the marker, the card left
+    // as it was (a blank card too, whose bytes repeat); 50 without a card.
+    void measure_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("image");
+        for (const QString& m : kMemories) {
+            const QByteArray n = m.toLatin1();
+            QTest::addRow("%s: a 24C16", n.constData()) << m << cardBytes();
+            QTest::addRow("%s: a blank 24C16", n.constData()) << m << QByteArray(2048, '\xFF');
+            QTest::addRow("%s: a blank 24C04", n.constData()) << m << QByteArray(512, '\xFF');
+        }
+    }
+    void measure()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, image);
+        const auto rig = makeRig(kind);
+        CardMemory& m = rig->memory();
+        bool present = true;
+        QCOMPARE(m.cardPresent(present), KodBledu(0));
+        int bytes = -1;
+        QCOMPARE(m.measure(CardMemory::Probe::Marker, bytes), kCodeNoCard);
+        QCOMPARE(bytes, 0);
+        QVERIFY(takeCard(*rig, image));
+        for (const auto probe : {CardMemory::Probe::ReadOnly, CardMemory::Probe::Marker}) {
+            QCOMPARE(m.measure(probe, bytes), KodBledu(0));
+            QCOMPARE(bytes, int(image.size()));
+            QCOMPARE(m.size(), int(image.size()));
+            QCOMPARE(*rig->card(), image);
+        }
+    }
+
     // A range outside the card: 1, nothing read or written.
     void outOfRange_data()
     {

@@ -130,6 +130,105 @@ private slots:
         QCOMPARE(r.memory().mid(0x10, 16), pattern(16, 1));
     }
 
+    // A card of every size answers past its end as it ends: refused with 6B 00 or 6A 82 and
+    // nothing done, or, wrapping, at its address modulo its size (a page write then wraps in
+    // its page); inside it as ever.
+    void cardEnds_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("end");
+        for (const int bytes : {128, 256, 512, 1024, 2048})
+            for (const CardEnd end : {CardEnd::Refused, CardEnd::NotFound, CardEnd::Wraps})
+                QTest::addRow("%d, %s", bytes,
+                              end == CardEnd::Refused    ? "6B 00"
+                              : end == CardEnd::NotFound ? "6A 82"
+                                                         : "wraps")
+                    << bytes << int(end);
+    }
+    void cardEnds()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, end);
+        Rig r(bytes);
+        r.reader.setCardEnd(CardEnd(end));
+        QCOMPARE(r.reader.cardEnd(), CardEnd(end));
+        QCOMPARE(r.sw(apdu::write(0, pattern(8, 1))), kOk);
+        const MemoryCardReader::Response inside = r.reader.transmit(apdu::read(bytes - 8, 8));
+        QCOMPARE(inside.bytes, apdu::answer(kOk, QByteArray(8, '\xFF')));
+        const MemoryCardReader::Response past = r.reader.transmit(apdu::read(bytes - 4, 12));
+        const std::uint16_t refused =
+            end == int(CardEnd::Refused) ? apdu::kOutOfCard : apdu::kNotFound;
+        if (end != int(CardEnd::Wraps)) {
+            QCOMPARE(past.bytes, apdu::answer(refused));
+            QCOMPARE(r.sw(apdu::write(bytes, "x")), refused);
+            QCOMPARE(r.memory().size(), bytes);
+            return;
+        }
+        QCOMPARE(past.bytes, apdu::answer(kOk, QByteArray(4, '\xFF') + pattern(8, 1)));
+        // A write past the card's size lands that far past 0; one across its end goes on at 0
+        // (the reader's second page write); a page write across it (a reader that pages from
+        // the write's address) wraps in the card's last page.
+        QCOMPARE(r.sw(apdu::write(bytes + 1, "ab")), kOk);
+        QCOMPARE(r.memory().mid(0, 4), QByteArray("\x01"
+                                                  "ab\x04"));
+        QCOMPARE(r.sw(apdu::write(bytes - 2, "wxyz")), kOk);
+        QCOMPARE(r.memory().mid(bytes - 2, 2), QByteArray("wx"));
+        QCOMPARE(r.memory().mid(0, 2), QByteArray("yz"));
+        QCOMPARE(r.sw(i2c::selectPageSize(0x07)), kOk);
+        QCOMPARE(r.reader.armFault({"write", "0", "split-at-start"}),
+                 QStringLiteral("OK fault armed"));
+        QCOMPARE(r.sw(apdu::write(bytes - 2, "WXYZ")), kOk);
+        const int page = bytes - cardfamily::kI2c.sizeFor(bytes).pageBytes;
+        QCOMPARE(r.memory().mid(bytes - 2, 2), QByteArray("WX"));
+        QCOMPARE(r.memory().mid(page, 2), QByteArray("YZ"));
+        QCOMPARE(r.memory().size(), bytes);
+    }
+
+    // A reader that pages a write from its own address rather than from address 0: a write
+    // that starts inside a page of the card runs over that page's end and wraps there, even in
+    // 8-byte pages, where the same write paged from 0 lands as sent. A write that starts at a
+    // page, or keeps inside 8 bytes, lands as sent either way.
+    void splitAtStart_data()
+    {
+        QTest::addColumn<int>("pageCode");
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("16, from 0Ch") << 0x04 << 0x0C << 16 << true;
+        QTest::newRow("16, from a page") << 0x04 << 0x10 << 32 << false;
+        QTest::newRow("8, from 0Ch") << 0x03 << 0x0C << 16 << true;
+        QTest::newRow("64, inside 8 bytes") << 0x06 << 0x1A << 6 << false;
+    }
+    void splitAtStart()
+    {
+        QFETCH(int, pageCode);
+        QFETCH(int, address);
+        QFETCH(int, count);
+        QFETCH(bool, wraps);
+        const QByteArray data = pattern(count, 1);
+        QByteArray expected(2048, '\xFF');
+        expected.replace(address, count, data);
+        for (const bool fromStart : {false, true}) {
+            Rig r;
+            QCOMPARE(r.sw(i2c::selectPageSize(std::uint8_t(pageCode))), kOk);
+            if (fromStart)
+                QCOMPARE(r.reader.armFault({"write", "0", "split-at-start"}),
+                         QStringLiteral("OK fault armed"));
+            QCOMPARE(r.sw(apdu::write(address, data)), kOk);
+            QCOMPARE(r.memory() == expected, !(fromStart && wraps));
+        }
+    }
+
+    // A read answered with fewer bytes than asked, and 90 00.
+    void shortRead()
+    {
+        Rig r;
+        QCOMPARE(r.sw(apdu::write(0, pattern(8, 1))), kOk);
+        QCOMPARE(r.reader.armFault({"read", "1", "short", "3"}), QStringLiteral("OK fault armed"));
+        QCOMPARE(r.reader.transmit(apdu::read(0, 8)).bytes, apdu::answer(kOk, pattern(3, 1)));
+        QCOMPARE(r.reader.transmit(apdu::read(0, 8)).bytes, apdu::answer(kOk, pattern(8, 1)));
+    }
+
     void statusWords_data()
     {
         QTest::addColumn<QByteArray>("command");
@@ -219,6 +318,18 @@ private slots:
                                   << "ERR bad status word";
         QTest::newRow("tear a read") << "read 1 tear"
                                      << "ERR bad fault kind";
+        QTest::newRow("short") << "read 2 short 218"
+                               << "OK fault armed";
+        QTest::newRow("short a write") << "write 2 short 2"
+                                       << "ERR bad fault kind";
+        QTest::newRow("short of too many") << "read 2 short 256"
+                                           << "ERR bad byte count";
+        QTest::newRow("short of nothing") << "read 2 short"
+                                          << "ERR bad fault kind";
+        QTest::newRow("split-at-start") << "write 0 split-at-start"
+                                        << "OK fault armed";
+        QTest::newRow("split-at-start a read") << "read 0 split-at-start"
+                                               << "ERR bad fault kind";
         QTest::newRow("code of the serial reader") << "2 1 code 50"
                                                    << "ERR bad fault";
         QTest::newRow("nothing") << ""
@@ -244,6 +355,28 @@ private slots:
         QCOMPARE(VirtualReader::cardOf(*reader.cardImage(), 5).format,
                  VirtualCard::Format::Service);
         QVERIFY(control.insert(QStringLiteral("undersized")));
+        QCOMPARE(reader.cardImage()->size(), 256);
+        // A card on a chip, answering past its end as told.
+        QCOMPARE(control.execute(QStringLiteral("insert unformatted 24C01 wrap")),
+                 QStringLiteral("OK inserted unformatted 24C01 wrap"));
+        QCOMPARE(*reader.cardImage(), QByteArray(128, '\xFF'));
+        QCOMPARE(reader.cardEnd(), CardEnd::Wraps);
+        QVERIFY(control.insert(QStringLiteral("customer 24C04 6A82")));
+        QCOMPARE(reader.cardImage()->size(), 512);
+        QCOMPARE(reader.cardEnd(), CardEnd::NotFound);
+        QCOMPARE(VirtualReader::cardOf(*reader.cardImage(), 5).format,
+                 VirtualCard::Format::Customer);
+        QVERIFY(control.insert(QStringLiteral("service 24C08")));
+        QCOMPARE(reader.cardImage()->size(), 1024);
+        QCOMPARE(reader.cardEnd(), CardEnd::Refused);
+        QCOMPARE(control.execute(QStringLiteral("reset badheader 24C02 wrap")),
+                 QStringLiteral("OK reset badheader 24C02 wrap"));
+        QCOMPARE(reader.cardImage()->size(), 256);
+        QCOMPARE(reader.cardEnd(), CardEnd::Wraps);
+        for (const char* bad :
+             {"insert customer 24C32", "insert customer wrap 24C02", "insert customer 24C02 24C04",
+              "insert customer wrap wrap", "insert none 24C02", "reset service 6B01"})
+            QCOMPARE(control.execute(QLatin1String(bad)), QStringLiteral("ERR unknown card kind"));
         QCOMPARE(reader.cardImage()->size(), 256);
         QCOMPARE(control.execute(QStringLiteral("service-mode on")),
                  QStringLiteral("ERR this reader has no service mode"));

@@ -1,6 +1,7 @@
 // mervo-karta as a program on a PC/SC reader (run inside tests/support/pcsc-rig.sh, mervo-sim
 // --pcsc playing the card): a blank memory card formatted, then a data file written onto it and
-// read back unchanged; a card pulled out while it is formatted.
+// read back unchanged; a card pulled out while it is formatted; formatuj on cards of every size
+// answering past their end each way, blank, broken or formatted.
 #include "pcsccardsim.h"
 #include "processrun.h"
 
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -37,11 +40,32 @@ int priceEveryGift(const QString& path)
 
 const QStringList kReader{"--port", "1=pcsc", "--siec", "7"};
 
+// The refusal of a card that holds something, and the overwrite's line.
+QString notBlank(const QString& held)
+{
+    return QStringLiteral("mervo-karta: karta nie jest pusta: %1 – użyj --nadpisz, aby sformatować "
+                          "ją od nowa (jej dane przepadną)\n")
+        .arg(held);
+}
+
+// A card too small for the format.
+QString tooSmall(const QString& card, int bytes, int needed)
+{
+    return QStringLiteral("mervo-karta: formatowanie %1: karta ma za mało pamięci na format %1: "
+                          "%2 bajtów, a potrzeba %3 (DANA PRZESŁANA DO CZYTNIKA POZA ZAKRESEM)\n")
+        .arg(card)
+        .arg(bytes)
+        .arg(needed);
+}
+
 } // namespace
 
 class TestPcscProcess : public QObject
 {
     Q_OBJECT
+
+    // The emulator of sizes() (the last test: a rig plays one card), started for its first row.
+    std::unique_ptr<PcscCardSim> m_sim;
 
 private slots:
     void initTestCase()
@@ -113,6 +137,95 @@ private slots:
                         "CZYTNIKU; karta mogła zostać sformatowana tylko częściowo – sformatuj ją "
                         "ponownie\n");
     }
+
+    // formatuj on cards of every size, answering past their end each way (one emulator, the
+    // card changed by a reset): a card too small for the format and a card that holds something
+    // refused, the card as it was; the rest formatted, with --nadpisz over what they held.
+    void sizes_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString customer = QStringLiteral("karty klienta");
+        const QString service = QStringLiteral("karty serwisowej");
+        const QString doneCustomer = QStringLiteral("Sformatowano kartę klienta dla sieci 7.\n");
+        const QString doneService = QStringLiteral("Sformatowano kartę serwisową dla sieci 7.\n");
+        const QString broken =
+            QStringLiteral("nagłówek z błędną sumą kontrolną (karta klienta, numer sieci 1)");
+        QTest::newRow("24C01, wraps, klienta") << "unformatted 24C01 wrap" << QStringList{"klienta"}
+                                               << 2 << "" << tooSmall(customer, 128, 256);
+        QTest::newRow("24C01, 6B 00, klienta") << "unformatted 24C01 6B00" << QStringList{"klienta"}
+                                               << 2 << "" << tooSmall(customer, 128, 256);
+        QTest::newRow("24C02, wraps, klienta")
+            << "unformatted 24C02 wrap" << QStringList{"klienta"} << 0 << doneCustomer << "";
+        QTest::newRow("24C02, 6A 82, klienta")
+            << "unformatted 24C02 6A82" << QStringList{"klienta"} << 0 << doneCustomer << "";
+        QTest::newRow("24C02, wraps, serwisowa")
+            << "unformatted 24C02 wrap" << QStringList{"serwisowa"} << 2 << ""
+            << tooSmall(service, 256, 2048);
+        QTest::newRow("24C04, 6A 82, serwisowa")
+            << "unformatted 24C04 6A82" << QStringList{"serwisowa"} << 2 << ""
+            << tooSmall(service, 512, 2048);
+        QTest::newRow("24C04, wraps, serwisowa")
+            << "unformatted 24C04 wrap" << QStringList{"serwisowa"} << 2 << ""
+            << tooSmall(service, 512, 2048);
+        QTest::newRow("24C16, wraps, serwisowa")
+            << "unformatted 24C16 wrap" << QStringList{"serwisowa"} << 0 << doneService << "";
+        QTest::newRow("a broken header, 24C02, wraps")
+            << "badheader 24C02 wrap" << QStringList{"klienta"} << 2 << "" << notBlank(broken);
+        QTest::newRow("a broken header, 24C02, wraps, --nadpisz")
+            << "badheader 24C02 wrap" << QStringList{"klienta", "--nadpisz"} << 0
+            << "Karta nie była pusta: " + broken + " – formatowanie od nowa (--nadpisz).\n" +
+                   doneCustomer
+            << "";
+        QTest::newRow("a broken header, 24C16, serwisowa")
+            << "badheader 24C16 6B00" << QStringList{"serwisowa"} << 2 << "" << notBlank(broken);
+        QTest::newRow("a customer card on a 24C16 made a service card, --nadpisz")
+            << "customer" << QStringList{"serwisowa", "--nadpisz"} << 0
+            << "Karta była już sformatowana: karta klienta, numer sieci 0 – formatowanie od nowa "
+               "(--nadpisz).\n" +
+                   doneService
+            << "";
+        QTest::newRow("a service card on a 24C16 made a customer card, --nadpisz")
+            << "service" << QStringList{"klienta", "--nadpisz"} << 0
+            << "Karta była już sformatowana: karta serwisowa, numer sieci 0 – formatowanie od "
+               "nowa (--nadpisz).\n" +
+                   doneCustomer
+            << "";
+        QTest::newRow("a customer card on a 24C02 made a service card, --nadpisz")
+            << "customer 24C02 wrap" << QStringList{"serwisowa", "--nadpisz"} << 2
+            << "Karta była już sformatowana: karta klienta, numer sieci 0 – formatowanie od nowa "
+               "(--nadpisz).\n"
+            << tooSmall(service, 256, 2048);
+    }
+    void sizes()
+    {
+        QFETCH(QString, card);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exit);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        if (!m_sim)
+            m_sim = std::make_unique<PcscCardSim>(QStringLiteral(MERVO_SIM_PATH));
+        QVERIFY(m_sim->ready());
+        QVERIFY(m_sim->control(QStringLiteral("reset ") + card));
+        const QByteArray before = m_sim->dump();
+        const Result r = runTool(QStringList{"formatuj"} + arguments + kReader);
+        QCOMPARE(r.err, err);
+        QCOMPARE(r.out, out);
+        QCOMPARE(r.exit, exit);
+        if (exit != 0) {
+            QCOMPARE(m_sim->dump(), before);
+            return;
+        }
+        // The card's header: this layout, the format asked for, network 7.
+        const char format = arguments.first() == QLatin1String("klienta") ? 1 : 2;
+        QCOMPARE(m_sim->dump().left(8),
+                 QByteArray("MERV\x01", 5) + format + QByteArray("\x07\x00", 2));
+    }
+    void cleanupTestCase() { m_sim.reset(); }
 };
 
 QTEST_GUILESS_MAIN(TestPcscProcess)
