@@ -3,10 +3,13 @@
 // plays: APDUs and time, against the same read over the serial link to mervo-sim pacing its
 // pseudo-terminal at 19200 baud; (b) a full service card write (the editor's 313 write
 // sequences) on a card where some fields changed, and on a card where every field changed: the
-// write APDUs, the write commands, the bytes written against the bytes that changed.
+// write APDUs, the write commands, the bytes written against the bytes that changed, bytes
+// written twice or written unchanged, and what keeping every APDU inside an 8-byte page costs
+// (the APDUs the same runs of changed bytes would take uncut).
 //
 // usage: bench_pcsc [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
 // It starts its own PC/SC rig (tests/support/pcsc-rig.sh, as root) and runs itself inside.
+#include "card/cardlayout.h"
 #include "linkbench.h"
 #include "pcsc/systempcsc.h"
 #include "pcsccardsim.h"
@@ -16,8 +19,10 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include <unistd.h>
@@ -80,10 +85,64 @@ void pcscRead(const QString& simPath, const std::vector<Call>& calls, double ser
                     kBaud, serialMs, median(times) / serialMs);
 }
 
+// What the write APDUs of a trace wrote: their count, the bytes, the bytes written more than
+// once or written with the value they had.
+struct Written
+{
+    int apdus = 0;
+    int bytes = 0;
+    int twice = 0;
+    int unchanged = 0;
+};
+
+// The runs of changed bytes inside the service card's items, each an APDU were they not cut at
+// 8-byte pages.
+int changedRuns(const QByteArray& before, const QByteArray& after)
+{
+    int runs = 0;
+    cardlayout::forEachItem(commands::CardKind::Service, [&](const commands::Layout& l, int i) {
+        const int at = cardlayout::addressOf(l.data, i);
+        bool inRun = false;
+        for (int k = at; k < at + l.itemBytes; ++k) {
+            const bool changed = before.at(k) != after.at(k);
+            runs += changed && !inRun ? 1 : 0;
+            inRun = changed;
+        }
+    });
+    return runs;
+}
+
+Written writtenBy(const QStringList& apdus, const QByteArray& before)
+{
+    static const QRegularExpression kWrite(QStringLiteral(
+        "^APDU wysłano FF D0 ([0-9A-F]{2}) ([0-9A-F]{2}) ([0-9A-F]{2}) ((?:[0-9A-F]{2} ?)*) "
+        "odebrano 90 00$"));
+    Written w;
+    std::map<int, int> times;
+    for (const QString& line : apdus) {
+        const QRegularExpressionMatch m = kWrite.match(line);
+        if (!m.hasMatch())
+            continue;
+        const int address = m.captured(1).toInt(nullptr, 16) << 8 | m.captured(2).toInt(nullptr, 16);
+        const QByteArray data = QByteArray::fromHex(m.captured(4).toLatin1());
+        ++w.apdus;
+        w.bytes += int(data.size());
+        for (int i = 0; i < data.size(); ++i) {
+            if (++times[address + i] == 2)
+                ++w.twice;
+            if (address + i < before.size() && before.at(address + i) == data.at(i))
+                ++w.unchanged;
+        }
+    }
+    return w;
+}
+
 // One card write on a fresh opening of the port; what went to the card.
 void pcscWrite(PcscCardSim& sim, const char* label, const ServiceMemory& target, int changedFields)
 {
     SystemPcscLink link({{kCom, PcscCardSim::readerName()}});
+    QStringList apdus;
+    link.setApduObserver([&apdus](const QString& line) { apdus << line; });
     const QByteArray before = sim.dump();
     const std::vector<Call> calls = serviceCardWrite(target);
     bool ok = link.iInitializePort(kCom, kBaud, 2, 2) == 0;
@@ -102,11 +161,16 @@ void pcscWrite(PcscCardSim& sim, const char* label, const ServiceMemory& target,
         std::printf("(b) failed: the PC/SC write did not succeed\n");
         return;
     }
-    std::printf("    %s: %zu write commands, %d fields changed; %d write APDUs (goal: at most one "
-                "per changed field, none for the rest) and %d other (the page size), %d bytes "
-                "written for %d bytes that changed\n",
+    const Written w = writtenBy(apdus, before);
+    const int runs = changedRuns(before, after);
+    std::printf("    %s: %zu write commands, %d fields changed; %d write APDUs and %d other (the "
+                "page size), %d bytes written for %d bytes that changed, %d written twice, %d "
+                "written unchanged (goal: 0 and 0)\n"
+                "      8-byte pages: %d APDUs for %d runs of changed bytes (+%d); one APDU per "
+                "changed field would be %d\n",
                 label, calls.size(), changedFields, c.writes, c.apdus - readApdus - c.writes,
-                c.writtenBytes, changedBytes);
+                w.bytes, changedBytes, w.twice, w.unchanged, w.apdus, runs, w.apdus - runs,
+                changedFields);
 }
 
 void pcscWrites(const QString& simPath)
