@@ -123,7 +123,8 @@ Written writtenBy(const QStringList& apdus, const QByteArray& before)
         const QRegularExpressionMatch m = kWrite.match(line);
         if (!m.hasMatch())
             continue;
-        const int address = m.captured(1).toInt(nullptr, 16) << 8 | m.captured(2).toInt(nullptr, 16);
+        const int address =
+            m.captured(1).toInt(nullptr, 16) << 8 | m.captured(2).toInt(nullptr, 16);
         const QByteArray data = QByteArray::fromHex(m.captured(4).toLatin1());
         ++w.apdus;
         w.bytes += int(data.size());
