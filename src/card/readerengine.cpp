@@ -173,6 +173,24 @@ KodBledu ReaderEngine::format(cardlayout::Format format, cardlayout::Overwrite o
         if (const KodBledu code = m_memory.write(start + address, bytes); code != 0)
             return code;
     }
+    return formatKept(image, found);
+}
+
+KodBledu ReaderEngine::formatKept(const QByteArray& image, cardlayout::Found& found)
+{
     m_memory.readAfresh();
-    return 0;
+    bool present = false;
+    if (const KodBledu code = m_memory.cardPresent(present); code != 0 || !present)
+        return code != 0 ? code : kCodeNoCard;
+    const int start = m_memory.family().layoutStart;
+    QByteArray back;
+    const KodBledu code = m_memory.read(start, int(image.size()), back);
+    if (code == kCodeOutOfRange || (code == 0 && back != image)) {
+        // Its header marked again, so that the card is not taken for a formatted one.
+        found.kept = false;
+        if (m_memory.write(start, cardlayout::formattingHeader()) == 0)
+            m_memory.readAfresh();
+        return kCodeCardRejected;
+    }
+    return code;
 }

@@ -68,8 +68,10 @@ public:
     // format's bytes after the layout's start refused (1, the card as it was). `found` says what
     // was found and measured. Then the old header is marked as being formatted
     // (cardlayout::formattingHeader), the items written, the new header last and its version
-    // byte last of all, so that a card pulled out halfway has no valid header; and what the
-    // memory holds is read from the card again at the next access.
+    // byte last of all, so that a card pulled out halfway has no valid header; then the card is
+    // read again from the card (CardMemory::readAfresh), and one that does not give back what
+    // was written answers kCodeCardRejected with `found.kept` false, its header marked as being
+    // formatted again (a card of unknown format).
     [[nodiscard]] KodBledu format(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                   cardlayout::Found& found);
 
@@ -82,6 +84,8 @@ private:
     // formatting before anything is written.
     [[nodiscard]] KodBledu beforeFormat(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                         cardlayout::Found& found);
+    // The card, read again from the card, holds `image` from the layout's start.
+    [[nodiscard]] KodBledu formatKept(const QByteArray& image, cardlayout::Found& found);
 
     CardMemory& m_memory;
     std::uint16_t m_network = 0;

@@ -41,7 +41,8 @@ enum class Overwrite : std::uint8_t
 };
 
 // What a card holds where a format goes (from the layout's start, as many bytes as the format
-// takes), and how many bytes it holds, as formatting found them before it wrote anything.
+// takes), and how many bytes it holds, as formatting found them before it wrote anything; and
+// whether, read again from the card, it then held what formatting wrote.
 struct Found
 {
     enum class Held : std::uint8_t
@@ -65,6 +66,10 @@ struct Found
     // formatting measured them, and the bytes the format needs; 0 before it got so far.
     int cardBytes = 0;
     int neededBytes = 0;
+    // False when the card, read again after the writes, did not give back what was written
+    // (formatting then answers kCodeCardRejected): a card smaller than it seemed, whose reader
+    // reads FFh past its end and drops the writes there, or a card that does not keep writes.
+    bool kept = true;
 };
 
 } // namespace cardlayout

@@ -13,6 +13,7 @@ enum class CardEnd : std::uint8_t
     Refused,  // the reader refuses it: "past the card's end" (6B 00 from a PC/SC reader)
     NotFound, // the reader refuses it: "not found" (6A 82)
     Wraps,    // the card takes the address modulo its size, as a real EEPROM does
+    ReadsFF,  // the reader finds nothing there: reads answer FFh and writes are lost, 90 00
 };
 
 // The card slot of a simulated reader, as the simulator's command language steers it: a card

@@ -21,10 +21,11 @@ constexpr std::array<std::pair<const char*, Card>, 8> kCardWords{{
     {"undersized", Card::Undersized},
 }};
 
-constexpr std::array<std::pair<const char*, CardEnd>, 3> kEndWords{{
+constexpr std::array<std::pair<const char*, CardEnd>, 4> kEndWords{{
     {"6B00", CardEnd::Refused},
     {"6A82", CardEnd::NotFound},
     {"wrap", CardEnd::Wraps},
+    {"ff", CardEnd::ReadsFF},
 }};
 
 std::optional<Card> cardOf(const QString& word)

@@ -46,7 +46,8 @@ public:
     // where CARD is customer|service|master|wrongnet|blank|unformatted|badheader|undersized|
     // none, for a card optionally followed by its chip (24C01, 24C02, 24C04, 24C08, 24C16; the
     // card's memory cut to that many bytes, or FFh past what its kind holds) and how it answers
-    // past its end (6B00, the default, or 6A82: the reader refuses; wrap: its addresses wrap),
+    // past its end (6B00, the default, or 6A82: the reader refuses; wrap: its addresses wrap;
+    // ff: FFh read, writes lost),
     // "insert unformatted 24C02 wrap". "insert blank" puts in a fresh blank customer card each
     // time; what is written on it leaves with it and never reaches the wallet (so do the cards
     // of the last three kinds, and every card on a chip smaller than a 24C16). "reset" takes

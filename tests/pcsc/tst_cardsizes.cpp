@@ -158,6 +158,49 @@ private slots:
         QCOMPARE(r.dump(), before);
     }
 
+    // Formatting reads the card again from the card: a card whose reader reads FFh past its
+    // end and drops the writes there seems a 24C16 to reading and to the marker alike, but does
+    // not give back what was written: refused (60, found.kept false) and its header marked, so
+    // that it is a card of unknown format, formatted again without overwriting. A card that
+    // holds the format is formatted. (Only bytes that differ from FFh tell: a 24C08 holds every
+    // item of a service card, and reads as one.)
+    void formatReadsTheCardAgain_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("24C02, FF past its end, as a customer card")
+            << "unformatted 24C02 ff" << int(Format::Customer) << true;
+        QTest::newRow("24C02, FF past its end, as a service card")
+            << "unformatted 24C02 ff" << int(Format::Service) << false;
+        QTest::newRow("24C04, FF past its end, as a service card")
+            << "unformatted 24C04 ff" << int(Format::Service) << false;
+        QTest::newRow("24C16, FF past its end, as a service card")
+            << "unformatted 24C16 ff" << int(Format::Service) << true;
+    }
+    void formatReadsTheCardAgain()
+    {
+        QFETCH(QString, card);
+        QFETCH(int, format);
+        QFETCH(bool, kept);
+        Rig r(kFake, card);
+        QVERIFY(r.open());
+        cardlayout::Found found;
+        const int reads = r.link->counts().reads;
+        QCOMPARE(r.link->formatCard(Format(format), Overwrite::BlankOnly, found),
+                 kept ? KodBledu(0) : kCodeCardRejected);
+        QCOMPARE(found.kept, kept);
+        QCOMPARE(found.cardBytes, 2048); // as far as reading and the marker tell
+        QVERIFY(r.link->counts().reads > reads);
+        if (kept) {
+            QCOMPARE(r.status(), format == int(Format::Customer) ? 0x43 : 0x45);
+            return;
+        }
+        QCOMPARE(r.status(), 0x01);
+        QCOMPARE(r.dump().left(16), cardlayout::formattingHeader());
+        QCOMPARE(formatted(r, Format::Customer, Overwrite::BlankOnly), 0x43);
+    }
+
     // Whatever page size the reader writes in (the one the link asks for refused, so the
     // reader keeps one set before), and whether it counts its pages from address 0 or from a
     // write's own address: every write APDU keeps inside one 8-byte page, and the card holds

@@ -132,17 +132,19 @@ private slots:
 
     // A card of every size answers past its end as it ends: refused with 6B 00 or 6A 82 and
     // nothing done, or, wrapping, at its address modulo its size (a page write then wraps in
-    // its page); inside it as ever.
+    // its page), or with FFh read and the bytes written there lost; inside it as ever.
     void cardEnds_data()
     {
         QTest::addColumn<int>("bytes");
         QTest::addColumn<int>("end");
         for (const int bytes : {128, 256, 512, 1024, 2048})
-            for (const CardEnd end : {CardEnd::Refused, CardEnd::NotFound, CardEnd::Wraps})
+            for (const CardEnd end :
+                 {CardEnd::Refused, CardEnd::NotFound, CardEnd::Wraps, CardEnd::ReadsFF})
                 QTest::addRow("%d, %s", bytes,
                               end == CardEnd::Refused    ? "6B 00"
                               : end == CardEnd::NotFound ? "6A 82"
-                                                         : "wraps")
+                              : end == CardEnd::Wraps    ? "wraps"
+                                                         : "FF past it")
                     << bytes << int(end);
     }
     void cardEnds()
@@ -158,6 +160,14 @@ private slots:
         const MemoryCardReader::Response past = r.reader.transmit(apdu::read(bytes - 4, 12));
         const std::uint16_t refused =
             end == int(CardEnd::Refused) ? apdu::kOutOfCard : apdu::kNotFound;
+        if (end == int(CardEnd::ReadsFF)) {
+            QCOMPARE(past.bytes, apdu::answer(kOk, QByteArray(12, '\xFF')));
+            QCOMPARE(r.sw(apdu::write(bytes - 2, "wxyz")), kOk);
+            QCOMPARE(r.memory().mid(bytes - 2, 2), QByteArray("wx"));
+            QCOMPARE(r.memory().left(8), pattern(8, 1));
+            QCOMPARE(r.memory().size(), bytes);
+            return;
+        }
         if (end != int(CardEnd::Wraps)) {
             QCOMPARE(past.bytes, apdu::answer(refused));
             QCOMPARE(r.sw(apdu::write(bytes, "x")), refused);

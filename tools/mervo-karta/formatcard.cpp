@@ -142,6 +142,11 @@ QString cannotFormat(const QString& what)
 // holds something, may have stopped after the first writes.
 QString formatFailure(const QString& what, Format format, KodBledu code, const Found& found)
 {
+    if (!found.kept)
+        return QStringLiteral("%1: odczytana ponownie po formatowaniu karta nie zawiera tego, co na "
+                              "nią zapisano – ma mniej pamięci, niż pokazuje czytnik, albo jest "
+                              "uszkodzona")
+            .arg(what);
     if (code == kCodeOutOfRange && found.cardBytes > 0)
         return QStringLiteral("%1: karta ma za mało pamięci na format %2: %3, a potrzeba %4 (%5)")
             .arg(what, cardToMake(format), bytesText(found.cardBytes))

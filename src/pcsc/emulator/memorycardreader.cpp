@@ -163,9 +163,12 @@ QByteArray MemoryCardReader::run(const CardRequest& request, const std::optional
         ++counts.read;
         const int length =
             is(ApduFault::Kind::Short) ? std::min(request.length, fault->bytes) : request.length;
-        QByteArray data(length, '\0');
-        for (int i = 0; i < length; ++i)
-            data[i] = m_memory->at((request.address + i) % size);
+        QByteArray data(length, '\xFF');
+        for (int i = 0; i < length; ++i) {
+            const int at = request.address + i;
+            if (at < size || m_end == CardEnd::Wraps)
+                data[i] = m_memory->at(at % size);
+        }
         return apdu::answer(apdu::kOk, data);
     }
     case Kind::Write:
@@ -197,6 +200,7 @@ std::uint16_t MemoryCardReader::pastEnd(int address, int length) const
     case CardEnd::NotFound:
         return apdu::kNotFound;
     case CardEnd::Wraps:
+    case CardEnd::ReadsFF:
         break;
     }
     return 0;
@@ -220,7 +224,7 @@ void MemoryCardReader::pageWrite(int address, const QByteArray& data, bool first
         // rolls over inside its own page.
         const int first = start % size;
         const int page = chip == 0 ? 0 : first - first % chip;
-        for (int a = start; a < chunkEnd; ++a) {
+        for (int a = start; a < chunkEnd && (a < size || m_end == CardEnd::Wraps); ++a) {
             const int at = first + (a - start);
             memory[chip == 0 ? at % size : page + (at - page) % chip] = data.at(a - address);
         }

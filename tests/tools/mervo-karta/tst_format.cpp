@@ -36,11 +36,12 @@ QString refusal(const QString& held, bool formatted = true)
 // What the link under the tool does with the card's header and formatting.
 enum class Formatting
 {
-    Reader,       // what the reader does
-    NoMemory,     // as the serial link, whose reader does not reach the card's memory
-    OtherFormat,  // the card is formatted as the other format
-    Nothing,      // nothing is done, and success answered
-    PulledHalfway // the old header marked as being formatted, then the card pulled out: 50
+    Reader,        // what the reader does
+    NoMemory,      // as the serial link, whose reader does not reach the card's memory
+    OtherFormat,   // the card is formatted as the other format
+    Nothing,       // nothing is done, and success answered
+    PulledHalfway, // the old header marked as being formatted, then the card pulled out: 50
+    NotKept        // written, but read again the card did not hold what was written: 60
 };
 
 // The test reader's link with formatting as the test wants it.
@@ -79,6 +80,9 @@ public:
             break;
         case Formatting::Nothing:
             return 0;
+        case Formatting::NotKept:
+            found.kept = false;
+            return kCodeCardRejected;
         case Formatting::PulledHalfway:
             pulledOut = m_reader.cardImage().value_or(QByteArray());
             pulledOut.replace(0, cardlayout::kHeaderBytes, cardlayout::formattingHeader());
@@ -334,6 +338,11 @@ private slots:
             << Formatting::Reader
             << "formatowanie karty serwisowej: po formatowaniu nagłówek karty to „karta "
                "serwisowa, numer sieci 3”, oczekiwano „karta serwisowa, numer sieci 7”";
+        QTest::newRow("karta nie zachowała zapisu")
+            << "unformatted" << QStringList{"formatuj", "serwisowa"} << 0 << Formatting::NotKept
+            << "formatowanie karty serwisowej: odczytana ponownie po formatowaniu karta nie "
+               "zawiera tego, co na nią zapisano – ma mniej pamięci, niż pokazuje czytnik, albo "
+               "jest uszkodzona";
         QTest::newRow("brak nagłówka po formatowaniu")
             << "unformatted" << QStringList{"formatuj", "klienta"} << 0 << Formatting::Nothing
             << "formatowanie karty klienta: po formatowaniu karta nie ma ważnego nagłówka – "

@@ -171,6 +171,11 @@ private slots:
         QTest::newRow("24C04, wraps, serwisowa")
             << "unformatted 24C04 wrap" << QStringList{"serwisowa"} << 2 << ""
             << tooSmall(service, 512, 2048);
+        QTest::newRow("24C04, FF past its end, serwisowa")
+            << "unformatted 24C04 ff" << QStringList{"serwisowa"} << 2 << ""
+            << "mervo-karta: formatowanie karty serwisowej: odczytana ponownie po formatowaniu "
+               "karta nie zawiera tego, co na nią zapisano – ma mniej pamięci, niż pokazuje "
+               "czytnik, albo jest uszkodzona\n";
         QTest::newRow("24C16, wraps, serwisowa")
             << "unformatted 24C16 wrap" << QStringList{"serwisowa"} << 0 << doneService << "";
         QTest::newRow("a broken header, 24C02, wraps")
@@ -216,8 +221,12 @@ private slots:
         QCOMPARE(r.err, err);
         QCOMPARE(r.out, out);
         QCOMPARE(r.exit, exit);
-        if (exit != 0) {
+        if (exit != 0 && !card.endsWith(QLatin1String(" ff"))) {
             QCOMPARE(m_sim->dump(), before);
+            return;
+        }
+        if (exit != 0) { // written, then found not kept: marked as being formatted
+            QCOMPARE(m_sim->dump().left(5), QByteArray("MERV\xFF", 5));
             return;
         }
         // The card's header: this layout, the format asked for, network 7.
