@@ -100,6 +100,12 @@ void OpisBledu(int kod, QString& tekst)
     tekst = OpisBledu(kod);
 }
 
+namespace {
+
+const QString kCzytnikPcscOdlaczony = QStringLiteral("CZYTNIK PC/SC ODŁĄCZONY");
+
+} // namespace
+
 QString OpisBledu(int kod)
 {
     switch (kod) {
@@ -126,6 +132,23 @@ QString OpisBledu(int kod)
         return QStringLiteral("CZYTNIK ODRZUCIŁ POLECENIE KARTY PAMIĘCIOWEJ");
     case kCodeNoCardMemory:
         return QStringLiteral("TEN CZYTNIK NIE FORMATUJE KART");
+    case kCodeServiceDown:
+        return QStringLiteral("USŁUGA KART PC/SC (pcscd) NIE DZIAŁA – URUCHOM JĄ: "
+                              "sudo systemctl start pcscd");
+    case kCodeReaderBusy:
+        return QStringLiteral("CZYTNIK PC/SC JEST UŻYWANY PRZEZ INNY PROGRAM – ZAMKNIJ GO I "
+                              "SPRÓBUJ PONOWNIE");
+    case kCodeReaderGone:
+        return kCzytnikPcscOdlaczony;
+    case kCodeCardUnresponsive:
+        return QStringLiteral("KARTA NIE ODPOWIADA LUB ZOSTAŁA ZRESETOWANA – WYJMIJ JĄ I WŁÓŻ "
+                              "PONOWNIE");
+    case kCodeCommunicationError:
+        // A real CCID driver says so when the reader or its card went mute; so does the
+        // client library when pcscd went away in the middle of a call.
+        return kCzytnikPcscOdlaczony + QStringLiteral(" LUB NIE ODPOWIADA – SPRAWDŹ, CZY JEST "
+                                                      "PODŁĄCZONY, I URUCHOM PONOWNIE USŁUGĘ "
+                                                      "KART PC/SC: sudo systemctl restart pcscd");
     default:
         return QStringLiteral("NIEZNANY BŁĄD");
     }
