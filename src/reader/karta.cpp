@@ -1,5 +1,7 @@
 #include "karta.h"
 
+#include "polaczenie.h"
+
 #include "card/commands.h"
 #include "platform/core/prompts.h"
 
@@ -170,12 +172,30 @@ const QString kBlednaSiecNaKarcie = QStringLiteral("BŁĘDNY NUMER SIECI NA KARC
 
 } // namespace
 
+QString przyczynaPcsc(const ReaderLink& link)
+{
+    for (std::uint8_t port = 1; port <= kMaxCom; ++port) {
+        const PortFailure problem = link.portFailure(port);
+        if (link.capabilities(port).has(Capability::ReaderName) &&
+            problem.problem != PortProblem::None)
+            return opisProblemuPortu(port, problem);
+    }
+    return {};
+}
+
 WynikSprawdzenia sprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany)
 {
     TRodzajKarty rodzaj = rkBrakKarty;
+    const bool szukano = NumerPortu == 0;
     const KodBledu kod = BadajKarte(link, rodzaj);
-    if (kod != 0)
-        return {false, OpisBledu(kod)};
+    if (kod != 0) {
+        QString tekst = OpisBledu(kod);
+        // The search's own text says nothing of a PC/SC reader that is there but failed.
+        if (const QString przyczyna = szukano ? przyczynaPcsc(link) : QString();
+            !przyczyna.isEmpty())
+            tekst += u'\n' + przyczyna;
+        return {false, tekst};
+    }
     if (rodzaj == oczekiwany)
         return {true, {}};
 
