@@ -84,6 +84,9 @@ OpcjeLacza linkOptions(const Options& o, const Environment& env, const QStringLi
         link.porty.bind(o.port, o.device);
     link.siec = o.network;
     link.slad = o.trace;
+    // One card session a run: the search and the work share the card, held until the end.
+    link.jednaSesjaKarty = true;
+    link.pcsc = env.pcsc;
     if (!o.quiet)
         link.postep = env.progress;
     return link;
