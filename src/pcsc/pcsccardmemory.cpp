@@ -138,14 +138,17 @@ KodBledu PcscCardMemory::recover()
     m_recoverable = false;
     const QByteArray before = m_lastIdentity;
     note(QStringLiteral("PC/SC: sesja z kartą nawiązywana ponownie"));
+    bool present = false;
     if (!m_open) {
         // The context pcscd forgot: a new one, unless the link made one meanwhile.
         const LONG rv = m_contexts->renew(m_context, m_context);
         if (rv != SCARD_S_SUCCESS)
             return failure(rv, "SCardEstablishContext");
         m_open = true;
+        // A pcscd just started may not have seen the card yet.
+        if (const KodBledu code = waitForCard(true, kSettleMs); code != 0)
+            return code;
     }
-    bool present = false;
     if (const KodBledu code = connect(present); code != 0 || !present) {
         if (code != 0)
             close();

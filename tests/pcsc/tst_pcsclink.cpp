@@ -16,6 +16,7 @@
 #include "simulator/virtualreader.h"
 #include "testsupport.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -276,6 +277,58 @@ private slots:
         QByteArray number;
         QCOMPARE(r.run(commands::kReadCardNumber, {}, &number), KodBledu(0));
         QCOMPARE(number, rawBytes({7, 0, 0, 0, 0}));
+    }
+
+    // pcscd started again under an open port, or stopped: the next write comes back on a card
+    // session set up anew in a new context (SCardIsValidContext still calls the old one good),
+    // and lands; with pcscd gone it says so in its own words, and nothing is written.
+    void pcscdStartedAgain_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("again");
+        for (const QString& b : backends()) {
+            const QByteArray n = b.toLatin1();
+            QTest::addRow("%s: started again", n.constData()) << b << true;
+            QTest::addRow("%s: stopped", n.constData()) << b << false;
+        }
+    }
+    void pcscdStartedAgain()
+    {
+        QFETCH(QString, backend);
+        QFETCH(bool, again);
+        Rig r(backend);
+        QVERIFY(r.open());
+        QCOMPARE(r.status(), 0x43);
+        const QByteArray before = r.dump();
+        // The rig's pcscd runs again for the cases after this one, however it ends.
+        struct Running
+        {
+            ~Running()
+            {
+                if (rig)
+                    (void)QProcess::execute(qEnvironmentVariable("MERVO_PCSCD_CONTROL"),
+                                            {"start"});
+            }
+            bool rig;
+        } running{r.fake == nullptr && !again};
+        if (r.fake != nullptr) {
+            r.fake->pcsc.setRunning(false);
+            r.fake->pcsc.setRunning(again);
+        } else {
+            const QString control = qEnvironmentVariable("MERVO_PCSCD_CONTROL");
+            QCOMPARE(QProcess::execute(control, {again ? "restart" : "stop"}), 0);
+        }
+        const KodBledu code = r.run(commands::kWriteCustomerName, name("ZOFIA"));
+        if (!again) {
+            QCOMPARE(code, kCodeServiceDown);
+            QCOMPARE(r.link->portFailure(kCom).problem, PortProblem::NoService);
+            QCOMPARE(r.dump(), before);
+            return;
+        }
+        QCOMPARE(code, KodBledu(0));
+        QCOMPARE(r.dump().mid(0x20, 32), name("ZOFIA"));
+        QCOMPARE(r.apdusMatching(QStringLiteral("FF A4 00 00 01 01 odebrano 90 00")).size(), 2);
+        QCOMPARE(r.status(), 0x43);
     }
 
     // Two programs at one reader: the second cannot take the card the first holds.
