@@ -77,8 +77,8 @@ QByteArray PcscCardMemory::identity() const
     QByteArray bytes = m_image.left(end);
     const auto header = cardlayout::decodeHeader(m_image.mid(m_family->profile().layoutStart));
     if (header && header->format == cardlayout::Format::Customer) {
-        const int number = m_family->profile().layoutStart +
-                           cardlayout::addressOf(commands::CardNumber, 0);
+        const int number =
+            m_family->profile().layoutStart + cardlayout::addressOf(commands::CardNumber, 0);
         bytes += m_image.mid(number, commands::layoutOf(commands::CardNumber).itemBytes);
     }
     return bytes;

@@ -139,12 +139,12 @@ private:
     PortProblem m_problem = PortProblem::None;
     KodBledu m_closedCode = kCodeReaderGone;
 
-    bool m_lookDue = false;       // the operation's look at the card is still to come
-    int m_writesAtLoad = 0;       // counts.writes when the image was read in
-    bool m_recoverable = false;   // see recoverable()
-    LONG m_recoverFrom = 0;       // the result it is to be recovered from
-    QByteArray m_lastIdentity;    // identity() of the card when the failure came
-    bool m_recovered = false;     // recovered from once in this operation
+    bool m_lookDue = false;     // the operation's look at the card is still to come
+    int m_writesAtLoad = 0;     // counts.writes when the image was read in
+    bool m_recoverable = false; // see recoverable()
+    LONG m_recoverFrom = 0;     // the result it is to be recovered from
+    QByteArray m_lastIdentity;  // identity() of the card when the failure came
+    bool m_recovered = false;   // recovered from once in this operation
 
     SCARDHANDLE m_card = 0;
     DWORD m_protocol = 0;

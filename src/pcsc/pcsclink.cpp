@@ -2,7 +2,6 @@
 
 #include "pcscresults.h"
 
-
 #include <QStringList>
 
 PcscLink::PcscLink(PcscApi& api, std::unique_ptr<PcscCardMemory> memory, Bindings bindings,

@@ -93,7 +93,7 @@ LONG SystemPcsc::transmit(SCARDHANDLE card, DWORD protocol, const QByteArray& co
 }
 
 SystemPcscLink::SystemPcscLink(Bindings bindings, std::uint16_t network, PcscApi& api)
-    : PcscLink(api, std::make_unique<PcscCardMemory>(api, cardfamilies::all()),
-               std::move(bindings), network)
+    : PcscLink(api, std::make_unique<PcscCardMemory>(api, cardfamilies::all()), std::move(bindings),
+               network)
 {
 }

@@ -306,8 +306,7 @@ private slots:
             ~Running()
             {
                 if (rig)
-                    (void)QProcess::execute(qEnvironmentVariable("MERVO_PCSCD_CONTROL"),
-                                            {"start"});
+                    (void)QProcess::execute(qEnvironmentVariable("MERVO_PCSCD_CONTROL"), {"start"});
             }
             bool rig;
         } running{r.fake == nullptr && !again};

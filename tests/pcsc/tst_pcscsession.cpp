@@ -150,8 +150,7 @@ private slots:
         } else {
             r.fake->reader.slot.reset(); // the card type and the page size gone with it
             pcsc.fail(atLook ? Call::Status : Call::Transmit,
-                      what == QLatin1String("reset") ? SCARD_W_RESET_CARD
-                                                     : SCARD_W_UNPOWERED_CARD);
+                      what == QLatin1String("reset") ? SCARD_W_RESET_CARD : SCARD_W_UNPOWERED_CARD);
         }
         if (atLook)
             QCOMPARE(r.status(), 0x43);

@@ -120,12 +120,14 @@ private slots:
         QTest::newRow("pcscd started again") << "restart" << 0 << QString();
         QTest::newRow("card reset by another program") << "reset" << 0 << QString();
         QTest::newRow("pcscd killed")
-            << "kill" << 2 << "USŁUGA KART PC/SC (pcscd) NIE DZIAŁA – URUCHOM JĄ: sudo systemctl "
-                              "start pcscd";
+            << "kill" << 2
+            << "USŁUGA KART PC/SC (pcscd) NIE DZIAŁA – URUCHOM JĄ: sudo systemctl "
+               "start pcscd";
         QTest::newRow("reader gone mute")
-            << "mute" << 2 << "CZYTNIK PC/SC ODŁĄCZONY LUB NIE ODPOWIADA – SPRAWDŹ, CZY JEST "
-                              "PODŁĄCZONY, I URUCHOM PONOWNIE USŁUGĘ KART PC/SC: sudo systemctl "
-                              "restart pcscd";
+            << "mute" << 2
+            << "CZYTNIK PC/SC ODŁĄCZONY LUB NIE ODPOWIADA – SPRAWDŹ, CZY JEST "
+               "PODŁĄCZONY, I URUCHOM PONOWNIE USŁUGĘ KART PC/SC: sudo systemctl "
+               "restart pcscd";
     }
     void midWrite()
     {
