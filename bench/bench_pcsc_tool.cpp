@@ -11,6 +11,7 @@
 
 #include "linkbench.h"
 #include "pcsc/systempcsc.h"
+#include "pcscbench.h"
 #include "pcsccardsim.h"
 
 #include <QCoreApplication>
@@ -21,8 +22,6 @@
 #include <array>
 #include <cstdio>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -101,17 +100,9 @@ double timedRead(const QString& port, PcscApi* pcsc, const QString& file)
 
 int main(int argc, char** argv)
 {
-    if (PcscCardSim::readerName().isEmpty()) {
-        std::fflush(stdout);
-        const QByteArray rig = MERVO_SOURCE_DIR "/tests/support/pcsc-rig.sh";
-        std::vector<char*> args{const_cast<char*>(rig.constData()), const_cast<char*>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(rig.constData(), args.data());
-        std::perror("bench_pcsc_tool: pcsc-rig.sh");
+    // Into a PC/SC rig of our own, this program again inside it.
+    if (pcscbench::intoRig(argc, argv))
         return 1;
-    }
     QCoreApplication app(argc, argv);
     const QString simPath = linkbench::findSimulator(app.arguments());
     QTemporaryDir folder;

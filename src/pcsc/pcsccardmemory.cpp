@@ -175,16 +175,23 @@ bool PcscCardMemory::handleKnown()
     return pcscresults::of(rv).meaning != Meaning::ServiceGone;
 }
 
+// What pcscd knows of the reader now, without waiting.
+LONG PcscCardMemory::readerState(SCARD_READERSTATE& state)
+{
+    state = {};
+    state.szReader = m_readerName.constData();
+    state.dwCurrentState = SCARD_STATE_UNAWARE;
+    return m_api.getStatusChange(m_context, 0, state);
+}
+
 KodBledu PcscCardMemory::waitForCard(bool present, int timeoutMs)
 {
     if (!m_open)
         return m_closedCode;
     SCARD_READERSTATE state{};
-    state.szReader = m_readerName.constData();
-    state.dwCurrentState = SCARD_STATE_UNAWARE;
     QElapsedTimer timer;
     timer.start();
-    LONG rv = m_api.getStatusChange(m_context, 0, state);
+    LONG rv = readerState(state);
     while (rv == SCARD_S_SUCCESS) {
         const bool there = (state.dwEventState & SCARD_STATE_PRESENT) != 0;
         const qint64 left = timeoutMs - timer.elapsed();
@@ -203,11 +210,9 @@ KodBledu PcscCardMemory::noAnswer(KodBledu ifStayed)
 {
     forgetCard();
     SCARD_READERSTATE state{};
-    state.szReader = m_readerName.constData();
-    state.dwCurrentState = SCARD_STATE_UNAWARE;
     QElapsedTimer timer;
     timer.start();
-    LONG rv = m_api.getStatusChange(m_context, 0, state);
+    LONG rv = readerState(state);
     const DWORD events = state.dwEventState >> 16;
     while (rv == SCARD_S_SUCCESS && !(state.dwEventState & SCARD_STATE_EMPTY) &&
            (state.dwEventState >> 16) == events && timer.elapsed() < kSettleMs) {

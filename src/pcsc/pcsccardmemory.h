@@ -123,6 +123,7 @@ private:
                                     std::uint16_t* sw = nullptr);
     [[nodiscard]] KodBledu failure(LONG rv, const char* call);
     [[nodiscard]] KodBledu noAnswer(KodBledu ifStayed);
+    [[nodiscard]] LONG readerState(SCARD_READERSTATE& state);
     void forgetCard();
     // What tells the card: the bytes up to the header's end and, on a customer card, its
     // number; empty while the image holds less.
