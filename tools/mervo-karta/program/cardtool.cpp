@@ -105,6 +105,8 @@ int dispatch(const Session& session)
         return runBatch(session);
     case Command::Format:
         return runFormat(session);
+    case Command::Key: // made in run, before any reader link
+        break;
     }
     return kExitError;
 }
@@ -140,6 +142,9 @@ int run(const QStringList& arguments, const Environment& environment)
         return kExitError;
     }
     const Options& o = *parsed.options;
+    // klucz makes a file and needs no reader: no link is built for it.
+    if (o.command == Command::Key)
+        return runKey(o, env);
     resetDateConventions();
     // The port given is used straight away; without one the reader is searched for.
     NumerPortu = o.port;
