@@ -499,38 +499,6 @@ private slots:
                                     5));
     }
 
-    // A command that got no answer asks pcscd whether the card left; when pcscd is gone for
-    // good, the port closes with why.
-    void noAnswerThenPcscdGone()
-    {
-        Rig r(QStringLiteral("fake"));
-        QVERIFY(r.open());
-        r.fake->pcsc.fail(Call::Transmit, SCARD_E_TIMEOUT);
-        r.fake->pcsc.fail(Call::GetStatusChange, SCARD_E_NO_SERVICE, 0);
-        r.fake->pcsc.fail(Call::EstablishContext, SCARD_E_NO_SERVICE, 0);
-        QCOMPARE(r.run(commands::kReadCardNumber), kCodeServiceDown);
-        QCOMPARE(r.link->portFailure(kCom).problem, PortProblem::NoService);
-        QCOMPARE(r.status(), -int(kCodeServiceDown));
-    }
-
-    // The reader list, as --porty shows it: the names, or none with why.
-    void readers()
-    {
-        Rig r(QStringLiteral("fake"));
-        r.fake->pcsc.addReader(QStringLiteral("ACS ACR39U 00 00"));
-        PortProblem problem = PortProblem::Other;
-        QCOMPARE(r.link->readers(problem), QStringList({kReader, "ACS ACR39U 00 00"}));
-        QCOMPARE(problem, PortProblem::None);
-        r.fake->pcsc.setRunning(false);
-        QCOMPARE(r.link->readers(problem), QStringList());
-        QCOMPARE(problem, PortProblem::NoService);
-        r.fake->pcsc.setRunning(true);
-        r.fake->pcsc.removeReader(kReader);
-        r.fake->pcsc.removeReader(QStringLiteral("ACS ACR39U 00 00"));
-        QCOMPARE(r.link->readers(problem), QStringList());
-        QCOMPARE(problem, PortProblem::NoReader);
-    }
-
     // A card's family: the one its ATR names; a card of no known ATR is probed for the
     // families that may be probed (the I²C one), and a card that takes none of their card
     // types is refused, nothing written to it.

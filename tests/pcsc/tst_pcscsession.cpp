@@ -262,6 +262,38 @@ private slots:
         QCOMPARE(r.status(), 0x43);
         QCOMPARE(r.fake->pcsc.count(Call::EstablishContext), 2);
     }
+
+    // A command that got no answer asks pcscd whether the card left; when pcscd is gone for
+    // good, the port closes with why.
+    void noAnswerThenPcscdGone()
+    {
+        Rig r(QStringLiteral("fake"));
+        QVERIFY(r.open());
+        r.fake->pcsc.fail(Call::Transmit, SCARD_E_TIMEOUT);
+        r.fake->pcsc.fail(Call::GetStatusChange, SCARD_E_NO_SERVICE, 0);
+        r.fake->pcsc.fail(Call::EstablishContext, SCARD_E_NO_SERVICE, 0);
+        QCOMPARE(r.run(commands::kReadCardNumber), kCodeServiceDown);
+        QCOMPARE(r.link->portFailure(kCom).problem, PortProblem::NoService);
+        QCOMPARE(r.status(), -int(kCodeServiceDown));
+    }
+
+    // The reader list, as --porty shows it: the names, or none with why.
+    void readers()
+    {
+        Rig r(QStringLiteral("fake"));
+        r.fake->pcsc.addReader(QStringLiteral("ACS ACR39U 00 00"));
+        PortProblem problem = PortProblem::Other;
+        QCOMPARE(r.link->readers(problem), QStringList({kReader, "ACS ACR39U 00 00"}));
+        QCOMPARE(problem, PortProblem::None);
+        r.fake->pcsc.setRunning(false);
+        QCOMPARE(r.link->readers(problem), QStringList());
+        QCOMPARE(problem, PortProblem::NoService);
+        r.fake->pcsc.setRunning(true);
+        r.fake->pcsc.removeReader(kReader);
+        r.fake->pcsc.removeReader(QStringLiteral("ACS ACR39U 00 00"));
+        QCOMPARE(r.link->readers(problem), QStringList());
+        QCOMPARE(problem, PortProblem::NoReader);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPcscSession)
