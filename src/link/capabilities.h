@@ -14,6 +14,7 @@ enum class Capability : std::uint8_t
                     // checks a card's against; a serial reader keeps its own
     CardHeader,     // readCardHeader reads the header of the card in the reader
     CardFormat,     // formatCard makes a fresh card of a format
+    CardEvents,     // waitForCard hears of a card put in or taken out as it happens
 };
 
 // A set of capabilities: Capabilities{Capability::CardHeader, Capability::CardFormat}.

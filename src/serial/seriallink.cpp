@@ -465,3 +465,8 @@ KodBledu SerialLink::formatCard(cardlayout::Format /*format*/, cardlayout::Overw
     found = {};
     return kCodeNoCardMemory;
 }
+
+KodBledu SerialLink::waitForCard(bool /*present*/, int /*timeoutMs*/)
+{
+    return kCodeNoCardMemory;
+}

@@ -54,6 +54,8 @@ public:
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                       cardlayout::Found& found) override;
+    // No card events: a serial reader is polled (kCodeNoCardMemory).
+    [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
 
 private:
     struct Impl;

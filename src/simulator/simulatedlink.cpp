@@ -138,3 +138,8 @@ KodBledu SimulatedLink::formatCard(cardlayout::Format format, cardlayout::Overwr
         return noted(kCodeNoCommunication);
     return noted(m_reader.format(format, overwrite, found));
 }
+
+KodBledu SimulatedLink::waitForCard(bool /*present*/, int /*timeoutMs*/)
+{
+    return kCodeNoCardMemory;
+}

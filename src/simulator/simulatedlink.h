@@ -47,6 +47,8 @@ public:
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                       cardlayout::Found& found) override;
+    // No card events: the in-process reader is polled (kCodeNoCardMemory).
+    [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
 
     void setPorts(std::set<std::uint8_t> ports) { m_ports = std::move(ports); }
     void setReaderPort(std::uint8_t port) { m_readerPort = port; }

@@ -40,4 +40,8 @@ public:
         found = {};
         return kCodeNoCardMemory;
     }
+    [[nodiscard]] KodBledu waitForCard(bool /*present*/, int /*timeoutMs*/) override
+    {
+        return kCodeNoCardMemory;
+    }
 };

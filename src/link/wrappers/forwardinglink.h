@@ -59,6 +59,10 @@ public:
     {
         return m_inner.formatCard(format, overwrite, found);
     }
+    [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override
+    {
+        return m_inner.waitForCard(present, timeoutMs);
+    }
 
 protected:
     [[nodiscard]] ReaderLink& inner() const { return m_inner; }

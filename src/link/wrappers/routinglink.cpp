@@ -84,3 +84,8 @@ KodBledu RoutingLink::formatCard(cardlayout::Format format, cardlayout::Overwrit
     found = {};
     return m_open == nullptr ? kCodeNoCommunication : m_open->formatCard(format, overwrite, found);
 }
+
+KodBledu RoutingLink::waitForCard(bool present, int timeoutMs)
+{
+    return m_open == nullptr ? kCodeNoCommunication : m_open->waitForCard(present, timeoutMs);
+}

@@ -37,10 +37,11 @@ public:
                                            const Buffer& send) override;
     // "readCardHeader() odebrano format 1 sieć 7 = 0", "formatCard(2) odebrano 2048 bajtów,
     // pusta = 0" (the bytes the card holds and what it held where the format goes): the card
-    // memory calls too.
+    // memory calls too, and the waits for a card, "waitForCard(1, 250) = 0".
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                       cardlayout::Found& found) override;
+    [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
     // What stands for a port, why it did not open, whether it is usable, what its reader can
     // do, its name and network number are the inner link's to say: no reader call, no trace
     // line (ForwardingLink hands them on).
