@@ -135,8 +135,6 @@ private:
     [[nodiscard]] KodBledu reload();
     [[nodiscard]] KodBledu recognise();
     [[nodiscard]] KodBledu load();
-    // The image read in again, the card's session kept (readAfresh).
-    [[nodiscard]] KodBledu reload();
     [[nodiscard]] bool wholeRead() const;
     // Reads on from the image's end until it holds `target` bytes or the card ended.
     [[nodiscard]] KodBledu readIn(int target);
