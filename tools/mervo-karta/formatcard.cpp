@@ -143,9 +143,10 @@ QString cannotFormat(const QString& what)
 QString formatFailure(const QString& what, Format format, KodBledu code, const Found& found)
 {
     if (!found.kept)
-        return QStringLiteral("%1: odczytana ponownie po formatowaniu karta nie zawiera tego, co na "
-                              "nią zapisano – ma mniej pamięci, niż pokazuje czytnik, albo jest "
-                              "uszkodzona")
+        return QStringLiteral(
+                   "%1: odczytana ponownie po formatowaniu karta nie zawiera tego, co na "
+                   "nią zapisano – ma mniej pamięci, niż pokazuje czytnik, albo jest "
+                   "uszkodzona")
             .arg(what);
     if (code == kCodeOutOfRange && found.cardBytes > 0)
         return QStringLiteral("%1: karta ma za mało pamięci na format %2: %3, a potrzeba %4 (%5)")

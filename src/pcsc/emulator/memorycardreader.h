@@ -53,8 +53,8 @@ struct ApduFault
 //   6B 00 (the default) or 6A 82 with nothing done, or, on a card that wraps, at its address
 //   modulo the card's size, as a real EEPROM takes an address past its end (a page write then
 //   wraps inside its page as ever), or, where nothing answers past the end, with FFh read and
-//   the bytes written there lost (90 00); a command shorter than its header 67 00; another class 6E 00;
-//   an instruction the family has not 6D 00; what the family refuses as sent, its word (I²C: a
+//   the bytes written there lost (90 00); a command shorter than its header 67 00; another class 6E
+//   00; an instruction the family has not 6D 00; what the family refuses as sent, its word (I²C: a
 //   length byte that does not fit the data 67 00, a page size code outside 03..07 or another card
 //   type 6A 80);
 // - a write the family's card does not carry out (FamilyCommands::takesWrite: no code
