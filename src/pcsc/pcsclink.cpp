@@ -1,5 +1,6 @@
 #include "pcsclink.h"
 
+#include "pcscport.h"
 #include "pcscresults.h"
 
 #include <QStringList>
@@ -66,20 +67,36 @@ void PcscLink::fail(std::uint8_t port, PortProblem problem)
 
 QString PcscLink::findReader(std::uint8_t port)
 {
-    const auto binding = m_bindings.find(port);
-    if (binding == m_bindings.end()) {
+    if (m_bindings.count(port) == 0) {
         fail(port, PortProblem::NoDevice);
         return {};
     }
     PortProblem problem = PortProblem::None;
-    for (const QString& name : readers(problem)) {
-        if (name.startsWith(binding->second)) {
-            m_found[port] = name;
-            return name;
-        }
+    QStringList names = readers(problem);
+    // The open port keeps the reader it holds; the other ports share the rest.
+    Bindings ports = m_bindings;
+    if (const std::uint8_t open = openPort(); open != 0 && open != port) {
+        ports.erase(open);
+        names.removeAll(m_found[open]);
+    }
+    const std::map<std::uint8_t, QString> assigned =
+        assignPcscReaders(ports, names, [this](const QString& name) { return holdsCard(name); });
+    if (const auto found = assigned.find(port); found != assigned.end()) {
+        m_found[port] = found->second;
+        return found->second;
     }
     fail(port, problem == PortProblem::None ? PortProblem::NoReader : problem);
     return {};
+}
+
+bool PcscLink::holdsCard(const QString& reader)
+{
+    const QByteArray name = reader.toUtf8();
+    SCARD_READERSTATE state{};
+    state.szReader = name.constData();
+    state.dwCurrentState = SCARD_STATE_UNAWARE;
+    return m_api.getStatusChange(m_context, 0, state) == SCARD_S_SUCCESS &&
+           (state.dwEventState & SCARD_STATE_PRESENT) != 0;
 }
 
 bool PcscLink::SerialPortPresent(std::uint8_t port)
@@ -162,7 +179,7 @@ Capabilities PcscLink::capabilities(std::uint8_t port) const
     if (m_bindings.count(port) == 0)
         return {};
     return {Capability::ReaderName, Capability::StationNetwork, Capability::CardHeader,
-            Capability::CardFormat};
+            Capability::CardFormat, Capability::BoundPort};
 }
 
 QString PcscLink::readerName(std::uint8_t port) const
