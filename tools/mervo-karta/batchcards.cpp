@@ -45,7 +45,8 @@ QString rowList(const QList<int>& rows)
     return out.join(QStringLiteral(", "));
 }
 
-// The expiry date of a card nobody has issued: none (zero bytes) or the one formatting writes.
+// The expiry date of a card nobody has issued: none (zero bytes or zero digits, as formatting
+// left it before it wrote a date) or the one formatting writes.
 bool blankDate(const QString& text)
 {
     static const QString kFormatted =
@@ -54,7 +55,8 @@ bool blankDate(const QString& text)
                                   commands::layoutOf(commands::ExpiryDate).itemBytes));
     if (text == kFormatted)
         return true;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'\0' || c == u'-'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c == u'\0' || c == u'0' || c == u'-'; });
 }
 
 // A NIP a blank card may hold: none, or zeros.
