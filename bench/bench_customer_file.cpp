@@ -7,7 +7,7 @@
 // printed is the median of the rounds' ratios.
 #include "customer/karta/plikklienta.h"
 #include "customer/strona/stronaklienta.h"
-#include "platform/core/profilefile.h"
+#include "platform/files/profilefile.h"
 #include "recordingprompts.h"
 #include "simulator/simulatedlink.h"
 #include "simulator/virtualreader.h"

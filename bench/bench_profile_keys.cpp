@@ -19,7 +19,7 @@
 // random one. The rounds
 // alternate between the two files, so that a busy machine slows both alike; the ratio printed
 // is the median of the rounds' ratios.
-#include "platform/core/profilefile.h"
+#include "platform/files/profilefile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 // the core routines alone and through the page. Goal: 2x or less.
 
 #include "link/wrappers/forwardinglink.h"
-#include "platform/core/profilefile.h"
+#include "platform/files/profilefile.h"
 #include "platform/widgets/spinfield.h"
 #include "reader/karta.h"
 #include "recordingprompts.h"

@@ -12,7 +12,7 @@
 // family says, the PC/SC memory reads a card in as its family allows, the emulator plays a
 // card of a family and the simulator makes its card images of the I²C family's largest size.
 // How a family is reached through a reader (its card type and pseudo-APDUs) is the reader's
-// side of it (src/pcsc/familycommands.h).
+// side of it (src/pcsc/families/familycommands.h).
 namespace cardfamily {
 
 // One size a family's cards come in.

@@ -1,6 +1,6 @@
 #include "pcsccardmemory.h"
 
-#include "cardfamilies.h"
+#include "pcsc/families/cardfamilies.h"
 #include "pcscresults.h"
 
 #include "card/cardlayout.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "familycommands.h"
+#include "pcsc/families/familycommands.h"
 #include "pcscapi.h"
 
 #include "card/cardmemory.h"

@@ -1,6 +1,6 @@
 #include "pcsclink.h"
 
-#include "pcscport.h"
+#include "pcsc/families/pcscport.h"
 #include "pcscresults.h"
 
 #include <QStringList>

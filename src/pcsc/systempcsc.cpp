@@ -1,6 +1,6 @@
 #include "systempcsc.h"
 
-#include "cardfamilies.h"
+#include "pcsc/families/cardfamilies.h"
 #include "pcsccardmemory.h"
 
 #include <cstring>

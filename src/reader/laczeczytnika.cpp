@@ -5,7 +5,7 @@
 
 #include "link/wrappers/progresslink.h"
 #include "link/wrappers/routinglink.h"
-#include "pcsc/pcscport.h"
+#include "pcsc/families/pcscport.h"
 #include "pcsc/systempcsc.h"
 #include "serial/seriallink.h"
 

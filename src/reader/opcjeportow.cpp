@@ -2,7 +2,7 @@
 
 #include "polaczenie.h"
 
-#include "pcsc/pcscport.h"
+#include "pcsc/families/pcscport.h"
 #include "serial/serialprobe.h"
 
 #include <cerrno>

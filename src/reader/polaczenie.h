@@ -27,8 +27,8 @@ struct WynikPolaczenia
 // (Capability::StationNetwork). A search that found nothing ends with the line of
 // `podpowiedzPcsc` when it gives one (the PC/SC readers no port is bound to).
 [[nodiscard]] WynikPolaczenia
-polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie, const QString& tekstPortu,
-                  bool wlaczony, const std::function<QString()>& podpowiedzPcsc = {});
+polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie, const QString& tekstPortu, bool wlaczony,
+                  const std::function<QString()>& podpowiedzPcsc = {});
 
 // The reason alone, in plain words ("urządzenie zajęte przez inny program"); empty for
 // PortProblem::None.

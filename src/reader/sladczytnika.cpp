@@ -3,8 +3,8 @@
 #include "karta.h"
 
 #include "link/wrappers/tracinglink.h"
-#include "platform/core/fileproblem.h"
-#include "platform/core/inplacefile.h"
+#include "platform/files/fileproblem.h"
+#include "platform/files/inplacefile.h"
 
 #include <cerrno>
 

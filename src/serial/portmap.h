@@ -10,7 +10,7 @@
 
 // Which device stands for COM n. On Linux COM n is /dev/ttyS(n-1) unless bound to another
 // device (a USB adapter, a pseudo-terminal of the reader simulator). A binding may name a PC/SC
-// reader instead of a device (src/pcsc/pcscport.h reads those words).
+// reader instead of a device (src/pcsc/families/pcscport.h reads those words).
 class PortMap
 {
 public:

@@ -4,9 +4,9 @@
 #include "card/cardfamily.h"
 #include "card/cardlayout.h"
 #include "card/commands.h"
-#include "pcsc/cardfamilies.h"
-#include "pcsc/familycommands.h"
-#include "pcsc/memorycardreader.h"
+#include "pcsc/emulator/memorycardreader.h"
+#include "pcsc/families/cardfamilies.h"
+#include "pcsc/families/familycommands.h"
 
 #include <QByteArray>
 #include <QString>

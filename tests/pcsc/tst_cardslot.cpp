@@ -3,8 +3,8 @@
 // network the cards are made for, service mode where the reader has one, faults in the
 // reader's own words (the shape of the words and the counting of calls the same for both), and
 // the simulator's command language over the slot.
-#include "pcsc/i2cfamily.h"
-#include "pcsc/memorycardreader.h"
+#include "pcsc/emulator/memorycardreader.h"
+#include "pcsc/families/i2cfamily.h"
 #include "simulator/simulatorcontrol.h"
 #include "simulator/virtualreader.h"
 

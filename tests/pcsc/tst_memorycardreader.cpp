@@ -2,9 +2,9 @@
 // type first, the page size and its fall-back, page writes that wrap inside the card's page,
 // the status words of bad APDUs, and the faults of the command language.
 #include "codedfamily.h"
-#include "pcsc/apdu.h"
-#include "pcsc/i2cfamily.h"
-#include "pcsc/memorycardreader.h"
+#include "pcsc/emulator/memorycardreader.h"
+#include "pcsc/families/apdu.h"
+#include "pcsc/families/i2cfamily.h"
 
 #include "simulator/simulatorcontrol.h"
 #include "testsupport.h"

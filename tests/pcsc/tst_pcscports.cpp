@@ -1,9 +1,9 @@
 // Which PC/SC reader a COM port bound to "pcsc" or "pcsc:NAME" takes: the rule alone (a table of
 // readers, cards and bindings), then the link over the scripted pcscd holding it as readers
 // come and cards move, and a bound port that is the program's whether pcscd runs or not.
-#include "pcsc/cardfamilies.h"
+#include "pcsc/families/cardfamilies.h"
+#include "pcsc/families/pcscport.h"
 #include "pcsc/pcsclink.h"
-#include "pcsc/pcscport.h"
 
 #include "card/commands.h"
 #include "fakepcsc.h"
@@ -84,9 +84,8 @@ private slots:
         QTest::newRow("two ports, one reader: the second has none")
             << PcscLink::Bindings{{1, ""}, {2, ""}} << QStringList{kVirtual0} << QStringList{}
             << Assigned{{1, kVirtual0}};
-        QTest::newRow("a name in another case")
-            << PcscLink::Bindings{{3, "virtual"}} << three << QStringList{}
-            << Assigned{{3, kVirtual0}};
+        QTest::newRow("a name in another case") << PcscLink::Bindings{{3, "virtual"}} << three
+                                                << QStringList{} << Assigned{{3, kVirtual0}};
         QTest::newRow("the same name twice: the next reader of it")
             << PcscLink::Bindings{{1, "VIRTUAL PCD"}, {2, "Virtual PCD"}} << three << QStringList{}
             << Assigned{{1, kVirtual0}, {2, kVirtual1}};
@@ -98,8 +97,8 @@ private slots:
         QTest::newRow("pcsc after names: the card among the readers left")
             << PcscLink::Bindings{{1, ""}, {4, "Virtual PCD 00 00"}} << three
             << QStringList{kVirtual0, kVirtual1} << Assigned{{1, kVirtual1}, {4, kVirtual0}};
-        QTest::newRow("no readers") << PcscLink::Bindings{{1, ""}} << QStringList{}
-                                    << QStringList{} << Assigned{};
+        QTest::newRow("no readers")
+            << PcscLink::Bindings{{1, ""}} << QStringList{} << QStringList{} << Assigned{};
     }
     void assignment()
     {
@@ -107,11 +106,10 @@ private slots:
         QFETCH(QStringList, readers);
         QFETCH(QStringList, withCard);
         QStringList asked;
-        const Assigned assigned =
-            assignPcscReaders(bindings, readers, [&](const QString& reader) {
-                asked << reader;
-                return withCard.contains(reader);
-            });
+        const Assigned assigned = assignPcscReaders(bindings, readers, [&](const QString& reader) {
+            asked << reader;
+            return withCard.contains(reader);
+        });
         QTEST(assigned, "assigned");
         // Each reader is asked about its card once at most.
         QCOMPARE(QSet<QString>(asked.begin(), asked.end()).size(), asked.size());

@@ -123,7 +123,9 @@ private slots:
              {"--siec= 7"},
              "błędna wartość --siec: „ 7” (numer sieci od 0 do 65535)"},
             // Found by fuzzing: the value as typed, never a number put in its place.
-            {"sieć %2", {"--siec", "%2"}, "błędna wartość --siec: „%2” (numer sieci od 0 do 65535)"},
+            {"sieć %2",
+             {"--siec", "%2"},
+             "błędna wartość --siec: „%2” (numer sieci od 0 do 65535)"},
             {"port przypisany dwa razy",
              {"--port", "1=pcsc", "--port", "1=pcsc:ACS"},
              "port COM1 przypisano dwa razy: „1=pcsc” i „1=pcsc:ACS”"},

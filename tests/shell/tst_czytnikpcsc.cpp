@@ -6,7 +6,7 @@
 #include "customer/karta/plikklienta.h"
 #include "customer/strona/stronaklienta.h"
 #include "pcsccardsim.h"
-#include "platform/core/profilefile.h"
+#include "platform/files/profilefile.h"
 #include "reader/karta.h"
 #include "reader/laczeczytnika.h"
 #include "recordingprompts.h"

@@ -127,8 +127,9 @@ int read(const Session& s, TRodzajKarty kind)
     ZawartoscStronyKlienta page = pustaStronaKlienta(today);
     const WynikKartyKlienta outcome = odczytajKarteKlienta(s.link, page, zakresDatyWaznosci(today));
     // No card, or one of another kind or none known: the card check's text says which.
-    const QString what = (kind & ~rkBlednaSiec) == rkKlienta ? QStringLiteral("odczyt karty klienta")
-                                                             : QStringLiteral("odczyt karty");
+    const QString what = (kind & ~rkBlednaSiec) == rkKlienta
+                             ? QStringLiteral("odczyt karty klienta")
+                             : QStringLiteral("odczyt karty");
     if (!s.gotThrough(outcome.gotowe(), s.whyNot(what, failure(outcome, what))))
         return kExitError;
     // Checked again at the save: the file may have changed while the card was read.

@@ -3,9 +3,9 @@
 #include "session.h"
 
 #include "customer/karta/plikklienta.h"
-#include "platform/core/atomicsave.h"
-#include "platform/core/pathwalk.h"
-#include "platform/core/profilefile.h"
+#include "platform/files/atomicsave.h"
+#include "platform/files/pathwalk.h"
+#include "platform/files/profilefile.h"
 #include "service/karta/plikserwisowy.h"
 
 #include <cerrno>

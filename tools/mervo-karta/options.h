@@ -27,9 +27,9 @@ struct Options
     QString file; // the data file, or the batch list; empty for formatuj
 
     // Common options.
-    PortMap portMap;       // --port N=DEVICE, each: the device that stands for COM N
-    std::uint8_t port = 0; // COM N without a search (--port N, or the one --port N=DEVICE
-                           // given); 0: search every port
+    PortMap portMap;        // --port N=DEVICE, each: the device that stands for COM N
+    std::uint8_t port = 0;  // COM N without a search (--port N, or the one --port N=DEVICE
+                            // given); 0: search every port
     bool portGiven = false; // any --port at all
     std::optional<std::uint16_t> network; // --siec N: the station's network number
     bool demo = false;                    // --demo: the in-process simulated reader

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pcsc/cardfamilies.h"
-#include "pcsc/memorycardreader.h"
+#include "pcsc/emulator/memorycardreader.h"
+#include "pcsc/families/cardfamilies.h"
 
 #include "simulator/simulatorcontrol.h"
 

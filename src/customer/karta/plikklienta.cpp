@@ -1,7 +1,7 @@
 #include "plikklienta.h"
 
 #include "platform/core/dates.h"
-#include "platform/core/profilefile.h"
+#include "platform/files/profilefile.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "stronaklienta.h"
 
 #include "customer/karta/plikklienta.h"
-#include "platform/core/prompts.h"
+#include "platform/files/saveconfirm.h"
 #include "ui_stronaklienta.h"
 
 int StronaKlienta::ZapisPlikuKlienta()

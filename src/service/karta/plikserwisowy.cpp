@@ -1,6 +1,6 @@
 #include "service/karta/plikserwisowy.h"
 
-#include "platform/core/profilefile.h"
+#include "platform/files/profilefile.h"
 
 QString NazwaPlikuSerwisowego;
 

@@ -2,7 +2,7 @@
 
 #include "service/strona/stronaserwisowa.h"
 
-#include "platform/core/prompts.h"
+#include "platform/files/saveconfirm.h"
 #include "platform/widgets/spinfield.h"
 #include "service/karta/plikserwisowy.h"
 #include "ui_stronaserwisowa.h"

@@ -3,7 +3,7 @@
 #include "../przypadki.h"
 #include "filesizelimit.h"
 #include "plainuser.h"
-#include "platform/core/profilefile.h"
+#include "platform/files/profilefile.h"
 #include "service/karta/plikserwisowy.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "czytniktestowy.h"
 
-#include "platform/core/atomicsave.h"
+#include "platform/files/atomicsave.h"
 
 #include <QDir>
 #include <QFile>

@@ -65,9 +65,9 @@ private slots:
         QCOMPARE(int(two->port), 0);
         const auto one = parseArguments({"czytaj", "a", "--port", "1=pcsc"}).options;
         QCOMPARE(int(one->port), 1);
-        const auto chosen = parseArguments(
-                                {"czytaj", "a", "--port", "1=pcsc", "--port", "2=pcsc", "--port", "2"})
-                                .options;
+        const auto chosen =
+            parseArguments({"czytaj", "a", "--port", "1=pcsc", "--port", "2=pcsc", "--port", "2"})
+                .options;
         QCOMPARE(int(chosen->port), 2);
         QCOMPARE(chosen->portMap.device(1), "pcsc");
         QCOMPARE(chosen->portMap.device(2), "pcsc");

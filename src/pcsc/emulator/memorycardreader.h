@@ -1,6 +1,6 @@
 #pragma once
 
-#include "familycommands.h"
+#include "pcsc/families/familycommands.h"
 
 #include "simulator/cardslot.h"
 #include "simulator/faultplan.h"

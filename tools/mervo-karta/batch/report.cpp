@@ -3,7 +3,7 @@
 #include "batchlist.h"
 
 #include "platform/core/cp1250.h"
-#include "platform/core/inplacefile.h"
+#include "platform/files/inplacefile.h"
 
 #include <QDateTime>
 #include <QStringList>

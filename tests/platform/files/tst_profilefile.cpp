@@ -1,4 +1,4 @@
-#include "platform/core/profilefile.h"
+#include "platform/files/profilefile.h"
 
 #include <QDir>
 #include <QFile>

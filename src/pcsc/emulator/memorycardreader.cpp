@@ -1,6 +1,6 @@
 #include "memorycardreader.h"
 
-#include "cardfamilies.h"
+#include "pcsc/families/cardfamilies.h"
 
 #include <algorithm>
 #include <array>

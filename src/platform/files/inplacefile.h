@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/fileproblem.h"
+#include "platform/files/fileproblem.h"
 
 #include <QByteArray>
 #include <QString>

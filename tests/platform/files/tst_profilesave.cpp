@@ -4,8 +4,8 @@
 // file can be is not read.
 #include "filesizelimit.h"
 #include "plainuser.h"
-#include "platform/core/atomicsave.h"
-#include "platform/core/profilefile.h"
+#include "platform/files/atomicsave.h"
+#include "platform/files/profilefile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // file written in place is a regular file or a new one, opened without blocking or following.
 #include "plantedlink.h"
 
-#include "platform/core/atomicsave.h"
-#include "platform/core/inplacefile.h"
+#include "platform/files/atomicsave.h"
+#include "platform/files/inplacefile.h"
 
 #include <QDir>
 #include <QFile>

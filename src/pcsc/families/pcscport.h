@@ -23,6 +23,6 @@
 // port took; then the ports bound to "pcsc", in the order of their numbers, each of the readers
 // left the one holding a card when exactly one of them does (`holdsCard`, asked only where it
 // decides), else the first. A port with no reader left has no entry.
-[[nodiscard]] std::map<std::uint8_t, QString> assignPcscReaders(
-    const std::map<std::uint8_t, QString>& prefixes, const QStringList& readers,
-    const std::function<bool(const QString& reader)>& holdsCard);
+[[nodiscard]] std::map<std::uint8_t, QString>
+assignPcscReaders(const std::map<std::uint8_t, QString>& prefixes, const QStringList& readers,
+                  const std::function<bool(const QString& reader)>& holdsCard);

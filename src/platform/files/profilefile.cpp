@@ -1,10 +1,10 @@
 #include "profilefile.h"
 
-#include "platform/core/atomicsave.h"
 #include "platform/core/cp1250.h"
 #include "platform/core/dates.h"
 #include "platform/core/numbers.h"
-#include "platform/core/profilelines.h"
+#include "platform/files/atomicsave.h"
+#include "platform/files/profilelines.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "report.h"
 #include "session.h"
 
-#include "platform/core/fileproblem.h"
+#include "platform/files/fileproblem.h"
 
 #include <QDir>
 #include <QFile>

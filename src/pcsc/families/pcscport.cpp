@@ -18,9 +18,9 @@ bool pcscReaderMatches(const QString& reader, const QString& prefix)
     return reader.startsWith(prefix, Qt::CaseInsensitive);
 }
 
-std::map<std::uint8_t, QString> assignPcscReaders(
-    const std::map<std::uint8_t, QString>& prefixes, const QStringList& readers,
-    const std::function<bool(const QString& reader)>& holdsCard)
+std::map<std::uint8_t, QString>
+assignPcscReaders(const std::map<std::uint8_t, QString>& prefixes, const QStringList& readers,
+                  const std::function<bool(const QString& reader)>& holdsCard)
 {
     std::map<std::uint8_t, QString> taken;
     std::set<QString> used;
