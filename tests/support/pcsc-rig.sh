@@ -42,7 +42,12 @@ if [ -z "${MERVO_PCSC_RIG_INSIDE:-}" ]; then
     command -v "${tool%%:*}" >/dev/null ||
       skip "${tool%%:*} is missing (package ${tool#*:}; scripts/setup.sh installs it)"
   done
-  unshare -m -n -p -f --kill-child true 2>/dev/null || skip "unshare (mount, network, pid) is refused here"
+  if ! why=$(unshare -m -n -p -f --kill-child true 2>&1); then
+    # In a chroot whose root is no mount point a mount namespace cannot be made private.
+    mountpoint -q / 2>/dev/null ||
+      why="$why; / is no mount point (a chroot? bind-mount its folder onto itself first)"
+    skip "unshare (mount, network, pid) is refused here: $why"
+  fi
   # The daemon always listens on /run/pcscd/pcscd.comm: a tmpfs over it in our namespace only.
   mkdir -p /run/pcscd
   args=(--port "$port")
