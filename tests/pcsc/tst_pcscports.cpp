@@ -1,6 +1,7 @@
 // Which PC/SC reader a COM port bound to "pcsc" or "pcsc:NAME" takes: the rule alone (a table of
 // readers, cards and bindings), then the link over the scripted pcscd holding it as readers
-// come and cards move, and a bound port that is the program's whether pcscd runs or not.
+// come and cards move, a bound port that is the program's whether pcscd runs or not, and the
+// protocols the link asks for.
 #include "pcsc/families/cardfamilies.h"
 #include "pcsc/families/pcscport.h"
 #include "pcsc/pcsclink.h"
@@ -149,6 +150,18 @@ private slots:
         const std::unique_ptr<PcscLink> named = linkOver(pcsc, {{5, "virtual pcd 00 01"}});
         QVERIFY(named->SerialPortPresent(5));
         QCOMPARE(named->readerName(5), kVirtual1);
+    }
+
+    // The link asks for both protocols when it takes the card (a reader reports a memory
+    // card's as T=0, a driver may offer T=1 too).
+    void protocols()
+    {
+        FakePcsc pcsc;
+        QVERIFY(pcsc.addReader(kVirtual0).control.insert(QStringLiteral("customer")));
+        const std::unique_ptr<PcscLink> link = linkOver(pcsc, {{1, ""}});
+        QCOMPARE(link->iInitializePort(1, 19200, 2, 2), KodBledu(0));
+        QCOMPARE(commands::run(*link, commands::kStatus), KodBledu(0));
+        QCOMPARE(pcsc.protocolsAsked, DWORD(SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1));
     }
 
     // A bound port is the program's whether pcscd runs or not (the editor's port list holds
