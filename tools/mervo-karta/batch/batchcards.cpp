@@ -323,8 +323,8 @@ QString BatchCards::resumeHint(int next) const
         if (m_report.failed.contains(row->row))
             failed << row->row;
     }
-    QString hint =
-        QStringLiteral("dalej: mervo-karta seria %1 --od %2").arg(s.options.file).arg(from);
+    QString hint = QStringLiteral("dalej: mervo-karta seria %1 --od %2")
+                       .arg(s.options.file, QString::number(from));
     if (!failed.isEmpty())
         hint += QStringLiteral(" (zapisze też wiersze z błędem: %1)").arg(rowList(failed));
     return hint;
@@ -375,8 +375,7 @@ int BatchCards::finish(int writtenRows, qsizetype rowCount, int newlyInvalid) co
     s.result(summary);
     if (!left.isEmpty()) {
         s.result(QStringLiteral("Ponowienie niezapisanych: mervo-karta seria %1 --od %2")
-                     .arg(s.options.file)
-                     .arg(left.first()->row));
+                     .arg(s.options.file, QString::number(left.first()->row)));
         return kExitDiffers;
     }
     return newlyInvalid > 0 ? kExitBadRows : kExitOk;
