@@ -209,8 +209,8 @@ LONG FakePcsc::connect(SCARDCONTEXT context, const char* readerName, DWORD /*sha
     return SCARD_S_SUCCESS;
 }
 
-LONG FakePcsc::reconnect(SCARDHANDLE card, DWORD /*share*/, DWORD protocols,
-                         DWORD initialization, DWORD& protocol)
+LONG FakePcsc::reconnect(SCARDHANDLE card, DWORD /*share*/, DWORD protocols, DWORD initialization,
+                         DWORD& protocol)
 {
     protocolsAsked = protocols;
     LONG rv = SCARD_S_SUCCESS;

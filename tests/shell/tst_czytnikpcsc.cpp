@@ -229,8 +229,9 @@ private slots:
         QVERIFY(::umount2(folder.constData(), MNT_DETACH) == 0);
         ukryty = false;
         QTest::mouseClick(s.el<QPushButton>("SpeedButton2"), Qt::LeftButton);
-        QVERIFY2(status->toPlainText().startsWith(QStringLiteral("Czytnik wykryty na porcie COM1\n")),
-                 qPrintable(status->toPlainText()));
+        QVERIFY2(
+            status->toPlainText().startsWith(QStringLiteral("Czytnik wykryty na porcie COM1\n")),
+            qPrintable(status->toPlainText()));
     }
 
     // A search that finds no reader names the PC/SC readers no port is bound to, and how to
@@ -255,14 +256,14 @@ private slots:
         const QStringList linie = okno.findChild<QPlainTextEdit*>("mStatus")->toPlainText().split(
             u'\n', Qt::SkipEmptyParts);
         QVERIFY2(linie.size() >= 3, qPrintable(linie.join(u'\n')));
-        QCOMPARE(linie.mid(0, 2), QStringList({"Przeszukano porty COM1 - COM9",
-                                               "BRAK PODŁACZONEGO CZYTNIKA"}));
-        QVERIFY2(linie.last().startsWith("Czytnik") &&
-                     linie.last().contains("PC/SC bez portu COM: „" + PcscCardSim::readerName() +
-                                           "”") &&
-                     linie.last().endsWith("uruchom program z opcją --port N=pcsc (np. --port "
-                                           "2=pcsc)"),
-                 qPrintable(linie.last()));
+        QCOMPARE(linie.mid(0, 2),
+                 QStringList({"Przeszukano porty COM1 - COM9", "BRAK PODŁACZONEGO CZYTNIKA"}));
+        QVERIFY2(
+            linie.last().startsWith("Czytnik") &&
+                linie.last().contains("PC/SC bez portu COM: „" + PcscCardSim::readerName() + "”") &&
+                linie.last().endsWith("uruchom program z opcją --port N=pcsc (np. --port "
+                                      "2=pcsc)"),
+            qPrintable(linie.last()));
         okno.close();
         NumerPortu = 0;
     }

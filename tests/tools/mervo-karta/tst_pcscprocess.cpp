@@ -115,16 +115,17 @@ private slots:
         QVERIFY2(lines.first().startsWith("mervo-karta: nie znaleziono czytnika na portach "
                                           "COM1..COM9: "),
                  qPrintable(r.err));
-        QVERIFY2(lines.last().startsWith("mervo-karta: Czytnik") &&
-                     lines.last().contains("PC/SC bez portu COM: „" + PcscCardSim::readerName() +
-                                           "”") &&
-                     lines.last().endsWith("– uruchom program z opcją --port N=pcsc (np. --port "
-                                           "1=pcsc)"),
-                 qPrintable(r.err));
+        QVERIFY2(
+            lines.last().startsWith("mervo-karta: Czytnik") &&
+                lines.last().contains("PC/SC bez portu COM: „" + PcscCardSim::readerName() + "”") &&
+                lines.last().endsWith("– uruchom program z opcją --port N=pcsc (np. --port "
+                                      "1=pcsc)"),
+            qPrintable(r.err));
 
         r = runTool({"--porty", "--port", "1=pcsc", "--port", "2=pcsc"});
         QCOMPARE(r.exit, 0);
-        QVERIFY2(r.out.contains("COM1 = " + PcscCardSim::readerName() + ": jest"), qPrintable(r.out));
+        QVERIFY2(r.out.contains("COM1 = " + PcscCardSim::readerName() + ": jest"),
+                 qPrintable(r.out));
         QVERIFY2(r.out.contains("COM2 = Virtual PCD 00 01: jest"), qPrintable(r.out));
         // A name in another case, taken before the port bound to "pcsc" alone.
         r = runTool({"czytaj", "--cicho", file, "--port", "1=pcsc", "--port", "2=pcsc:virtual",
