@@ -51,15 +51,28 @@ private slots:
     }
 
     // Closing the main window ends the demo: the panel beside it closes too, and the event
-    // loop returns as when the last window closes.
-    void zamkniecieOkna()
+    // loop returns as when the last window closes. Closing the panel alone leaves the window.
+    void zamkniecie_data()
     {
+        QTest::addColumn<bool>("oknoGlowne");
+        QTest::newRow("okno główne") << true;
+        QTest::newRow("sam panel") << false;
+    }
+    void zamkniecie()
+    {
+        QFETCH(bool, oknoGlowne);
         CzytnikDemonstracyjny demo(KartaDemo::Klienta);
         RecordingPrompts prompts;
         TfGlowna okno(demo.lacze(), prompts);
         okno.show();
         const std::unique_ptr<PanelDemo> panel = pokazPanelObok(okno, demo);
         QVERIFY(panel->isVisible());
+        if (!oknoGlowne) {
+            panel->close();
+            QVERIFY(okno.isVisible());
+            okno.close();
+            return;
+        }
         QVERIFY(QApplication::quitOnLastWindowClosed());
         QTimer::singleShot(0, &okno, &QWidget::close);
         // A loop that would not end on its own: ended after a while, with another code.
@@ -67,19 +80,6 @@ private slots:
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!okno.isVisible());
         QVERIFY(!panel->isVisible());
-    }
-
-    // Closing the panel alone leaves the main window open.
-    void zamkniecieSamegoPanelu()
-    {
-        CzytnikDemonstracyjny demo(KartaDemo::Klienta);
-        RecordingPrompts prompts;
-        TfGlowna okno(demo.lacze(), prompts);
-        okno.show();
-        const std::unique_ptr<PanelDemo> panel = pokazPanelObok(okno, demo);
-        panel->close();
-        QVERIFY(okno.isVisible());
-        okno.close();
     }
 };
 
