@@ -9,6 +9,7 @@
 // It starts its own PC/SC rig (tests/support/pcsc-rig.sh, as root) and runs itself inside.
 #include "linkbench.h"
 #include "pcsc/systempcsc.h"
+#include "pcscbench.h"
 #include "pcsccardsim.h"
 #include "serial/portmap.h"
 #include "serial/seriallink.h"
@@ -19,8 +20,6 @@
 
 #include <cstdio>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -141,18 +140,9 @@ void pcscWrites(const QString& simPath)
 
 int main(int argc, char** argv)
 {
-    if (PcscCardSim::readerName().isEmpty()) {
-        // Into a PC/SC rig of our own, this program again inside it.
-        std::fflush(stdout);
-        const QByteArray rig = MERVO_SOURCE_DIR "/tests/support/pcsc-rig.sh";
-        std::vector<char*> args{const_cast<char*>(rig.constData()), const_cast<char*>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(rig.constData(), args.data());
-        std::perror("bench_pcsc: pcsc-rig.sh");
+    // Into a PC/SC rig of our own, this program again inside it.
+    if (pcscbench::intoRig(argc, argv))
         return 1;
-    }
     QCoreApplication app(argc, argv);
     const QString simPath = findSimulator(app.arguments());
     const std::vector<Call> calls = serviceCardRead();

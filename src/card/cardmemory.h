@@ -17,14 +17,18 @@
 // cardPresent() says so with 0, size() is 0 and every read and write answers 50; a range that
 // does not lie inside size(), and a write into the bytes the family keeps for itself, answer 1
 // (kCodeOutOfRange) and change nothing; what a write put in is what the next read of it
-// answers; a card taken out or put in shows at the next cardPresent().
+// answers; a card taken out or put in shows at the next cardPresent() after beginOperation().
 class CardMemory
 {
 public:
     virtual ~CardMemory() = default;
 
-    // Whether a card is in the reader. A memory that follows a real reader notices here a card
-    // taken out or put in since the last call.
+    // An operation begins (the reader engine's status command): a memory that follows a real
+    // reader looks at it again at the next cardPresent(). Nothing for a memory in the process.
+    virtual void beginOperation() {}
+    // Whether a card is in the reader. A memory that follows a real reader notices here, the
+    // first time after beginOperation(), a card taken out or put in since its last look; until
+    // the next operation it answers from that look.
     [[nodiscard]] virtual KodBledu cardPresent(bool& present) = 0;
     // The family of the card in the reader (the memory's first family while it holds none).
     [[nodiscard]] virtual const cardfamily::Profile& family() const = 0;

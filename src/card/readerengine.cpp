@@ -89,6 +89,8 @@ ReaderEngine::Answer ReaderEngine::execute(std::uint8_t command, const QByteArra
     if (c == nullptr || sent.size() != c->sendLen)
         return codeAnswer(kCodeOutOfRange);
     if (c->card() == commands::CardKind::Status) {
+        // Every operation begins with it: the card is looked at again.
+        m_memory.beginOperation();
         StatusCzytnika s = 0;
         if (const KodBledu code = status(s); code != 0)
             return codeAnswer(code);

@@ -26,6 +26,12 @@ inline constexpr KodBledu kCodeWrongCardKind = 51;   // the reader: the other ca
 inline constexpr KodBledu kCodeWrongNetwork = 52;    // the reader: wrong network number
 inline constexpr KodBledu kCodeCardRejected = 60;    // a memory card reader refused a command
 inline constexpr KodBledu kCodeNoCardMemory = 61;    // the reader does not reach the card's memory
+// The PC/SC link's own (a serial line's words, such as code 20's, never fit it):
+inline constexpr KodBledu kCodeServiceDown = 62;        // pcscd is not running
+inline constexpr KodBledu kCodeReaderBusy = 63;         // another program holds the reader
+inline constexpr KodBledu kCodeReaderGone = 64;         // the reader is not there
+inline constexpr KodBledu kCodeCardUnresponsive = 65;   // the card was reset or does not answer
+inline constexpr KodBledu kCodeCommunicationError = 66; // the driver's timeout or lost messages
 
 // The serial ports the program knows: COM1 to COM<kMaxCom>. Searches go through them all;
 // a port number names one of them.
@@ -98,6 +104,12 @@ public:
     // first, the new one last). 50 without a card, 1 when the card is too small for the format.
     // Without the capability kCodeNoCardMemory, nothing written.
     [[nodiscard]] virtual KodBledu formatCard(cardlayout::Format format) = 0;
+    // Capability::CardEvents, on the open port: returns once the reader holds a card
+    // (`present`) or none, or after `timeoutMs`, whichever comes first, without asking the
+    // reader again and again; 0 either way (the status command then tells the card). The
+    // reason when the port went away meanwhile. Without the capability kCodeNoCardMemory at
+    // once: the caller polls with the status command instead.
+    [[nodiscard]] virtual KodBledu waitForCard(bool present, int timeoutMs) = 0;
 };
 
 // Puts an answer's data where the caller made room for it: the reply buffer for a plain read

@@ -4,6 +4,7 @@
 #include "pcscresults.h"
 
 #include "card/cardlayout.h"
+#include "card/commands.h"
 
 #include <QElapsedTimer>
 
@@ -27,13 +28,17 @@ void PcscCardMemory::note(const QString& line) const
         m_observer(line);
 }
 
-KodBledu PcscCardMemory::open(SCARDCONTEXT context, const QString& reader)
+KodBledu PcscCardMemory::open(PcscContext& context, const QString& reader)
 {
     close();
-    m_context = context;
+    m_contexts = &context;
     m_readerName = reader.toUtf8();
-    m_open = true;
     m_problem = PortProblem::None;
+    if (const LONG rv = context.get(m_context); rv != SCARD_S_SUCCESS) {
+        (void)failure(rv, "SCardEstablishContext");
+        return m_closedCode;
+    }
+    m_open = true;
     bool present = false;
     const KodBledu code = connect(present);
     if (code != 0)
@@ -45,6 +50,8 @@ void PcscCardMemory::close()
 {
     forgetCard();
     m_open = false;
+    m_lookDue = false;
+    m_recoverable = false;
     counts = {};
 }
 
@@ -57,8 +64,24 @@ void PcscCardMemory::forgetCard()
     m_family = m_families.front();
     m_started = false;
     m_preparedForWrites = false;
+    m_reloadDue = false;
     m_image.clear();
     m_size = 0;
+}
+
+QByteArray PcscCardMemory::identity() const
+{
+    const int end = m_family->profile().layoutStart + cardlayout::kHeaderBytes;
+    if (m_image.size() < end)
+        return {};
+    QByteArray bytes = m_image.left(end);
+    const auto header = cardlayout::decodeHeader(m_image.mid(m_family->profile().layoutStart));
+    if (header && header->format == cardlayout::Format::Customer) {
+        const int number =
+            m_family->profile().layoutStart + cardlayout::addressOf(commands::CardNumber, 0);
+        bytes += m_image.mid(number, commands::layoutOf(commands::CardNumber).itemBytes);
+    }
+    return bytes;
 }
 
 // A failed PC/SC call: a line for the trace, and what it means for the card and the port.
@@ -72,6 +95,13 @@ KodBledu PcscCardMemory::failure(LONG rv, const char* call)
     case Meaning::CardGone:
         forgetCard();
         return result.code;
+    case Meaning::CardReset:
+        // The card stays; its session is to be set up again (recover).
+        m_recoverable = true;
+        m_recoverFrom = rv;
+        m_lastIdentity = identity();
+        forgetCard();
+        return result.code;
     case Meaning::NoAnswer:
         return noAnswer(result.code);
     case Meaning::Busy:
@@ -79,12 +109,98 @@ KodBledu PcscCardMemory::failure(LONG rv, const char* call)
         m_problem = result.problem;
         return result.code;
     case Meaning::ReaderGone:
+        break;
     case Meaning::ServiceGone:
+        // A pcscd started again knows neither the context nor the handle: recover in a new one.
+        m_recoverable = true;
+        m_recoverFrom = rv;
+        m_lastIdentity = identity();
+        forgetCard(); // let go of, in case pcscd still knows it
         break;
     }
     m_problem = result.problem;
+    m_closedCode = result.code;
     close();
+    m_recoverable = result.meaning == Meaning::ServiceGone;
     return result.code;
+}
+
+void PcscCardMemory::beginOperation()
+{
+    m_lookDue = true;
+    m_recovered = false;
+    m_recoverable = false;
+}
+
+KodBledu PcscCardMemory::recover()
+{
+    m_recovered = true;
+    m_recoverable = false;
+    const QByteArray before = m_lastIdentity;
+    note(QStringLiteral("PC/SC: sesja z kartą nawiązywana ponownie"));
+    bool present = false;
+    if (!m_open) {
+        // The context pcscd forgot: a new one, unless the link made one meanwhile.
+        const LONG rv = m_contexts->renew(m_context, m_context);
+        if (rv != SCARD_S_SUCCESS)
+            return failure(rv, "SCardEstablishContext");
+        m_open = true;
+        // A pcscd just started may not have seen the card yet.
+        if (const KodBledu code = waitForCard(true, kSettleMs); code != 0)
+            return code;
+    }
+    if (const KodBledu code = connect(present); code != 0 || !present) {
+        if (code != 0)
+            close();
+        return code != 0 ? code : kCodeNoCard;
+    }
+    if (const KodBledu code = start(); code != 0)
+        return code;
+    if (!before.isEmpty() && identity() != before) {
+        // Another card: nothing computed against the one before may land on it.
+        forgetCard();
+        return kCodeNoCard;
+    }
+    return 0;
+}
+
+bool PcscCardMemory::handleKnown()
+{
+    if (!m_open || !m_connected)
+        return false;
+    DWORD state = 0;
+    DWORD protocol = 0;
+    QByteArray atr;
+    const LONG rv = m_api.status(m_card, state, protocol, atr);
+    return pcscresults::of(rv).meaning != Meaning::ServiceGone;
+}
+
+// What pcscd knows of the reader now, without waiting.
+LONG PcscCardMemory::readerState(SCARD_READERSTATE& state)
+{
+    state = {};
+    state.szReader = m_readerName.constData();
+    state.dwCurrentState = SCARD_STATE_UNAWARE;
+    return m_api.getStatusChange(m_context, 0, state);
+}
+
+KodBledu PcscCardMemory::waitForCard(bool present, int timeoutMs)
+{
+    if (!m_open)
+        return m_closedCode;
+    SCARD_READERSTATE state{};
+    QElapsedTimer timer;
+    timer.start();
+    LONG rv = readerState(state);
+    while (rv == SCARD_S_SUCCESS) {
+        const bool there = (state.dwEventState & SCARD_STATE_PRESENT) != 0;
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (there == present || left <= 0)
+            return 0;
+        state.dwCurrentState = state.dwEventState & ~DWORD(SCARD_STATE_CHANGED);
+        rv = m_api.getStatusChange(m_context, DWORD(left), state);
+    }
+    return rv == SCARD_E_TIMEOUT ? KodBledu(0) : failure(rv, "SCardGetStatusChange");
 }
 
 // Nothing came back. A card pulled out in the middle of an APDU looks the same as a card that
@@ -94,11 +210,9 @@ KodBledu PcscCardMemory::noAnswer(KodBledu ifStayed)
 {
     forgetCard();
     SCARD_READERSTATE state{};
-    state.szReader = m_readerName.constData();
-    state.dwCurrentState = SCARD_STATE_UNAWARE;
     QElapsedTimer timer;
     timer.start();
-    LONG rv = m_api.getStatusChange(m_context, 0, state);
+    LONG rv = readerState(state);
     const DWORD events = state.dwEventState >> 16;
     while (rv == SCARD_S_SUCCESS && !(state.dwEventState & SCARD_STATE_EMPTY) &&
            (state.dwEventState >> 16) == events && timer.elapsed() < kSettleMs) {
@@ -127,11 +241,10 @@ KodBledu PcscCardMemory::connect(bool& present)
     return 0;
 }
 
-KodBledu PcscCardMemory::cardPresent(bool& present)
+// The operation's one look at the reader: the card still there on its handle, or another.
+KodBledu PcscCardMemory::look(bool& present)
 {
-    present = false;
-    if (!m_open)
-        return kCodeNoCommunication;
+    m_lookDue = false;
     if (m_connected) {
         DWORD state = 0;
         DWORD protocol = 0;
@@ -140,14 +253,45 @@ KodBledu PcscCardMemory::cardPresent(bool& present)
             return failure(rv, "SCardStatus");
         if (rv != SCARD_S_SUCCESS || (state & SCARD_ABSENT))
             forgetCard(); // taken out, maybe another card put in: look again
+        else if (m_started && counts.writes != m_writesAtLoad)
+            m_reloadDue = true; // written since it was read in: read it again
     }
-    if (!m_connected) {
-        if (const KodBledu code = connect(present); code != 0 || !present)
+    if (!m_connected)
+        return connect(present);
+    present = true;
+    return 0;
+}
+
+KodBledu PcscCardMemory::cardPresent(bool& present)
+{
+    present = false;
+    if (!m_open)
+        return m_closedCode;
+    if (m_lookDue) {
+        if (const KodBledu code = look(present); code != 0)
             return code;
     }
-    const KodBledu code = m_started ? KodBledu(0) : start();
+    if (!m_connected)
+        return 0;
+    KodBledu code = 0;
+    if (!m_started)
+        code = start();
+    else if (m_reloadDue)
+        code = reload();
     present = m_connected;
     return code == kCodeNoCard ? KodBledu(0) : code;
+}
+
+// The image of a card whose family and card type stand read in again.
+KodBledu PcscCardMemory::reload()
+{
+    m_reloadDue = false;
+    m_image.clear();
+    m_size = 0;
+    const KodBledu code = load();
+    m_started = code == 0;
+    m_writesAtLoad = counts.writes;
+    return code;
 }
 
 // A new card: its family and card type first, then its image.
@@ -160,6 +304,7 @@ KodBledu PcscCardMemory::start()
         return code;
     const KodBledu code = load();
     m_started = code == 0;
+    m_writesAtLoad = counts.writes;
     return code;
 }
 
@@ -297,7 +442,7 @@ KodBledu PcscCardMemory::transmit(const QByteArray& command, QByteArray& answer)
     note(QStringLiteral("APDU wysłano %1 odebrano %2")
              .arg(sent, m_family->shownAnswer(command, answer)));
     if (apdu::statusWord(answer) == 0)
-        return noAnswer(kCodeCardRejected);
+        return noAnswer(kCodeCardUnresponsive);
     if (std::uint8_t(command.at(1)) == apdu::kRead && apdu::statusWord(answer) == apdu::kOk)
         ++counts.reads;
     return 0;

@@ -2,6 +2,7 @@
 
 #include "pcsc/families/familycommands.h"
 #include "pcscapi.h"
+#include "pcsccontext.h"
 
 #include "card/cardmemory.h"
 #include "link/portproblem.h"
@@ -30,16 +31,22 @@
 // itself. On a family whose cards refuse writes silently every write is read back, and a write
 // the card did not take answers kCodeCardRejected, the image holding what the card holds.
 //
-// cardPresent() follows the reader: a card taken out or put in since the last call is
-// noticed (SCardStatus on the handle, else SCardConnect), and a new card's image is read in.
+// The card is looked at once an operation (beginOperation: the status command): the first
+// cardPresent() after it notices a card taken out or put in since the last look (SCardStatus
+// on the handle, else SCardConnect), and a new card's image is read in; a card written since
+// its image was read in is read in again there, so that a check after writes reads the card.
+// The other calls of the operation answer from that look: a card taken out meanwhile shows in
+// the result of the next APDU.
 //
-// Failures, as the link's codes (the table of pcscresults.h): 20 the reader or pcscd is gone,
-// another program holds the card, or no context; 50 the card left (also in the middle of an
-// APDU); kCodeCardRejected the reader answered a status word other than 90 00 (other than
-// 6B 00 past the end while reading the image in), or nothing while the card stayed in its
-// slot. After a failed write the image is read in afresh at the next command. Every APDU and
-// its answer, every failure of a PC/SC call, goes to the observer (a secret masked by the
-// family's commands).
+// Failures, as the link's codes (the table of pcscresults.h, never a serial line's): pcscd
+// not running, the reader gone or held by another program, the card reset, mute or gone (50,
+// also in the middle of an APDU); kCodeCardRejected the reader answered a status word other
+// than 90 00 (other than 6B 00 past the end while reading the image in). A card reset or
+// powered down, or a context or handle pcscd no longer knows (it was started again), can be
+// recovered from (recoverable(), recover(): PcscLink does it once an operation). After a
+// failed write the image is read in afresh at the next command. Every APDU and its answer,
+// every failure of a PC/SC call, goes to the observer (a secret masked by the family's
+// commands).
 class PcscCardMemory : public CardMemory
 {
 public:
@@ -51,17 +58,39 @@ public:
     PcscCardMemory(const PcscCardMemory&) = delete;
     PcscCardMemory& operator=(const PcscCardMemory&) = delete;
 
-    // Takes reader `reader` of `context`; 0, or 20 with problem() saying why.
-    [[nodiscard]] KodBledu open(SCARDCONTEXT context, const QString& reader);
+    // Takes reader `reader` in `context` (the link's, which must outlive the memory); 0, or
+    // the code with problem() saying why.
+    [[nodiscard]] KodBledu open(PcscContext& context, const QString& reader);
     // Lets the card go (the card stays powered).
     void close();
     // Open from a successful open() until close(), or until the reader or pcscd went away.
     [[nodiscard]] bool isOpen() const { return m_open; }
     // Why the last open or access failed.
     [[nodiscard]] PortProblem problem() const { return m_problem; }
+    // The code of why the memory closed (the reader or pcscd went away); what every access
+    // answers until open() succeeds again.
+    [[nodiscard]] KodBledu closedCode() const { return m_closedCode; }
+
+    // The last failure was one a card session comes back from (the card reset or powered
+    // down, a context or handle pcscd no longer knows), and none was recovered from since the
+    // operation began.
+    [[nodiscard]] bool recoverable() const { return m_recoverable && !m_recovered; }
+    // Comes back from it: the card connected again (in a new context where pcscd forgot the
+    // old one), its card type selected and its image read in again; 0 only when it is the
+    // card read before (its header and, on a customer card, its number), else 50 as for a
+    // card taken out, or the code of what failed on the way. Once an operation.
+    [[nodiscard]] KodBledu recover();
+    // Waits for pcscd's word that the reader holds a card (`present`) or none, at most
+    // `timeoutMs`; 0 when it came or the time is up (the next operation's look tells which),
+    // else the code of the failing call.
+    [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs);
+    // Whether the card handle still stands in pcscd (a call on it does not say pcscd forgot
+    // it); false without a card.
+    [[nodiscard]] bool handleKnown();
 
     void setObserver(Observer observer) { m_observer = std::move(observer); }
 
+    void beginOperation() override;
     [[nodiscard]] KodBledu cardPresent(bool& present) override;
     [[nodiscard]] const cardfamily::Profile& family() const override { return m_family->profile(); }
     [[nodiscard]] int size() override { return m_connected ? m_size : 0; }
@@ -83,7 +112,9 @@ public:
 
 private:
     [[nodiscard]] KodBledu connect(bool& present);
+    [[nodiscard]] KodBledu look(bool& present);
     [[nodiscard]] KodBledu start();
+    [[nodiscard]] KodBledu reload();
     [[nodiscard]] KodBledu recognise();
     [[nodiscard]] KodBledu load();
     [[nodiscard]] KodBledu writePart(int address, const QByteArray& part);
@@ -92,16 +123,29 @@ private:
                                     std::uint16_t* sw = nullptr);
     [[nodiscard]] KodBledu failure(LONG rv, const char* call);
     [[nodiscard]] KodBledu noAnswer(KodBledu ifStayed);
+    [[nodiscard]] LONG readerState(SCARD_READERSTATE& state);
     void forgetCard();
+    // What tells the card: the bytes up to the header's end and, on a customer card, its
+    // number; empty while the image holds less.
+    [[nodiscard]] QByteArray identity() const;
     void note(const QString& line) const;
 
     PcscApi& m_api;
     std::span<const FamilyCommands* const> m_families;
     Observer m_observer;
-    SCARDCONTEXT m_context = 0;
+    PcscContext* m_contexts = nullptr;
+    SCARDCONTEXT m_context = 0; // the one the card is connected in
     QByteArray m_readerName;
     bool m_open = false;
     PortProblem m_problem = PortProblem::None;
+    KodBledu m_closedCode = kCodeReaderGone;
+
+    bool m_lookDue = false;     // the operation's look at the card is still to come
+    int m_writesAtLoad = 0;     // counts.writes when the image was read in
+    bool m_recoverable = false; // see recoverable()
+    LONG m_recoverFrom = 0;     // the result it is to be recovered from
+    QByteArray m_lastIdentity;  // identity() of the card when the failure came
+    bool m_recovered = false;   // recovered from once in this operation
 
     SCARDHANDLE m_card = 0;
     DWORD m_protocol = 0;
@@ -110,6 +154,7 @@ private:
     const FamilyCommands* m_family;   // the card's once recognised, else the first family
     bool m_started = false;           // recognised, card type selected and image read in
     bool m_preparedForWrites = false; // since the card type was selected
+    bool m_reloadDue = false;         // written since its image was read in
     QByteArray m_image;               // the bytes read in so far
     int m_size = 0;                   // the card's bytes as far as known
 };

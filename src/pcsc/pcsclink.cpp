@@ -15,7 +15,6 @@ PcscLink::PcscLink(PcscApi& api, std::unique_ptr<PcscCardMemory> memory, Binding
 PcscLink::~PcscLink()
 {
     m_memory->close();
-    dropContext();
 }
 
 void PcscLink::setApduObserver(ApduObserver observer)
@@ -23,56 +22,53 @@ void PcscLink::setApduObserver(ApduObserver observer)
     m_memory->setObserver(std::move(observer));
 }
 
-bool PcscLink::context(PortProblem& problem)
+LONG PcscLink::listReaders(QStringList& names)
 {
-    if (m_hasContext && m_api.isValidContext(m_context) == SCARD_S_SUCCESS)
-        return true;
-    dropContext();
-    const LONG rv = m_api.establishContext(m_context);
-    m_hasContext = rv == SCARD_S_SUCCESS;
-    if (!m_hasContext)
-        problem = pcscresults::problemOf(rv);
-    return m_hasContext;
-}
-
-void PcscLink::dropContext()
-{
-    if (m_hasContext)
-        (void)m_api.releaseContext(m_context);
-    m_hasContext = false;
+    names.clear();
+    SCARDCONTEXT context = 0;
+    LONG rv = m_context.get(context);
+    if (rv == SCARD_S_SUCCESS)
+        rv = m_api.listReaders(context, names);
+    if (rv == SCARD_S_SUCCESS || pcscresults::of(rv).meaning != pcscresults::Meaning::ServiceGone)
+        return rv;
+    // pcscd is gone, or was started again and knows the context no more; but while the open
+    // port's card still stands in it, the context is good and stays.
+    if (m_memory->handleKnown())
+        return rv;
+    rv = m_context.renew(context, context);
+    if (rv == SCARD_S_SUCCESS)
+        rv = m_api.listReaders(context, names);
+    return rv;
 }
 
 QStringList PcscLink::readers(PortProblem& problem)
 {
     problem = PortProblem::None;
-    if (!context(problem))
-        return {};
     QStringList out;
-    const LONG rv = m_api.listReaders(m_context, out);
+    const LONG rv = listReaders(out);
     if (rv == SCARD_S_SUCCESS)
         return out;
     problem = pcscresults::problemOf(rv);
-    // No reader is no fault of the context; anything else may be.
-    if (pcscresults::of(rv).meaning != pcscresults::Meaning::ReaderGone)
-        dropContext();
     return {};
 }
 
-void PcscLink::fail(std::uint8_t port, PortProblem problem)
+void PcscLink::fail(std::uint8_t port, PortProblem problem, KodBledu code)
 {
     PortFailure& f = m_failures[port];
     f.problem = problem;
     f.device = portDevice(port);
+    m_closedCode = code;
 }
 
-QString PcscLink::findReader(std::uint8_t port)
+QString PcscLink::findReader(std::uint8_t port, KodBledu& code)
 {
+    code = kCodeReaderGone;
     if (m_bindings.count(port) == 0) {
-        fail(port, PortProblem::NoDevice);
+        fail(port, PortProblem::NoDevice, code);
         return {};
     }
-    PortProblem problem = PortProblem::None;
-    QStringList names = readers(problem);
+    QStringList names;
+    const LONG rv = listReaders(names);
     // The open port keeps the reader it holds; the other ports share the rest.
     Bindings ports = m_bindings;
     if (const std::uint8_t open = openPort(); open != 0 && open != port) {
@@ -85,17 +81,24 @@ QString PcscLink::findReader(std::uint8_t port)
         m_found[port] = found->second;
         return found->second;
     }
-    fail(port, problem == PortProblem::None ? PortProblem::NoReader : problem);
+    const pcscresults::Result& result = pcscresults::of(rv);
+    if (rv == SCARD_S_SUCCESS)
+        fail(port, PortProblem::NoReader, code);
+    else
+        fail(port, pcscresults::problemOf(rv), code = result.code);
     return {};
 }
 
 bool PcscLink::holdsCard(const QString& reader)
 {
+    SCARDCONTEXT context = 0;
+    if (m_context.get(context) != SCARD_S_SUCCESS)
+        return false;
     const QByteArray name = reader.toUtf8();
     SCARD_READERSTATE state{};
     state.szReader = name.constData();
     state.dwCurrentState = SCARD_STATE_UNAWARE;
-    return m_api.getStatusChange(m_context, 0, state) == SCARD_S_SUCCESS &&
+    return m_api.getStatusChange(context, 0, state) == SCARD_S_SUCCESS &&
            (state.dwEventState & SCARD_STATE_PRESENT) != 0;
 }
 
@@ -103,7 +106,8 @@ bool PcscLink::SerialPortPresent(std::uint8_t port)
 {
     if (port != 0 && port == openPort())
         return true;
-    const bool present = !findReader(port).isEmpty();
+    KodBledu code = 0;
+    const bool present = !findReader(port, code).isEmpty();
     if (present)
         m_failures.erase(port);
     return present;
@@ -111,12 +115,18 @@ bool PcscLink::SerialPortPresent(std::uint8_t port)
 
 KodBledu PcscLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p1*/, int /*p2*/)
 {
-    UnInitializePort();
-    const QString reader = findReader(port);
+    if (m_hold && port != 0 && port == openPort()) {
+        // The card session goes on; the operation's status command looks at the card.
+        m_lastCallOk = true;
+        return 0;
+    }
+    m_memory->close();
+    KodBledu code = 0;
+    const QString reader = findReader(port, code);
     if (reader.isEmpty())
-        return kCodeNoCommunication;
-    if (const KodBledu code = m_memory->open(m_context, reader); code != 0) {
-        fail(port, m_memory->problem());
+        return code;
+    if (code = m_memory->open(m_context, reader); code != 0) {
+        fail(port, m_memory->problem(), code);
         return code;
     }
     m_failures.erase(port);
@@ -127,7 +137,8 @@ KodBledu PcscLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p1*/, 
 
 void PcscLink::UnInitializePort()
 {
-    m_memory->close();
+    if (!m_hold)
+        m_memory->close();
 }
 
 PortFailure PcscLink::portFailure(std::uint8_t port) const
@@ -147,15 +158,30 @@ QString PcscLink::portDevice(std::uint8_t port) const
                                      : QStringLiteral("czytnik PC/SC ") + binding->second;
 }
 
+template <typename Step> KodBledu PcscLink::onCard(Step step)
+{
+    KodBledu code = step();
+    if (code != 0 && m_memory->recoverable()) {
+        // A card reset or powered down, pcscd started again: the card session is set up anew
+        // once, and the step runs again on it, before anything is said.
+        const KodBledu again = m_memory->recover();
+        code = again == 0 ? step() : again;
+    }
+    return afterCard(code);
+}
+
 KodBledu PcscLink::RSSequenceMervo(std::uint8_t command, std::uint8_t replyLen,
                                    std::uint8_t sendLen, std::uint8_t reply2Len, Buffer& reply,
                                    Buffer& reply2, const Buffer& send)
 {
     if (openPort() == 0)
-        return kCodeNoCommunication;
+        return m_closedCode;
     const QByteArray sent(reinterpret_cast<const char*>(send.data()), sendLen);
-    const ReaderEngine::Answer answer = m_engine.execute(command, sent);
-    KodBledu code = afterCard(answer.code);
+    ReaderEngine::Answer answer;
+    KodBledu code = onCard([&] {
+        answer = m_engine.execute(command, sent);
+        return answer.code;
+    });
     if (code == 0) {
         code = placeAnswer(answer.data, replyLen, reply2Len, reply, reply2);
         m_lastCallOk = code == 0;
@@ -167,8 +193,8 @@ KodBledu PcscLink::afterCard(KodBledu code)
 {
     if (!m_memory->isOpen()) {
         // The reader or pcscd went away: the memory closed the port.
-        fail(m_port, m_memory->problem());
-        code = kCodeNoCommunication;
+        fail(m_port, m_memory->problem(), m_memory->closedCode());
+        code = m_memory->closedCode();
     }
     m_lastCallOk = code == 0;
     return code;
@@ -179,7 +205,7 @@ Capabilities PcscLink::capabilities(std::uint8_t port) const
     if (m_bindings.count(port) == 0)
         return {};
     return {Capability::ReaderName, Capability::StationNetwork, Capability::CardHeader,
-            Capability::CardFormat, Capability::BoundPort};
+            Capability::CardFormat, Capability::CardEvents, Capability::BoundPort};
 }
 
 QString PcscLink::readerName(std::uint8_t port) const
@@ -192,13 +218,20 @@ KodBledu PcscLink::readCardHeader(std::optional<cardlayout::Header>& header)
 {
     header.reset();
     if (openPort() == 0)
-        return kCodeNoCommunication;
-    return afterCard(m_engine.readHeader(header));
+        return m_closedCode;
+    return onCard([&] { return m_engine.readHeader(header); });
 }
 
 KodBledu PcscLink::formatCard(cardlayout::Format format)
 {
     if (openPort() == 0)
-        return kCodeNoCommunication;
-    return afterCard(m_engine.format(format));
+        return m_closedCode;
+    return onCard([&] { return m_engine.format(format); });
+}
+
+KodBledu PcscLink::waitForCard(bool present, int timeoutMs)
+{
+    if (openPort() == 0)
+        return m_closedCode;
+    return afterCard(m_memory->waitForCard(present, timeoutMs));
 }

@@ -16,11 +16,13 @@ namespace pcscresults {
 enum class Meaning
 {
     Done,        // SCARD_S_SUCCESS
-    CardGone,    // the card left the reader, was reset or powered down, or there is none
+    CardGone,    // the card left the reader, or there is none
+    CardReset,   // the card was reset or powered down: its handle is to be reconnected
     NoAnswer,    // the card or the reader did not answer (the card may have left meanwhile)
     Busy,        // another program holds the card
     ReaderGone,  // the reader is not there (the context stays good)
-    ServiceGone, // pcscd or the context is gone, or a failure nothing more is known of
+    ServiceGone, // pcscd or the context is gone (a pcscd started again knows none of the old
+                 // contexts and handles), or a failure nothing more is known of
 };
 
 struct Result
@@ -28,7 +30,7 @@ struct Result
     LONG rv;
     Meaning meaning;
     // The link's code for the failure: for NoAnswer the one it gets when the card stayed in
-    // the reader (a card that left meanwhile gets kCodeNoCard).
+    // the reader (a card that left meanwhile gets kCodeNoCard). Never a serial line's code.
     KodBledu code;
     PortProblem problem; // why the port closed or did not open; None where it stays usable
 };

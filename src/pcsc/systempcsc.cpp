@@ -92,9 +92,8 @@ LONG SystemPcsc::transmit(SCARDHANDLE card, DWORD protocol, const QByteArray& co
     return rv;
 }
 
-SystemPcscLink::SystemPcscLink(Bindings bindings, std::uint16_t network)
-    : PcscLink(SystemPcsc::instance(),
-               std::make_unique<PcscCardMemory>(SystemPcsc::instance(), cardfamilies::all()),
-               std::move(bindings), network)
+SystemPcscLink::SystemPcscLink(Bindings bindings, std::uint16_t network, PcscApi& api)
+    : PcscLink(api, std::make_unique<PcscCardMemory>(api, cardfamilies::all()), std::move(bindings),
+               network)
 {
 }

@@ -29,10 +29,12 @@ public:
                                 QByteArray& answer) override;
 };
 
-// The PC/SC link the programs use: over the system's pcscd, its memory taking every family of
-// cardfamilies.h. The one place that puts the link together.
+// The PC/SC link the programs use: over the system's pcscd (or the one a test or a benchmark
+// gives, `api`), its memory taking every family of cardfamilies.h. The one place that puts the
+// link together.
 class SystemPcscLink final : public PcscLink
 {
 public:
-    explicit SystemPcscLink(Bindings bindings, std::uint16_t network = 0);
+    explicit SystemPcscLink(Bindings bindings, std::uint16_t network = 0,
+                            PcscApi& api = SystemPcsc::instance());
 };

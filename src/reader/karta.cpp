@@ -1,5 +1,7 @@
 #include "karta.h"
 
+#include "polaczenie.h"
+
 #include "card/commands.h"
 #include "platform/core/prompts.h"
 
@@ -100,6 +102,12 @@ void OpisBledu(int kod, QString& tekst)
     tekst = OpisBledu(kod);
 }
 
+namespace {
+
+const QString kCzytnikPcscOdlaczony = QStringLiteral("CZYTNIK PC/SC ODŁĄCZONY");
+
+} // namespace
+
 QString OpisBledu(int kod)
 {
     switch (kod) {
@@ -126,6 +134,23 @@ QString OpisBledu(int kod)
         return QStringLiteral("CZYTNIK ODRZUCIŁ POLECENIE KARTY PAMIĘCIOWEJ");
     case kCodeNoCardMemory:
         return QStringLiteral("TEN CZYTNIK NIE FORMATUJE KART");
+    case kCodeServiceDown:
+        return QStringLiteral("USŁUGA KART PC/SC (pcscd) NIE DZIAŁA – URUCHOM JĄ: "
+                              "sudo systemctl start pcscd");
+    case kCodeReaderBusy:
+        return QStringLiteral("CZYTNIK PC/SC JEST UŻYWANY PRZEZ INNY PROGRAM – ZAMKNIJ GO I "
+                              "SPRÓBUJ PONOWNIE");
+    case kCodeReaderGone:
+        return kCzytnikPcscOdlaczony;
+    case kCodeCardUnresponsive:
+        return QStringLiteral("KARTA NIE ODPOWIADA LUB ZOSTAŁA ZRESETOWANA – WYJMIJ JĄ I WŁÓŻ "
+                              "PONOWNIE");
+    case kCodeCommunicationError:
+        // A real CCID driver says so when the reader or its card went mute; so does the
+        // client library when pcscd went away in the middle of a call.
+        return kCzytnikPcscOdlaczony + QStringLiteral(" LUB NIE ODPOWIADA – SPRAWDŹ, CZY JEST "
+                                                      "PODŁĄCZONY, I URUCHOM PONOWNIE USŁUGĘ "
+                                                      "KART PC/SC: sudo systemctl restart pcscd");
     default:
         return QStringLiteral("NIEZNANY BŁĄD");
     }
@@ -147,12 +172,30 @@ const QString kBlednaSiecNaKarcie = QStringLiteral("BŁĘDNY NUMER SIECI NA KARC
 
 } // namespace
 
+QString przyczynaPcsc(const ReaderLink& link)
+{
+    for (std::uint8_t port = 1; port <= kMaxCom; ++port) {
+        const PortFailure problem = link.portFailure(port);
+        if (link.capabilities(port).has(Capability::ReaderName) &&
+            problem.problem != PortProblem::None)
+            return opisProblemuPortu(port, problem);
+    }
+    return {};
+}
+
 WynikSprawdzenia sprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany)
 {
     TRodzajKarty rodzaj = rkBrakKarty;
+    const bool szukano = NumerPortu == 0;
     const KodBledu kod = BadajKarte(link, rodzaj);
-    if (kod != 0)
-        return {false, OpisBledu(kod)};
+    if (kod != 0) {
+        QString tekst = OpisBledu(kod);
+        // The search's own text says nothing of a PC/SC reader that is there but failed.
+        if (const QString przyczyna = szukano ? przyczynaPcsc(link) : QString();
+            !przyczyna.isEmpty())
+            tekst += u'\n' + przyczyna;
+        return {false, tekst};
+    }
     if (rodzaj == oczekiwany)
         return {true, {}};
 

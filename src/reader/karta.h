@@ -42,13 +42,17 @@ void OpisBledu(int kod, QString& tekst);
 [[nodiscard]] QString opisPortu(const ReaderLink& link, std::uint8_t port);
 // The outcome of a card check: ok when the awaited kind of card, of the right network, lies
 // in the reader; otherwise the text of the check's box ("BŁĄD", error icon), empty when the
-// check shows no box (kind 128).
+// check shows no box (kind 128). After a search that found no reader, a PC/SC port that failed
+// adds its reason as the box's second line (przyczynaPcsc).
 struct WynikSprawdzenia
 {
     bool ok = false;
     QString komunikat;
 };
 [[nodiscard]] WynikSprawdzenia sprawdzKarte(ReaderLink& link, TRodzajKarty oczekiwany);
+// Why the first port bound to a PC/SC reader that failed could not be used
+// (opisProblemuPortu); empty when none did.
+[[nodiscard]] QString przyczynaPcsc(const ReaderLink& link);
 // The box of a check that refused the card with the text given; none for an empty text.
 void pokazOdmowe(Prompts& prompts, const QString& komunikat);
 // A refusal in words where there are no boxes (the card tool): the text of the check's box,

@@ -85,7 +85,10 @@ std::unique_ptr<LaczeCzytnika> LaczeCzytnika::zbuduj(const OpcjeLacza& opcje, QS
         l->m_wierzch = l->m_szeregowe.get();
         const PcscLink::Bindings wiazania = wiazaniaPcsc(opcje.porty);
         if (!wiazania.empty()) {
-            l->m_pcsc = std::make_unique<SystemPcscLink>(wiazania, opcje.siec.value_or(0));
+            l->m_pcsc = std::make_unique<SystemPcscLink>(
+                wiazania, opcje.siec.value_or(0),
+                opcje.pcsc != nullptr ? *opcje.pcsc : SystemPcsc::instance());
+            l->m_pcsc->setHoldCard(opcje.jednaSesjaKarty);
             l->m_rozdzielacz = std::make_unique<RoutingLink>(*l->m_szeregowe);
             for (const auto& [com, poczatek] : wiazania)
                 l->m_rozdzielacz->route(com, *l->m_pcsc);

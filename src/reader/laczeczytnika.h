@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class PcscApi;
 class PcscLink;
 class ProgressLink;
 class RoutingLink;
@@ -74,6 +75,13 @@ struct OpcjeLacza
     // A link of the caller's in place of the demo reader or the ports (the tests'); it must
     // outlive the built link.
     ReaderLink* wlasne = nullptr;
+    // The card in a PC/SC reader held from one opening of its port to the next, one card
+    // session for the program's whole run (PcscLink::setHoldCard): the card tool's. Unset,
+    // every operation takes the card afresh (the editor's).
+    bool jednaSesjaKarty = false;
+    // The pcscd the PC/SC readers are reached through, in place of the system's (the tests'
+    // scripted one, a benchmark's counting one); it must outlive the built link.
+    PcscApi* pcsc = nullptr;
 };
 
 // The reader link of a program, built the same way by the editor and the card tool: the demo

@@ -28,18 +28,19 @@ using statusbyte::hasFormat;
     return {};
 }
 
-// A reader with a name of its own (a PC/SC reader): its name and, where the program sets it,
-// the station's network number its cards are checked against; nothing for a serial reader.
-[[nodiscard]] QStringList opisCzytnikaPcsc(const ReaderLink& czytnik, std::uint8_t port)
+// A reader with a name of its own (a PC/SC reader), in one line: its name and, where the
+// program sets it, the station's network number its cards are checked against; empty for a
+// serial reader.
+[[nodiscard]] QString opisCzytnikaPcsc(const ReaderLink& czytnik, std::uint8_t port)
 {
     const Capabilities moze = czytnik.capabilities(port);
     if (!moze.has(Capability::ReaderName))
         return {};
-    QStringList linie{QStringLiteral("Czytnik PC/SC: ") + czytnik.readerName(port)};
+    QString linia = QStringLiteral("Czytnik PC/SC: ") + czytnik.readerName(port);
     if (moze.has(Capability::StationNetwork))
-        linie << QStringLiteral("Numer sieci stanowiska: ") +
-                     QString::number(czytnik.stationNetwork(port));
-    return linie;
+        linia += QStringLiteral(", numer sieci stanowiska: ") +
+                 QString::number(czytnik.stationNetwork(port));
+    return linia;
 }
 
 } // namespace
@@ -71,7 +72,7 @@ QString przyczynaProblemu(const PortFailure& problem)
         return QStringLiteral("nie można otworzyć urządzenia");
     case PortProblem::NoService:
         return QStringLiteral("usługa kart PC/SC (pcscd) nie działa – uruchom ją: sudo "
-                              "systemctl start pcscd (bez niej zainstaluj pakiety pcscd i "
+                              "systemctl start pcscd (jeśli jej nie ma, zainstaluj pakiety pcscd i "
                               "libccid: sudo apt install pcscd libccid)");
     case PortProblem::NoReader:
         return QStringLiteral("nie ma takiego czytnika PC/SC – podłącz czytnik (pcsc_scan z "
@@ -160,9 +161,11 @@ WynikPolaczenia polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie,
     }
 
     wynik.linie << QStringLiteral("Czytnik wykryty na porcie COM") + QString::number(port);
-    wynik.linie << opisCzytnikaPcsc(czytnik, port);
     if (automatycznie)
         wynik.portDoWybrania = port;
     wynik.linie << opisStatusu(status);
+    // After the lines every reader gets, so that they stay in the box's view.
+    if (const QString pcsc = opisCzytnikaPcsc(czytnik, port); !pcsc.isEmpty())
+        wynik.linie << pcsc;
     return wynik;
 }

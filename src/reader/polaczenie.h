@@ -22,10 +22,11 @@ struct WynikPolaczenia
 // fifth character is the digit, and nothing is tried while the box is disabled (wlaczony
 // false). Only the search remembers the port it finds. When no reader is found and a port
 // could not be opened, one more line says why (przyczynaBrakuPortu). A reader found on a port
-// whose link names its reader (Capability::ReaderName: a port bound to a PC/SC reader) has
-// two lines more after the detection line: the reader's name and the station's network number
-// (Capability::StationNetwork). A search that found nothing ends with the line of
-// `podpowiedzPcsc` when it gives one (the PC/SC readers no port is bound to).
+// whose link names its reader (Capability::ReaderName: a port bound to a PC/SC reader) has one
+// line more after all the others: the reader's name and the station's network number
+// (Capability::StationNetwork), "Czytnik PC/SC: NAZWA, numer sieci stanowiska: N". A search
+// that found nothing ends with the line of `podpowiedzPcsc` when it gives one (the PC/SC
+// readers no port is bound to).
 [[nodiscard]] WynikPolaczenia
 polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie, const QString& tekstPortu, bool wlaczony,
                   const std::function<QString()>& podpowiedzPcsc = {});

@@ -463,3 +463,8 @@ KodBledu SerialLink::formatCard(cardlayout::Format /*format*/)
 {
     return kCodeNoCardMemory;
 }
+
+KodBledu SerialLink::waitForCard(bool /*present*/, int /*timeoutMs*/)
+{
+    return kCodeNoCardMemory;
+}

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t port) const override;
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
+    // No card events: a serial reader is polled (kCodeNoCardMemory).
+    [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
 
 private:
     struct Impl;

@@ -6,6 +6,8 @@
 #include "klepsydra.h"
 #include "reader/polaczenie.h"
 
+#include <QTextCursor>
+
 void StronaUstawien::SpeedButton2Click()
 {
     const Klepsydra klepsydra;
@@ -19,6 +21,10 @@ void StronaUstawien::SpeedButton2Click()
                           ui->cbPort->isEnabled(), m_podpowiedzPcsc);
     for (const QString& linia : wynik.linie)
         dopiszStatus(linia);
+    // The box shows its first lines: the reader's port and card, a wrong network number; a
+    // line a PC/SC reader adds after them is scrolled to.
+    ui->mStatus->moveCursor(QTextCursor::Start);
+    ui->mStatus->ensureCursorVisible();
     if (wynik.portDoWybrania != 0)
         ui->cbPort->setCurrentIndex(
             ui->cbPort->findText(QStringLiteral("COM ") + QString::number(wynik.portDoWybrania)));

@@ -136,3 +136,8 @@ KodBledu SimulatedLink::formatCard(cardlayout::Format format)
         return noted(kCodeNoCommunication);
     return noted(m_reader.format(format));
 }
+
+KodBledu SimulatedLink::waitForCard(bool /*present*/, int /*timeoutMs*/)
+{
+    return kCodeNoCardMemory;
+}

@@ -46,6 +46,8 @@ public:
     [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t port) const override;
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
+    // No card events: the in-process reader is polled (kCodeNoCardMemory).
+    [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
 
     void setPorts(std::set<std::uint8_t> ports) { m_ports = std::move(ports); }
     void setReaderPort(std::uint8_t port) { m_readerPort = port; }

@@ -193,8 +193,15 @@ Capabilities capabilitiesOf(const QString& kind)
     if (kind == QLatin1String("serial"))
         return {};
     if (kind == QLatin1String("pcsc"))
-        return {ReaderName, StationNetwork, CardHeader, CardFormat, BoundPort};
+        return {ReaderName, StationNetwork, CardHeader, CardFormat, CardEvents, BoundPort};
     return {StationNetwork, CardHeader, CardFormat};
+}
+
+// What a port that is not there, or no longer open, answers: a serial line's 20, or the PC/SC
+// link's own code (the reader is not there).
+KodBledu noPortCode(const QString& kind)
+{
+    return kind == QLatin1String("pcsc") ? kCodeReaderGone : kCodeNoCommunication;
 }
 
 template <std::size_t N> QByteArray bytesOf(const std::array<std::uint8_t, N>& a)
@@ -314,19 +321,20 @@ private slots:
 
     void ports()
     {
+        QFETCH(QString, impl);
         QVERIFY(openRig());
         QVERIFY(link().SerialPortPresent(kCom));
         QVERIFY(!link().SerialPortPresent(kMissingCom));
-        QCOMPARE(link().iInitializePort(kMissingCom, 19200, 2, 2), KodBledu(20));
+        QCOMPARE(link().iInitializePort(kMissingCom, 19200, 2, 2), noPortCode(impl));
         // The failed open closed the earlier port.
-        QCOMPARE(run(link(), call(commands::kStatus)).code, KodBledu(20));
+        QCOMPARE(run(link(), call(commands::kStatus)).code, noPortCode(impl));
         QCOMPARE(link().iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
         link().WylaczCTS();
         QCOMPARE(run(link(), call(commands::kStatus)).code, KodBledu(0));
         link().UnInitializePort();
         link().UnInitializePort(); // harmless twice
         const Result r = run(link(), call(commands::kStatus));
-        QCOMPARE(r.code, KodBledu(20));
+        QCOMPARE(r.code, noPortCode(impl));
         QVERIFY(r.buffersUntouched);
     }
 
@@ -682,6 +690,8 @@ private slots:
         QFETCH(bool, stationsNetwork);
         QVERIFY(openRig());
         QVERIFY(m_rig->control(QStringLiteral("insert ") + card));
+        // Every operation begins with the status command, which looks at the card.
+        QCOMPARE(run(link(), call(commands::kStatus)).code, KodBledu(0));
         std::optional<cardlayout::Header> header = cardlayout::Header{};
         const KodBledu got = link().readCardHeader(header);
         const Capabilities can = link().capabilities(kCom);
@@ -782,10 +792,37 @@ private slots:
         QVERIFY(link().portUsable());
         link().UnInitializePort();
         QVERIFY(!link().portUsable());
-        QCOMPARE(link().iInitializePort(kMissingCom, 19200, 2, 2), kCodeNoCommunication);
+        QCOMPARE(link().iInitializePort(kMissingCom, 19200, 2, 2), noPortCode(impl));
         QVERIFY(!link().portUsable());
         QCOMPARE(link().iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
         QVERIFY(link().portUsable());
+    }
+
+    // Capability::CardEvents: a wait for a card comes back as soon as the reader is as asked,
+    // else when its time is up, 0 either way; without the capability kCodeNoCardMemory at once.
+    void waitForCard_data() { ports_data(); }
+
+    void waitForCard()
+    {
+        QVERIFY(openRig());
+        QVERIFY(m_rig->control(QStringLiteral("insert customer")));
+        QElapsedTimer timer;
+        timer.start();
+        const KodBledu there = link().waitForCard(true, 5000);
+        if (!link().capabilities(kCom).has(Capability::CardEvents)) {
+            QCOMPARE(there, kCodeNoCardMemory);
+            QCOMPARE(link().waitForCard(false, 5000), kCodeNoCardMemory);
+            QVERIFY(timer.elapsed() < 1000);
+            return;
+        }
+        QCOMPARE(there, KodBledu(0));
+        QVERIFY(m_rig->control(QStringLiteral("insert none")));
+        QCOMPARE(link().waitForCard(false, 5000), KodBledu(0));
+        QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+        timer.restart();
+        QCOMPARE(link().waitForCard(true, 300), KodBledu(0)); // no card comes
+        QVERIFY(timer.elapsed() >= 250);
+        QCOMPARE(run(link(), call(commands::kStatus)).answer, QByteArray(1, '\0'));
     }
 };
 

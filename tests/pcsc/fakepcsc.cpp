@@ -25,8 +25,10 @@ void FakePcsc::setRunning(bool running)
         ++m_generation;
     m_running = running;
     if (!running) {
-        for (Reader& r : m_readers)
+        for (Reader& r : m_readers) {
             r.holder = 0;
+            r.powered = false; // the next pcscd powers the card up afresh
+        }
     }
 }
 
@@ -54,8 +56,10 @@ LONG FakePcsc::known(SCARDCONTEXT context) const
     if (!m_running)
         return SCARD_E_NO_SERVICE;
     const auto c = m_contexts.find(context);
-    return c == m_contexts.end() || c->second != m_generation ? SCARD_E_INVALID_HANDLE
-                                                              : SCARD_S_SUCCESS;
+    if (c == m_contexts.end())
+        return SCARD_E_INVALID_HANDLE;
+    // The client library's connection went with the pcscd that made the context.
+    return c->second != m_generation ? SCARD_E_NO_SERVICE : SCARD_S_SUCCESS;
 }
 
 void FakePcsc::follow(Reader& r)
@@ -85,8 +89,12 @@ FakePcsc::Reader* FakePcsc::cardOf(Call call, SCARDHANDLE card, LONG& rv)
         rv = SCARD_E_NO_SERVICE;
         return nullptr;
     }
-    if (h == m_handles.end() || h->second.generation != m_generation) {
+    if (h == m_handles.end()) {
         rv = SCARD_E_INVALID_HANDLE;
+        return nullptr;
+    }
+    if (h->second.generation != m_generation) {
+        rv = SCARD_E_NO_SERVICE; // as every call in a context of a pcscd gone
         return nullptr;
     }
     Reader* r = reader(h->second.reader);

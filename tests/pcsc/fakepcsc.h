@@ -20,7 +20,8 @@
 // would wait it answers at once: a status change with nothing changed is a timeout. Like
 // pcscd with the virtual reader driver, an APDU the card does not answer comes back empty.
 // Contexts and handles stay valid on the client's side when pcscd stops (isValidContext asks
-// no one), and a pcscd started again knows none of the old ones.
+// no one), and a pcscd started again knows none of the old ones: every call on them answers
+// SCARD_E_NO_SERVICE, as pcsc-lite's client library does; it powers the cards up afresh.
 class FakePcsc : public PcscApi
 {
 public:

@@ -53,9 +53,7 @@ class PcscRig : public MemoryRig
 public:
     PcscRig() : m_reader(m_pcsc.addReader(QStringLiteral("Virtual PCD 00 00")))
     {
-        SCARDCONTEXT context = 0;
-        (void)m_pcsc.establishContext(context);
-        (void)m_memory.open(context, m_reader.name);
+        (void)m_memory.open(m_context, m_reader.name);
     }
     CardMemory& memory() override { return m_memory; }
     void insert(const QByteArray& image) override { m_reader.slot.insertImage(image); }
@@ -70,6 +68,7 @@ public:
 private:
     FakePcsc m_pcsc;
     FakePcsc::Reader& m_reader;
+    PcscContext m_context{m_pcsc};
     PcscCardMemory m_memory{m_pcsc, cardfamilies::all()};
 };
 
@@ -100,10 +99,11 @@ QByteArray cardBytes(char mark = 'A')
     return image;
 }
 
-// Puts `image` in the reader and lets the memory see it.
+// Puts `image` in the reader and lets the memory see it, as the next operation does.
 [[nodiscard]] bool takeCard(MemoryRig& rig, const QByteArray& image = cardBytes())
 {
     rig.insert(image);
+    rig.memory().beginOperation();
     bool present = false;
     return rig.memory().cardPresent(present) == 0 && present;
 }
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(*rig->card(), cardBytes());
     }
 
-    // A card taken out and another put in show at the next cardPresent().
+    // A card taken out and another put in show at the next operation's cardPresent().
     void followsTheCard_data() { memoryRows(); }
     void followsTheCard()
     {
@@ -198,6 +198,7 @@ private slots:
         CardMemory& m = rig->memory();
         QVERIFY(takeCard(*rig, cardBytes('A')));
         rig->remove();
+        m.beginOperation();
         bool present = true;
         QCOMPARE(m.cardPresent(present), KodBledu(0));
         QVERIFY(!present);
@@ -208,22 +209,26 @@ private slots:
         QCOMPARE(out, QByteArray("B"));
     }
 
-    // A reader that went away: the link's code (20) from the access that meets it.
+    // A reader that went away: the link's code from the access that meets it (the PC/SC
+    // memory's: pcscd is not running).
     void readerGone_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("failing") << QStringLiteral("failing");
-        QTest::newRow("pcsc") << QStringLiteral("pcsc");
+        QTest::addColumn<int>("code");
+        QTest::newRow("failing") << QStringLiteral("failing") << int(kCodeNoCommunication);
+        QTest::newRow("pcsc") << QStringLiteral("pcsc") << int(kCodeServiceDown);
     }
     void readerGone()
     {
         QFETCH(QString, kind);
+        QFETCH(int, code);
         const auto rig = makeRig(kind);
         CardMemory& m = rig->memory();
         QVERIFY(takeCard(*rig));
         QVERIFY(rig->breakReader());
+        m.beginOperation();
         bool present = false;
-        QCOMPARE(m.cardPresent(present), kCodeNoCommunication);
+        QCOMPARE(int(m.cardPresent(present)), code);
         QCOMPARE(*rig->card(), cardBytes());
     }
 };

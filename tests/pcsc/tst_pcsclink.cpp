@@ -16,6 +16,7 @@
 #include "simulator/virtualreader.h"
 #include "testsupport.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -67,8 +68,8 @@ private slots:
         QCOMPARE(r.link->portFailure(kNoReaderCom).device,
                  QStringLiteral("czytnik PC/SC No such reader"));
         QVERIFY(!r.link->SerialPortPresent(2)); // not bound
-        QCOMPARE(r.link->iInitializePort(kNoReaderCom, 19200, 2, 2), KodBledu(20));
-        QCOMPARE(r.status(), -20);
+        QCOMPARE(r.link->iInitializePort(kNoReaderCom, 19200, 2, 2), kCodeReaderGone);
+        QCOMPARE(r.status(), -int(kCodeReaderGone));
     }
 
     // The first command reads the whole card in (the card type, then 255 bytes a read); the
@@ -153,6 +154,7 @@ private slots:
         QCOMPARE(r.run(commands::kReadPointValue, {}, &value), KodBledu(0));
         QCOMPARE(value, bytes::toLeBytes(10, 2));
         QVERIFY(r.control(QStringLiteral("insert customer")));
+        QCOMPARE(r.status(), 0x43);
         QCOMPARE(r.run(commands::kReadPointValue), KodBledu(51));
         // The station's settings.
         r.link->setServiceMode(true);
@@ -186,8 +188,9 @@ private slots:
         QVERIFY(r.apdusMatching(QStringLiteral("FF D0")).isEmpty());
     }
 
-    // A reader that refuses an APDU or answers nothing: kCodeCardRejected, its words in the
-    // trace, the card as it was; the next command goes through.
+    // A reader that refuses an APDU: kCodeCardRejected, its words in the trace; one that
+    // answers nothing: the card does not answer (kCodeCardUnresponsive); the card as it was,
+    // and the next command goes through.
     void refused_data()
     {
         QTest::addColumn<QString>("backend");
@@ -221,8 +224,9 @@ private slots:
         QVERIFY(r.control(QStringLiteral("fault ") + fault));
         const KodBledu code =
             onWrite ? r.run(commands::kWriteCustomerName, name("ZOFIA")) : r.run(commands::kStatus);
-        QCOMPARE(code, kCodeCardRejected);
-        if (!fault.contains(QLatin1String("silent")))
+        const bool silent = fault.contains(QLatin1String("silent"));
+        QCOMPARE(code, silent ? kCodeCardUnresponsive : kCodeCardRejected);
+        if (!silent)
             QVERIFY2(
                 !r.apdusMatching(QStringLiteral(".* odebrano ") + fault.right(4).insert(2, ' '))
                      .isEmpty(),
@@ -269,9 +273,61 @@ private slots:
         QCOMPARE(r.dump(), expected);
         // Put back in: the card reads as it now is.
         QVERIFY(r.control(QStringLiteral("insert customer")));
+        QCOMPARE(r.status(), 0x43);
         QByteArray number;
         QCOMPARE(r.run(commands::kReadCardNumber, {}, &number), KodBledu(0));
         QCOMPARE(number, rawBytes({7, 0, 0, 0, 0}));
+    }
+
+    // pcscd started again under an open port, or stopped: the next write comes back on a card
+    // session set up anew in a new context (SCardIsValidContext still calls the old one good),
+    // and lands; with pcscd gone it says so in its own words, and nothing is written.
+    void pcscdStartedAgain_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("again");
+        for (const QString& b : backends()) {
+            const QByteArray n = b.toLatin1();
+            QTest::addRow("%s: started again", n.constData()) << b << true;
+            QTest::addRow("%s: stopped", n.constData()) << b << false;
+        }
+    }
+    void pcscdStartedAgain()
+    {
+        QFETCH(QString, backend);
+        QFETCH(bool, again);
+        Rig r(backend);
+        QVERIFY(r.open());
+        QCOMPARE(r.status(), 0x43);
+        const QByteArray before = r.dump();
+        // The rig's pcscd runs again for the cases after this one, however it ends.
+        struct Running
+        {
+            ~Running()
+            {
+                if (rig)
+                    (void)QProcess::execute(qEnvironmentVariable("MERVO_PCSCD_CONTROL"), {"start"});
+            }
+            bool rig;
+        } running{r.fake == nullptr && !again};
+        if (r.fake != nullptr) {
+            r.fake->pcsc.setRunning(false);
+            r.fake->pcsc.setRunning(again);
+        } else {
+            const QString control = qEnvironmentVariable("MERVO_PCSCD_CONTROL");
+            QCOMPARE(QProcess::execute(control, {again ? "restart" : "stop"}), 0);
+        }
+        const KodBledu code = r.run(commands::kWriteCustomerName, name("ZOFIA"));
+        if (!again) {
+            QCOMPARE(code, kCodeServiceDown);
+            QCOMPARE(r.link->portFailure(kCom).problem, PortProblem::NoService);
+            QCOMPARE(r.dump(), before);
+            return;
+        }
+        QCOMPARE(code, KodBledu(0));
+        QCOMPARE(r.dump().mid(0x20, 32), name("ZOFIA"));
+        QCOMPARE(r.apdusMatching(QStringLiteral("FF A4 00 00 01 01 odebrano 90 00")).size(), 2);
+        QCOMPARE(r.status(), 0x43);
     }
 
     // Two programs at one reader: the second cannot take the card the first holds.
@@ -285,16 +341,16 @@ private slots:
         const std::unique_ptr<PcscLink> other =
             r.backend->link({{1, QStringLiteral("Virtual PCD")}});
         QVERIFY(other->SerialPortPresent(1)); // there, but busy
-        QCOMPARE(other->iInitializePort(1, 19200, 2, 2), KodBledu(20));
+        QCOMPARE(other->iInitializePort(1, 19200, 2, 2), kCodeReaderBusy);
         QCOMPARE(other->portFailure(1).problem, PortProblem::Busy);
-        QCOMPARE(commands::run(*other, commands::kStatus), KodBledu(20));
+        QCOMPARE(commands::run(*other, commands::kStatus), kCodeReaderBusy);
         QCOMPARE(r.run(commands::kWriteCardNumber, rawBytes({9, 0, 0, 0, 0})), KodBledu(0));
         r.link->UnInitializePort();
         QCOMPARE(other->iInitializePort(1, 19200, 2, 2), KodBledu(0));
         QByteArray number;
         QCOMPARE(commands::run(*other, commands::kReadCardNumber, {}, &number), KodBledu(0));
         QCOMPARE(number, rawBytes({9, 0, 0, 0, 0}));
-        QCOMPARE(r.openPort(), KodBledu(20));
+        QCOMPARE(r.openPort(), kCodeReaderBusy);
         QCOMPARE(r.link->portFailure(kCom).problem, PortProblem::Busy);
     }
 
@@ -329,60 +385,75 @@ private slots:
     }
 
     // What each result of a PC/SC call becomes, in opening the port or in the first card
-    // command after it: the link's code, why the port cannot be used, whether it stays open,
-    // the failing call in the trace. The port then works again: at once where it stayed
-    // open, after a new opening where it closed.
+    // command after it. Once: a card reset or powered down, a context or handle pcscd forgot
+    // (started again), a failure nothing more is known of, are come back from before anything
+    // is said (0). Every time: the link's code (never a serial line's 20), why the port cannot
+    // be used, whether it stays open, the failing call in the trace. The port then works again:
+    // at once where it stayed open, after a new opening where it closed.
     void results_data()
     {
         QTest::addColumn<int>("call");
         QTest::addColumn<qlonglong>("rv");
         QTest::addColumn<bool>("atOpen");
+        QTest::addColumn<int>("once");
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("problem");
         QTest::addColumn<bool>("stillOpen");
-        const auto row = [](const char* name, Call call, LONG rv, bool atOpen, int code,
+        const auto row = [](const char* name, Call call, LONG rv, bool atOpen, int once, int code,
                             PortProblem problem, bool stillOpen) {
-            QTest::newRow(name) << int(call) << qlonglong(rv) << atOpen << code << int(problem)
-                                << stillOpen;
+            QTest::newRow(name) << int(call) << qlonglong(rv) << atOpen << once << code
+                                << int(problem) << stillOpen;
         };
         using P = PortProblem;
         constexpr bool kOpen = true;
         constexpr bool kCommand = false;
-        row("no service", Call::EstablishContext, SCARD_E_NO_SERVICE, kOpen, 20, P::NoService,
+        constexpr int kSame = -1; // once as every time
+        constexpr int kDown = kCodeServiceDown;
+        constexpr int kGone = kCodeReaderGone;
+        constexpr int kMute = kCodeCardUnresponsive;
+        constexpr int kComm = kCodeCommunicationError;
+        row("no service", Call::EstablishContext, SCARD_E_NO_SERVICE, kOpen, 0, kDown, P::NoService,
             false);
-        row("service stopped", Call::ListReaders, SCARD_E_SERVICE_STOPPED, kOpen, 20, P::NoService,
-            false);
-        row("no readers", Call::ListReaders, SCARD_E_NO_READERS_AVAILABLE, kOpen, 20, P::NoReader,
-            false);
-        row("reader gone at connect", Call::Connect, SCARD_E_UNKNOWN_READER, kOpen, 20, P::NoReader,
-            false);
-        row("sharing violation", Call::Connect, SCARD_E_SHARING_VIOLATION, kOpen, 20, P::Busy,
-            false);
-        row("no card at connect", Call::Connect, SCARD_E_NO_SMARTCARD, kOpen, 0, P::None, true);
-        row("unresponsive card at connect", Call::Connect, SCARD_W_UNRESPONSIVE_CARD, kOpen,
-            kCodeCardRejected, P::None, false);
-        row("unknown result at open", Call::EstablishContext, SCARD_F_INTERNAL_ERROR, kOpen, 20,
-            P::Other, false);
-        row("reader removed", Call::Transmit, SCARD_E_READER_UNAVAILABLE, kCommand, 20, P::NoReader,
-            false);
-        row("reader gone at status", Call::Status, SCARD_E_READER_UNAVAILABLE, kCommand, 20,
+        row("service stopped", Call::ListReaders, SCARD_E_SERVICE_STOPPED, kOpen, 0, kDown,
+            P::NoService, false);
+        row("no readers", Call::ListReaders, SCARD_E_NO_READERS_AVAILABLE, kOpen, kSame, kGone,
             P::NoReader, false);
-        row("pcscd gone", Call::Transmit, SCARD_E_NO_SERVICE, kCommand, 20, P::NoService, false);
-        row("stale handle", Call::Status, SCARD_E_INVALID_HANDLE, kCommand, 20, P::NoReader, false);
-        row("no card", Call::Transmit, SCARD_E_NO_SMARTCARD, kCommand, 50, P::None, true);
-        row("card removed", Call::Transmit, SCARD_W_REMOVED_CARD, kCommand, 50, P::None, true);
-        row("card reset", Call::Transmit, SCARD_W_RESET_CARD, kCommand, 50, P::None, true);
-        // Seen at SCardStatus, a card reset or put in afresh is connected again and read in.
-        row("card reset at status", Call::Status, SCARD_W_RESET_CARD, kCommand, 0, P::None, true);
-        row("card unpowered", Call::Transmit, SCARD_W_UNPOWERED_CARD, kCommand, 50, P::None, true);
-        row("timeout", Call::Transmit, SCARD_E_TIMEOUT, kCommand, kCodeCardRejected, P::None, true);
-        row("unresponsive card", Call::Transmit, SCARD_W_UNRESPONSIVE_CARD, kCommand,
-            kCodeCardRejected, P::None, true);
-        row("communication error", Call::Transmit, SCARD_F_COMM_ERROR, kCommand, kCodeCardRejected,
+        row("reader gone at connect", Call::Connect, SCARD_E_UNKNOWN_READER, kOpen, kSame, kGone,
+            P::NoReader, false);
+        row("sharing violation", Call::Connect, SCARD_E_SHARING_VIOLATION, kOpen, kSame,
+            kCodeReaderBusy, P::Busy, false);
+        row("no card at connect", Call::Connect, SCARD_E_NO_SMARTCARD, kOpen, kSame, 0, P::None,
+            true);
+        row("unresponsive card at connect", Call::Connect, SCARD_W_UNRESPONSIVE_CARD, kOpen, kSame,
+            kMute, P::None, false);
+        row("unknown result at open", Call::EstablishContext, SCARD_F_INTERNAL_ERROR, kOpen, 0,
+            kComm, P::Other, false);
+        row("reader removed", Call::Transmit, SCARD_E_READER_UNAVAILABLE, kCommand, kSame, kGone,
+            P::NoReader, false);
+        row("reader gone at status", Call::Status, SCARD_E_READER_UNAVAILABLE, kCommand, kSame,
+            kGone, P::NoReader, false);
+        row("pcscd gone", Call::Transmit, SCARD_E_NO_SERVICE, kCommand, 0, kDown, P::NoService,
+            false);
+        row("stale handle", Call::Status, SCARD_E_INVALID_HANDLE, kCommand, 0, kGone, P::NoReader,
+            false);
+        row("no card", Call::Transmit, SCARD_E_NO_SMARTCARD, kCommand, kSame, 50, P::None, true);
+        row("card removed", Call::Transmit, SCARD_W_REMOVED_CARD, kCommand, kSame, 50, P::None,
+            true);
+        row("card reset", Call::Transmit, SCARD_W_RESET_CARD, kCommand, 0, kMute, P::None, true);
+        row("card reset at status", Call::Status, SCARD_W_RESET_CARD, kCommand, 0, kMute, P::None,
+            true);
+        row("card unpowered", Call::Transmit, SCARD_W_UNPOWERED_CARD, kCommand, 0, kMute, P::None,
+            true);
+        // A real CCID driver's own timeout or communication error: the reader or its card went
+        // mute (the text says the reader is gone and how to start pcscd again).
+        row("timeout", Call::Transmit, SCARD_E_TIMEOUT, kCommand, kSame, kComm, P::None, true);
+        row("unresponsive card", Call::Transmit, SCARD_W_UNRESPONSIVE_CARD, kCommand, kSame, kMute,
             P::None, true);
-        row("not transacted", Call::Transmit, SCARD_E_NOT_TRANSACTED, kCommand, kCodeCardRejected,
+        row("communication error", Call::Transmit, SCARD_F_COMM_ERROR, kCommand, kSame, kComm,
             P::None, true);
-        row("unknown result", Call::Transmit, SCARD_F_INTERNAL_ERROR, kCommand, 20, P::Other,
+        row("not transacted", Call::Transmit, SCARD_E_NOT_TRANSACTED, kCommand, kSame, kComm,
+            P::None, true);
+        row("unknown result", Call::Transmit, SCARD_F_INTERNAL_ERROR, kCommand, 0, kComm, P::Other,
             false);
     }
     void results()
@@ -390,17 +461,23 @@ private slots:
         QFETCH(int, call);
         QFETCH(qlonglong, rv);
         QFETCH(bool, atOpen);
+        QFETCH(int, once);
         QFETCH(int, code);
         QFETCH(int, problem);
         QFETCH(bool, stillOpen);
+        const auto attempt = [&](Rig& r, int nth) {
+            if (!atOpen && !r.open())
+                return -1;
+            r.fake->pcsc.fail(Call(call), LONG(rv), nth);
+            return int(atOpen ? r.openPort() : r.run(commands::kReadCardNumber));
+        };
+        {
+            Rig r(QStringLiteral("fake"));
+            QCOMPARE(attempt(r, 1), once == -1 ? code : once);
+        }
         Rig r(QStringLiteral("fake"));
-        if (!atOpen)
-            QVERIFY(r.open());
-        r.fake->pcsc.fail(Call(call), LONG(rv));
-        const KodBledu got = atOpen ? r.openPort() : r.run(commands::kReadCardNumber);
-        QCOMPARE(int(got), code);
+        QCOMPARE(attempt(r, 0), code);
         QCOMPARE(int(r.link->portFailure(kCom).problem), problem);
-        QCOMPARE(r.link->SerialPortPresent(kCom) && r.status() != -20, stillOpen);
         if (const char* traced = callName(Call(call)); traced != nullptr && code != 0) {
             const QString line = QStringLiteral("%1: .* \\(0x%2\\)$")
                                      .arg(QLatin1String(traced))
@@ -408,44 +485,18 @@ private slots:
             QVERIFY2(!r.apdus.filter(QRegularExpression(line)).isEmpty(),
                      qPrintable(r.apdus.join(QLatin1Char('\n'))));
         }
-        if (!stillOpen)
+        r.fake->pcsc.clearFailures();
+        const int status = r.status();
+        QCOMPARE(status >= 0, stillOpen);
+        if (!stillOpen) {
+            QCOMPARE(-status, code); // why the port closed, till it opens again
             QCOMPARE(r.openPort(), KodBledu(0));
+        }
         QByteArray number;
         QCOMPARE(r.run(commands::kReadCardNumber, {}, &number), KodBledu(0));
         QCOMPARE(number, QByteArray(reinterpret_cast<const char*>(
                                         VirtualReader::sampleCustomerCard().customer.number.data()),
                                     5));
-    }
-
-    // A command that got no answer asks pcscd whether the card left; when that fails too, the
-    // port closes with why.
-    void noAnswerThenPcscdGone()
-    {
-        Rig r(QStringLiteral("fake"));
-        QVERIFY(r.open());
-        r.fake->pcsc.fail(Call::Transmit, SCARD_E_TIMEOUT);
-        r.fake->pcsc.fail(Call::GetStatusChange, SCARD_E_NO_SERVICE);
-        QCOMPARE(r.run(commands::kReadCardNumber), KodBledu(20));
-        QCOMPARE(r.link->portFailure(kCom).problem, PortProblem::NoService);
-        QCOMPARE(r.status(), -20);
-    }
-
-    // The reader list, as --porty shows it: the names, or none with why.
-    void readers()
-    {
-        Rig r(QStringLiteral("fake"));
-        r.fake->pcsc.addReader(QStringLiteral("ACS ACR39U 00 00"));
-        PortProblem problem = PortProblem::Other;
-        QCOMPARE(r.link->readers(problem), QStringList({kReader, "ACS ACR39U 00 00"}));
-        QCOMPARE(problem, PortProblem::None);
-        r.fake->pcsc.setRunning(false);
-        QCOMPARE(r.link->readers(problem), QStringList());
-        QCOMPARE(problem, PortProblem::NoService);
-        r.fake->pcsc.setRunning(true);
-        r.fake->pcsc.removeReader(kReader);
-        r.fake->pcsc.removeReader(QStringLiteral("ACS ACR39U 00 00"));
-        QCOMPARE(r.link->readers(problem), QStringList());
-        QCOMPARE(problem, PortProblem::NoReader);
     }
 
     // A card's family: the one its ATR names; a card of no known ATR is probed for the

@@ -126,6 +126,22 @@ private slots:
         QTest::newRow("51") << 51 << "W CZYTNIKU KARTA NIEWŁAŚCIWEGO TYPU";
         QTest::newRow("52") << 52 << "BLEDNY NUMER SIECI";
         QTest::newRow("60") << 60 << "CZYTNIK ODRZUCIŁ POLECENIE KARTY PAMIĘCIOWEJ";
+        QTest::newRow("61") << 61 << "TEN CZYTNIK NIE FORMATUJE KART";
+        QTest::newRow("62 pcscd not running")
+            << 62
+            << "USŁUGA KART PC/SC (pcscd) NIE DZIAŁA – URUCHOM JĄ: sudo systemctl start pcscd";
+        QTest::newRow("63 reader busy")
+            << 63
+            << "CZYTNIK PC/SC JEST UŻYWANY PRZEZ INNY PROGRAM – ZAMKNIJ GO I SPRÓBUJ PONOWNIE";
+        QTest::newRow("64 reader gone") << 64 << "CZYTNIK PC/SC ODŁĄCZONY";
+        QTest::newRow("65 card mute")
+            << 65 << "KARTA NIE ODPOWIADA LUB ZOSTAŁA ZRESETOWANA – WYJMIJ JĄ I WŁÓŻ PONOWNIE";
+        // The reader-gone text and how to start pcscd again.
+        QTest::newRow("66 communication error")
+            << 66
+            << "CZYTNIK PC/SC ODŁĄCZONY LUB NIE ODPOWIADA – SPRAWDŹ, CZY JEST PODŁĄCZONY, I "
+               "URUCHOM PONOWNIE USŁUGĘ KART PC/SC: sudo systemctl restart pcscd";
+        QTest::newRow("67") << 67 << "NIEZNANY BŁĄD";
         QTest::newRow("3") << 3 << "NIEZNANY BŁĄD";
         QTest::newRow("255") << 255 << "NIEZNANY BŁĄD";
         QTest::newRow("-1") << -1 << "NIEZNANY BŁĄD";
@@ -216,6 +232,42 @@ private slots:
         QCOMPARE(t.prompts.texts(), (QStringList{kTimeoutNadawania, kTimeoutNadawania}));
         QCOMPARE(t.prompts.boxes.front().caption, QStringLiteral("BŁĄD"));
         QVERIFY(t.reader.log.empty());
+    }
+
+    // A search that found no reader keeps its own text; a PC/SC port that failed adds why as
+    // the box's second line. A remembered port's code speaks for itself.
+    void szukanieZPrzyczynaPcsc()
+    {
+        struct Lacze : StubLink
+        {
+            [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override
+            {
+                return port == 4 ? Capabilities{Capability::ReaderName} : Capabilities{};
+            }
+            [[nodiscard]] PortFailure portFailure(std::uint8_t port) const override
+            {
+                PortFailure f;
+                if (port == 4 || port == 2) {
+                    f.problem = port == 4 ? PortProblem::NoService : PortProblem::Busy;
+                    f.device = port == 4 ? QStringLiteral("czytnik PC/SC") : QString();
+                }
+                return f;
+            }
+        } lacze;
+        NumerPortu = 0;
+        RecordingPrompts prompts;
+        QVERIFY(!SprawdzKarteKlienta(lacze, prompts));
+        QCOMPARE(prompts.texts(),
+                 QStringList{kTimeoutNadawania +
+                             QStringLiteral("\nCOM4 = czytnik PC/SC: usługa "
+                                            "kart PC/SC (pcscd) nie działa – "
+                                            "uruchom ją: sudo systemctl start "
+                                            "pcscd (jeśli jej nie ma, zainstaluj pakiety "
+                                            "pcscd i libccid: sudo apt install "
+                                            "pcscd libccid)")});
+        NumerPortu = 4;
+        QCOMPARE(sprawdzKarte(lacze, rkKlienta).komunikat, kTimeoutNadawania);
+        NumerPortu = 0;
     }
 
     void kolejnoscSzukaniaIPamiec()

@@ -84,9 +84,10 @@ private slots:
                            "  Virtual PCD 00 00: bez portu COM (--port N=pcsc)"};
         QTest::newRow("pcscd nie działa")
             << QStringList{} << int(PortProblem::NoService)
-            << QStringList{"Czytniki PC/SC: brak (usługa kart PC/SC (pcscd) nie działa – "
-                           "uruchom ją: sudo systemctl start pcscd (bez niej zainstaluj pakiety "
-                           "pcscd i libccid: sudo apt install pcscd libccid))"};
+            << QStringList{
+                   "Czytniki PC/SC: brak (usługa kart PC/SC (pcscd) nie działa – "
+                   "uruchom ją: sudo systemctl start pcscd (jeśli jej nie ma, zainstaluj pakiety "
+                   "pcscd i libccid: sudo apt install pcscd libccid))"};
         QTest::newRow("brak czytników")
             << QStringList{} << int(PortProblem::NoReader)
             << QStringList{"Czytniki PC/SC: brak (nie ma takiego czytnika PC/SC – podłącz "

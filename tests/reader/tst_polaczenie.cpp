@@ -160,7 +160,8 @@ private slots:
             << int(PortProblem::NoService) << "czytnik PC/SC"
             << ""
             << "COM3 = czytnik PC/SC: usługa kart PC/SC (pcscd) nie działa – uruchom ją: sudo "
-               "systemctl start pcscd (bez niej zainstaluj pakiety pcscd i libccid: sudo apt "
+               "systemctl start pcscd (jeśli jej nie ma, zainstaluj pakiety pcscd i libccid: sudo "
+               "apt "
                "install pcscd libccid)";
         QTest::newRow("brak czytnika PC/SC")
             << int(PortProblem::NoReader) << "czytnik PC/SC ACS"
@@ -243,9 +244,9 @@ private slots:
         czytnik.insertCard(VirtualReader::sampleCustomerCard());
         Lacze lacze(czytnik, {2}, 2);
         QCOMPARE(polaczZCzytnikiem(lacze, false, "COM 2", true).linie,
-                 (QStringList{"Czytnik wykryty na porcie COM2",
-                              "Czytnik PC/SC: ACS ACR39U ICC Reader 00 00",
-                              "Numer sieci stanowiska: 7", kKlienta}));
+                 (QStringList{"Czytnik wykryty na porcie COM2", kKlienta,
+                              "Czytnik PC/SC: ACS ACR39U ICC Reader 00 00, numer sieci "
+                              "stanowiska: 7"}));
         NumerPortu = 0;
     }
 };

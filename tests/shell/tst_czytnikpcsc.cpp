@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -158,8 +159,9 @@ private slots:
             QSKIP(qPrintable(PcscCardSim::whyNoRig()));
     }
 
-    // "Połącz" by the port box and by the search: the PC/SC reader's name and the station's
-    // network number after the detection line, then the card as the reader sees it.
+    // "Połącz" by the port box and by the search: the lines every reader gets (the detection
+    // line, the card as the reader sees it), in view, and one line after them with the PC/SC
+    // reader's name and the station's network number.
     void polacz_data()
     {
         QTest::addColumn<QString>("karta");
@@ -193,10 +195,11 @@ private slots:
         QTest::mouseClick(s.el<QPushButton>("SpeedButton2"), Qt::LeftButton);
         const QStringList linie =
             s.el<QPlainTextEdit>("mStatus")->toPlainText().split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(linie, QStringList({"Czytnik wykryty na porcie COM1",
-                                     "Czytnik PC/SC: " + PcscCardSim::readerName(),
-                                     "Numer sieci stanowiska: 7"}) +
-                            dalej);
+        QCOMPARE(linie, QStringList({"Czytnik wykryty na porcie COM1"}) + dalej +
+                            QStringList({"Czytnik PC/SC: " + PcscCardSim::readerName() +
+                                         ", numer sieci stanowiska: 7"}));
+        // The first lines in view, "Błędny numer sieci!" among them.
+        QCOMPARE(s.el<QPlainTextEdit>("mStatus")->verticalScrollBar()->value(), 0);
         QCOMPARE(int(NumerPortu), automatycznie ? 1 : 0);
         QVERIFY(s.prompts.boxes.isEmpty());
     }

@@ -11,8 +11,10 @@
 #              FIFO: write command lines to "$MERVO_SIM_INPUT", read the answers from the file
 #              "$MERVO_SIM_OUTPUT"
 #
-# COMMAND finds in its environment MERVO_PCSC_PORT (the driver's port) and MERVO_PCSC_READER
-# (the name of the reader on it). The exit code is COMMAND's; 77 with one line on standard
+# COMMAND finds in its environment MERVO_PCSC_PORT (the driver's port), MERVO_PCSC_READER
+# (the name of the reader on it) and MERVO_PCSCD_CONTROL, a script that stops, starts or
+# restarts the rig's pcscd ("$MERVO_PCSCD_CONTROL restart": pcscd killed and started afresh,
+# back when its socket is there again). The exit code is COMMAND's; 77 with one line on standard
 # error when the rig cannot be set up here (not root, a package missing, unshare refused): the
 # tests count that as skipped. scripts/setup.sh installs the packages (pcscd, vsmartcard-vpcd).
 set -euo pipefail
@@ -75,13 +77,32 @@ trap finish EXIT
 mkdir "$dir/conf"
 printf 'FRIENDLYNAME "Virtual PCD"\nDEVICENAME /dev/null:0x%X\nLIBPATH %s\nCHANNELID 0x%X\n' \
   "$port" "$driver" "$port" >"$dir/conf/vpcd"
-pcscd -f ${MERVO_PCSCD_DEBUG:+-d -a} -c "$dir/conf" >"$dir/pcscd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -S /run/pcscd/pcscd.comm ] && break
-  sleep 0.05
-done
-[ -S /run/pcscd/pcscd.comm ] || { cat "$dir/pcscd.log" >&2; skip "pcscd did not start"; }
+# The rig's pcscd, by the pid it was started with (the pid namespace ends it with the rig).
+cat >"$dir/pcscd-control" <<CONTROL
+#!/usr/bin/env bash
+set -eu
+stop() {
+  [ -s "$dir/pcscd.pid" ] && kill "\$(cat "$dir/pcscd.pid")" 2>/dev/null || true
+  for _ in \$(seq 100); do [ -S /run/pcscd/pcscd.comm ] || break; sleep 0.05; done
+  rm -f "$dir/pcscd.pid" /run/pcscd/pcscd.comm
+}
+start() {
+  pcscd -f ${MERVO_PCSCD_DEBUG:+-d -a} -c "$dir/conf" >>"$dir/pcscd.log" 2>&1 &
+  echo \$! >"$dir/pcscd.pid"
+  for _ in \$(seq 100); do [ -S /run/pcscd/pcscd.comm ] && return 0; sleep 0.05; done
+  return 1
+}
+case "\${1:-}" in
+  stop) stop ;;
+  start) start ;;
+  restart) stop; start ;;
+  *) echo "usage: \$0 stop|start|restart" >&2; exit 2 ;;
+esac
+CONTROL
+chmod +x "$dir/pcscd-control"
+export MERVO_PCSCD_CONTROL="$dir/pcscd-control"
+"$MERVO_PCSCD_CONTROL" start || { cat "$dir/pcscd.log" >&2; skip "pcscd did not start"; }
+pids+=("$(cat "$dir/pcscd.pid")")
 
 export MERVO_PCSC_PORT="$port"
 export MERVO_PCSC_READER="Virtual PCD 00 00"

@@ -37,4 +37,8 @@ public:
     {
         return kCodeNoCardMemory;
     }
+    [[nodiscard]] KodBledu waitForCard(bool /*present*/, int /*timeoutMs*/) override
+    {
+        return kCodeNoCardMemory;
+    }
 };

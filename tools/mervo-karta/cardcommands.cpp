@@ -3,7 +3,10 @@
 #include "datafiles.h"
 #include "session.h"
 
+#include "platform/files/keyfile.h"
 #include "reader/karta.h"
+
+#include <QFileInfo>
 
 namespace cardtool {
 
@@ -82,6 +85,22 @@ int runWrite(const Session& session)
 int runCompare(const Session& session)
 {
     return runWithFile(session, customer::compare, service::compare);
+}
+
+int runKey(const Options& options, const Environment& env)
+{
+    QString reason;
+    if (!createKeyFile(options.file, reason)) {
+        env.err(QStringLiteral("mervo-karta: ") + reason);
+        return kExitError;
+    }
+    env.out(QStringLiteral("Utworzono plik klucza stanowiska %1 (%2 losowe bajty, uprawnienia "
+                           "0600) – zachowaj go i przechowuj jego kopię osobno: każde "
+                           "stanowisko sieci używa tego samego pliku klucza, a kart "
+                           "sformatowanych kluczem, który zaginie, nie da się już zapisać.")
+                .arg(QFileInfo(options.file).absoluteFilePath())
+                .arg(StationKey::kSize));
+    return kExitOk;
 }
 
 } // namespace cardtool

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "datafiles.h"
+#include "environment.h"
+#include "options.h"
 
 #include "customer/karta/kartaklienta.h"
 #include "link/readerlink.h"
@@ -21,6 +23,10 @@ struct Session;
 // formatuj: finds the reader (any card will do, a blank one has no format), refuses a card
 // already formatted unless --nadpisz, formats the card and checks the header it then has.
 [[nodiscard]] int runFormat(const Session& session);
+
+// klucz: makes the station's key file named (createKeyFile of platform/files) and says what it
+// made and how to keep it; asks no reader anything and shows nothing of the key.
+[[nodiscard]] int runKey(const Options& options, const Environment& env);
 
 // Not a reader's code: the tool's own, for a reader command that a second signal kept from going
 // out (the run is to end at once).

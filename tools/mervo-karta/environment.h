@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class PcscApi;
 class ReaderLink;
 
 namespace cardtool {
@@ -49,6 +50,9 @@ struct Environment
     std::function<void(Waiting)> waiting;
     // The reader link to use instead of what --demo or --port would make (tests).
     ReaderLink* link = nullptr;
+    // The pcscd that ports bound to PC/SC readers reach, in place of the system's (the tests'
+    // scripted one, a benchmark's counting one).
+    PcscApi* pcsc = nullptr;
 };
 
 } // namespace cardtool

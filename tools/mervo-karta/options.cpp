@@ -22,6 +22,7 @@ const std::map<QString, Command> kCommands = {
     {QStringLiteral("seria"), Command::Batch},
     // A format word follows it where the others take a file.
     {QStringLiteral("formatuj"), Command::Format},
+    {QStringLiteral("klucz"), Command::Key},
 };
 
 // The formats formatuj writes, by the word that names them.
@@ -197,7 +198,8 @@ QString formatWord(const QString& word, Options& o)
 QString commandAndFile(const QStringList& positional, Options& o)
 {
     if (positional.isEmpty())
-        return QStringLiteral("brak polecenia (czytaj, zapisz, porownaj, seria lub formatuj)");
+        return QStringLiteral(
+            "brak polecenia (czytaj, zapisz, porownaj, seria, formatuj lub klucz)");
     const auto command = kCommands.find(positional.first());
     if (command == kCommands.end())
         return QStringLiteral("nieznane polecenie: „%1”").arg(positional.first());
@@ -310,6 +312,12 @@ QString helpText()
         "                     serwisowej (same zera) dla numeru sieci stanowiska (--siec),\n"
         "                     po czym sprawdza nagłówek; karty już sformatowanej nie\n"
         "                     formatuje bez --nadpisz\n"
+        "  klucz PLIK         tworzy nowy plik klucza stanowiska: 32 losowe bajty, tylko\n"
+        "                     dla właściciela (uprawnienia 0600); istniejącego pliku nie\n"
+        "                     zastępuje, czytnika nie używa. Wszystkie stanowiska sieci\n"
+        "                     używają tego samego pliku klucza: przechowuj jego kopię\n"
+        "                     osobno – kart sformatowanych kluczem, który zaginie, nie da\n"
+        "                     się już zapisać\n"
         "\n"
         "Opcje wspólne:\n"
         "  --port N           czytnik na porcie COM N (1..%1), bez szukania (najwyżej raz)\n"
@@ -360,7 +368,8 @@ QString helpText()
         "  --nadpisuj-wydane  zapisuje też karty już wydane (z numerem lub nazwą);\n"
         "                     raport zachowuje ich poprzedni numer i nazwę\n"
         "  --raport PLIK      raport serii (domyślnie LISTA-raport.csv obok listy)\n"
-        "  --odstep MS        co ile milisekund pytać czytnik o kartę (domyślnie 300)\n"
+        "  --odstep MS        najdłuższa przerwa w milisekundach między pytaniami czytnika\n"
+        "                     o kartę (domyślnie 300; czytnik PC/SC zgłasza kartę sam)\n"
         "  --czekaj S         najdłużej S sekund czekania na włożenie lub wyjęcie karty\n"
         "                     (domyślnie 0: bez limitu)\n"
         "Opcje polecenia formatuj:\n"
@@ -407,7 +416,8 @@ QString helpText()
         "  mervo-karta zapisz --punkty --port 3=/dev/ttyUSB0 klient.txt\n"
         "  mervo-karta porownaj serwis.txt\n"
         "  mervo-karta seria karty.csv --od 12\n"
-        "  mervo-karta formatuj klienta --port 1=pcsc --siec 7\n");
+        "  mervo-karta formatuj klienta --port 1=pcsc --siec 7\n"
+        "  mervo-karta klucz klucz-sieci-7\n");
     return kText.arg(kMaxCom).arg(kMaksPunktow);
 }
 

@@ -18,13 +18,14 @@ enum class Command
     Compare, // porownaj PLIK
     Batch,   // seria LISTA.csv
     Format,  // formatuj klienta|serwisowa
+    Key,     // klucz PLIK: a new station key file, no reader
 };
 
 // The command line of mervo-karta, checked.
 struct Options
 {
     Command command = Command::Read;
-    QString file; // the data file, or the batch list; empty for formatuj
+    QString file; // the data file, the batch list or the key file; empty for formatuj
 
     // Common options.
     PortMap portMap;        // --port N=DEVICE, each: the device that stands for COM N

@@ -58,6 +58,10 @@ public:
     {
         return m_inner.formatCard(format);
     }
+    [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override
+    {
+        return m_inner.waitForCard(present, timeoutMs);
+    }
 
 protected:
     [[nodiscard]] ReaderLink& inner() const { return m_inner; }

@@ -82,3 +82,8 @@ KodBledu RoutingLink::formatCard(cardlayout::Format format)
 {
     return m_open == nullptr ? kCodeNoCommunication : m_open->formatCard(format);
 }
+
+KodBledu RoutingLink::waitForCard(bool present, int timeoutMs)
+{
+    return m_open == nullptr ? kCodeNoCommunication : m_open->waitForCard(present, timeoutMs);
+}

@@ -34,6 +34,7 @@ public:
     [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t port) const override;
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
+    [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
 
 private:
     [[nodiscard]] ReaderLink& linkOf(std::uint8_t port) const;

@@ -53,6 +53,16 @@ KodBledu TracingLink::formatCard(cardlayout::Format format)
     return code;
 }
 
+KodBledu TracingLink::waitForCard(bool present, int timeoutMs)
+{
+    const KodBledu code = inner().waitForCard(present, timeoutMs);
+    write(QStringLiteral("waitForCard(%1, %2) = %3")
+              .arg(present ? 1 : 0)
+              .arg(timeoutMs)
+              .arg(result(code)));
+    return code;
+}
+
 void TracingLink::UnInitializePort()
 {
     inner().UnInitializePort();

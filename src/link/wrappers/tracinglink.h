@@ -36,9 +36,10 @@ public:
                                            Buffer& reply, Buffer& reply2,
                                            const Buffer& send) override;
     // "readCardHeader() odebrano format 1 sieć 7 = 0", "formatCard(2) = 0": the card memory
-    // calls too.
+    // calls too, and the waits for a card, "waitForCard(1, 250) = 0".
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format) override;
+    [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
     // What stands for a port, why it did not open, whether it is usable, what its reader can
     // do, its name and network number are the inner link's to say: no reader call, no trace
     // line (ForwardingLink hands them on).

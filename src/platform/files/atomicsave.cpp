@@ -225,12 +225,8 @@ FileResult saveAtomically(const QString& path, const QByteArray& bytes)
     if (::renameat(folder, tempName.constData(), folder, name.constData()) != 0)
         return {lastError(), {}};
     temp.renamed();
-    // Make the rename itself durable.
-    const int dir = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // Make the rename itself durable; the file is saved whether or not the folder flushes.
+    (void)syncFolder(folder);
     if (lost.isEmpty())
         return {};
     // "właściciela (root), grupy (root) ani uprawnień (6755)"

@@ -70,6 +70,10 @@ private:
     struct stat m_status = {};
 };
 
+// Flushes the folder open as `folder` (a walk's O_PATH descriptor will do) to disk, so that a
+// file made, renamed or removed in it stays so after a crash. False, errno set, when it fails.
+[[nodiscard]] bool syncFolder(int folder);
+
 // A file or folder that nobody may write counts as write-protected, also for root, who would
 // otherwise pass every permission check.
 [[nodiscard]] bool writeProtected(const struct stat& st);

@@ -14,8 +14,10 @@
 struct ToolRun
 {
     int run(const QStringList& arguments, ReaderLink& link) { return start(arguments, &link); }
-    // The same on the reader link the tool builds itself (--demo).
+    // The same on the reader link the tool builds itself (--demo, or --port over `pcsc` when
+    // set: a pcscd of the test's).
     int run(const QStringList& arguments) { return start(arguments, nullptr); }
+    PcscApi* pcsc = nullptr;
     [[nodiscard]] QString errors() const { return err.join(QLatin1Char('\n')); }
 
     std::function<void(cardtool::Waiting)> onWait;
@@ -43,6 +45,7 @@ private:
         };
         env.stopNow = stopNow;
         env.link = link;
+        env.pcsc = pcsc;
         return cardtool::run(arguments, env);
     }
 };

@@ -83,6 +83,10 @@ private slots:
         QCOMPARE(parseArguments({"formatuj", "klienta"}).options->format,
                  cardlayout::Format::Customer);
         QVERIFY(!parseArguments({"formatuj", "klienta"}).options->reformat);
+        const auto k = parseArguments({"klucz", "stanowisko.klucz"}).options;
+        QVERIFY(k);
+        QCOMPARE(k->command, Command::Key);
+        QCOMPARE(k->file, "stanowisko.klucz");
         QVERIFY(parseArguments({"--help"}).help);
         QVERIFY(parseArguments({"czytaj", "--version"}).version);
         // The short and long forms the editor and the simulator take too.
@@ -96,7 +100,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("nic") << QStringList{}
-                             << "brak polecenia (czytaj, zapisz, porownaj, seria lub formatuj)";
+                             << "brak polecenia (czytaj, zapisz, porownaj, seria, formatuj lub "
+                                "klucz)";
         QTest::newRow("nieznana opcja")
             << QStringList{"czytaj", "k.txt", "--szybko"} << "nieznana opcja: --szybko";
         QTest::newRow("nieznane polecenie")
@@ -157,6 +162,12 @@ private slots:
             << "nieznany rodzaj karty do formatowania: „master” (klienta lub serwisowa)";
         QTest::newRow("formatuj z plikiem")
             << QStringList{"formatuj", "klienta", "k.txt"} << "nadmiarowy argument: „k.txt”";
+        QTest::newRow("klucz bez pliku")
+            << QStringList{"klucz"} << "polecenie klucz wymaga nazwy pliku";
+        QTest::newRow("klucz z dwoma plikami")
+            << QStringList{"klucz", "a", "b"} << "nadmiarowy argument: „b”";
+        QTest::newRow("nadpisz przy klucz") << QStringList{"klucz", "a", "--nadpisz"}
+                                            << "opcja --nadpisz dotyczy tylko polecenia formatuj";
         QTest::newRow("nadpisz przy zapisz") << QStringList{"zapisz", "a", "--nadpisz"}
                                              << "opcja --nadpisz dotyczy tylko polecenia formatuj";
         QTest::newRow("flaga z wartością")
@@ -190,6 +201,7 @@ private slots:
                                  "porownaj PLIK",
                                  "seria LISTA.csv",
                                  "formatuj klienta|serwisowa",
+                                 "klucz PLIK",
                                  "--port N",
                                  "--port N=URZĄDZENIE",
                                  "--demo",

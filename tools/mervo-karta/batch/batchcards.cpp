@@ -18,6 +18,12 @@ namespace {
 
 // Status polls in a row that may fail before the reader counts as gone.
 constexpr int kPollFailures = 3;
+// The shortest pause between two polls of a reader without card events. The pause grows with
+// the wait, a quarter of the time waited so far, up to --odstep: an operator quick to act is
+// seen at once, and the polls of a long wait cost the line little.
+constexpr int kFirstPollMs = 10;
+// The longest wait for pcscd's word on a card, so that a stop signal is heard in time.
+constexpr int kEventSliceMs = 250;
 
 // Where the expected value of a difference comes from when a card is compared with its row.
 const QString kWWierszu = QStringLiteral("w wierszu");
@@ -142,9 +148,24 @@ BatchCards::WaitEnd BatchCards::waitFor(Waiting what, TRodzajKarty& kind)
             return WaitEnd::TimedOut;
         if (s.env.waiting)
             s.env.waiting(what);
-        if (s.env.sleep)
-            s.env.sleep(s.options.pollMs);
+        pause(what, int(clock.elapsed()));
     }
+}
+
+void BatchCards::pause(Waiting what, int waitedMs) const
+{
+    const std::uint8_t port = NumerPortu;
+    if (port != 0 && s.link.portUsable() && s.link.capabilities(port).has(Capability::CardEvents)) {
+        // pcscd says when the card comes or goes: no polls meanwhile. A failing wait is told
+        // by the status command that follows.
+        int slice = kEventSliceMs;
+        if (s.options.waitSeconds > 0)
+            slice = std::clamp(int(s.options.waitSeconds * 1000LL - waitedMs), 1, slice);
+        (void)s.link.waitForCard(what == Waiting::ForCard, slice);
+        return;
+    }
+    if (s.env.sleep)
+        s.env.sleep(std::clamp(waitedMs / 4, kFirstPollMs, s.options.pollMs));
 }
 
 QString BatchCards::refusal(const BatchRow& row, TRodzajKarty kind, Previous& previous)

@@ -50,6 +50,10 @@ private:
 
     // Polls the reader until a card lies in it (ForCard) or none does (ForRemoval).
     [[nodiscard]] WaitEnd waitFor(Waiting what, TRodzajKarty& kind);
+    // Between two polls, `waitedMs` into the wait: pcscd's word on the card where the reader
+    // tells its card events (Capability::CardEvents), else a pause that grows with the wait
+    // up to --odstep.
+    void pause(Waiting what, int waitedMs) const;
     // Waits for a card this row may be written on. Done when one lies in the reader.
     [[nodiscard]] WaitEnd waitForCard(const BatchRow& row, Previous& previous);
     // Why the card in the reader must not take the row; empty when it may.

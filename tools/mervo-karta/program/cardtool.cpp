@@ -83,6 +83,9 @@ OpcjeLacza linkOptions(const Options& o, const Environment& env, const QStringLi
     link.porty = o.portMap;
     link.siec = o.network;
     link.slad = o.trace;
+    // One card session a run: the search and the work share the card, held until the end.
+    link.jednaSesjaKarty = true;
+    link.pcsc = env.pcsc;
     if (!o.quiet)
         link.postep = env.progress;
     return link;
@@ -101,6 +104,8 @@ int dispatch(const Session& session)
         return runBatch(session);
     case Command::Format:
         return runFormat(session);
+    case Command::Key: // made in run, before any reader link
+        break;
     }
     return kExitError;
 }
@@ -136,6 +141,9 @@ int run(const QStringList& arguments, const Environment& environment)
         return kExitError;
     }
     const Options& o = *parsed.options;
+    // klucz makes a file and needs no reader: no link is built for it.
+    if (o.command == Command::Key)
+        return runKey(o, env);
     resetDateConventions();
     // The port given is used straight away; without one the reader is searched for.
     NumerPortu = o.port;
