@@ -205,7 +205,7 @@ Capabilities PcscLink::capabilities(std::uint8_t port) const
     if (m_bindings.count(port) == 0)
         return {};
     return {Capability::ReaderName, Capability::StationNetwork, Capability::CardHeader,
-            Capability::CardFormat, Capability::CardEvents, Capability::BoundPort};
+            Capability::CardFormat, Capability::CardEvents,     Capability::BoundPort};
 }
 
 QString PcscLink::readerName(std::uint8_t port) const
