@@ -50,7 +50,7 @@ QByteArray freshItem(const commands::Layout& l)
 {
     switch (l.data) {
     case commands::Data::ExpiryDate:
-        return QByteArray(l.itemBytes, '0');
+        return QByteArray(kFreshExpiryDate.data(), l.itemBytes);
     case commands::Data::CustomerName:
     case commands::Data::Nip:
         return QByteArray(l.itemBytes, ' ');

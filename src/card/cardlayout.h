@@ -38,6 +38,12 @@ inline constexpr int kCustomerBytes = 256;
 inline constexpr int kServiceBytes = 2048;
 inline constexpr int kMasterBytes = 256;
 
+// The expiry date a fresh customer card carries (ASCII digits yymmdd): 1 January 2000, a date
+// that has passed, so that a card nobody has issued yet reads without a complaint about its
+// date and is not taken for a valid one.
+inline constexpr std::array<char, 6> kFreshExpiryDate{'0', '0', '0', '1', '0', '1'};
+static_assert(kFreshExpiryDate.size() == commands::layoutOf(commands::Data::ExpiryDate).itemBytes);
+
 [[nodiscard]] constexpr int sizeOf(Format format)
 {
     switch (format) {
@@ -138,8 +144,8 @@ constexpr void forEachItem(commands::CardKind kind, Each&& each, const Tables& t
 [[nodiscard]] Found examine(const QByteArray& bytes);
 
 // A card of `format` as a fresh one: the header, then every item as a new card has it (customer:
-// number 0, expiry date "000000", name and NIP blank, no points; service: all zero); the
-// rest of the format's bytes FFh, as an EEPROM comes.
+// number 0, expiry date kFreshExpiryDate, name and NIP blank, no points; service: all zero);
+// the rest of the format's bytes FFh, as an EEPROM comes.
 [[nodiscard]] QByteArray formattedImage(const Header& header, const Tables& tables = {});
 
 namespace check {

@@ -1,5 +1,6 @@
 #include "pcsclink.h"
 
+#include "pcsc/families/pcscport.h"
 #include "pcscresults.h"
 
 #include <QStringList>
@@ -62,18 +63,23 @@ void PcscLink::fail(std::uint8_t port, PortProblem problem, KodBledu code)
 QString PcscLink::findReader(std::uint8_t port, KodBledu& code)
 {
     code = kCodeReaderGone;
-    const auto binding = m_bindings.find(port);
-    if (binding == m_bindings.end()) {
+    if (m_bindings.count(port) == 0) {
         fail(port, PortProblem::NoDevice, code);
         return {};
     }
     QStringList names;
     const LONG rv = listReaders(names);
-    for (const QString& name : names) {
-        if (name.startsWith(binding->second)) {
-            m_found[port] = name;
-            return name;
-        }
+    // The open port keeps the reader it holds; the other ports share the rest.
+    Bindings ports = m_bindings;
+    if (const std::uint8_t open = openPort(); open != 0 && open != port) {
+        ports.erase(open);
+        names.removeAll(m_found[open]);
+    }
+    const std::map<std::uint8_t, QString> assigned =
+        assignPcscReaders(ports, names, [this](const QString& name) { return holdsCard(name); });
+    if (const auto found = assigned.find(port); found != assigned.end()) {
+        m_found[port] = found->second;
+        return found->second;
     }
     const pcscresults::Result& result = pcscresults::of(rv);
     if (rv == SCARD_S_SUCCESS)
@@ -81,6 +87,19 @@ QString PcscLink::findReader(std::uint8_t port, KodBledu& code)
     else
         fail(port, pcscresults::problemOf(rv), code = result.code);
     return {};
+}
+
+bool PcscLink::holdsCard(const QString& reader)
+{
+    SCARDCONTEXT context = 0;
+    if (m_context.get(context) != SCARD_S_SUCCESS)
+        return false;
+    const QByteArray name = reader.toUtf8();
+    SCARD_READERSTATE state{};
+    state.szReader = name.constData();
+    state.dwCurrentState = SCARD_STATE_UNAWARE;
+    return m_api.getStatusChange(context, 0, state) == SCARD_S_SUCCESS &&
+           (state.dwEventState & SCARD_STATE_PRESENT) != 0;
 }
 
 bool PcscLink::SerialPortPresent(std::uint8_t port)
@@ -186,7 +205,7 @@ Capabilities PcscLink::capabilities(std::uint8_t port) const
     if (m_bindings.count(port) == 0)
         return {};
     return {Capability::ReaderName, Capability::StationNetwork, Capability::CardHeader,
-            Capability::CardFormat, Capability::CardEvents};
+            Capability::CardFormat, Capability::CardEvents,     Capability::BoundPort};
 }
 
 QString PcscLink::readerName(std::uint8_t port) const

@@ -23,8 +23,10 @@
 // is SystemPcscLink (systempcsc.h), the tests put a scripted pcscd behind it. PC/SC results
 // become the link's codes and port problems as pcscresults.h says.
 //
-// - SerialPortPresent(n): n is bound and a PC/SC reader whose name begins with its prefix is
-//   there (the first reader for an empty prefix), whether or not another program holds it.
+// - SerialPortPresent(n): n is bound and a PC/SC reader is there for it (pcscport.h,
+//   assignPcscReaders: its name beginning with n's prefix in any case; for an empty prefix
+//   the reader with a card, or the first, of those no other port takes), whether or not
+//   another program holds it.
 // - iInitializePort(n): takes that reader exclusively (PcscCardMemory); when it cannot, the
 //   code of why (kCodeReaderGone no such reader, kCodeServiceDown pcscd not running,
 //   kCodeReaderBusy another program holds the card), with portFailure(n) saying it too. A
@@ -48,7 +50,7 @@
 class PcscLink : public ReaderLink
 {
 public:
-    // COM port (1 to 9) -> the beginning of a PC/SC reader's name; empty: the first reader.
+    // COM port (1 to 9) -> the beginning of a PC/SC reader's name; empty: any reader.
     using Bindings = std::map<std::uint8_t, QString>;
     using ApduObserver = std::function<void(const QString& line)>;
 
@@ -72,7 +74,8 @@ public:
     [[nodiscard]] QString portDevice(std::uint8_t port) const override;
     [[nodiscard]] bool portUsable() const override { return openPort() != 0 && m_lastCallOk; }
     // A bound port's: the reader's name, the station's network number, the card's header and
-    // formatting; none for a port not bound to a PC/SC reader.
+    // formatting, and the port bound whatever pcscd says now; none for a port not bound to a
+    // PC/SC reader.
     [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override;
     // The name of the PC/SC reader found for the port; empty before one was found.
     [[nodiscard]] QString readerName(std::uint8_t port) const override;
@@ -110,9 +113,11 @@ private:
     // SCardListReaders in the link's context; a context pcscd forgot is made anew once, unless
     // the open port's card still stands in it.
     [[nodiscard]] LONG listReaders(QStringList& names);
-    // The reader bound to `port`; empty with the failure noted (and its code in `code`) when
-    // there is none.
+    // The reader bound to `port` (assignPcscReaders, the open port keeping its own); empty
+    // with the failure noted (and its code in `code`) when there is none.
     [[nodiscard]] QString findReader(std::uint8_t port, KodBledu& code);
+    // Whether a card lies in `reader` (one status change, not waited for).
+    [[nodiscard]] bool holdsCard(const QString& reader);
     void fail(std::uint8_t port, PortProblem problem, KodBledu code);
     // `step` on the card: once more on a card session set up anew when it met a failure that
     // can be come back from (PcscCardMemory::recover); then afterCard.

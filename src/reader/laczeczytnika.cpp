@@ -129,3 +129,13 @@ QString LaczeCzytnika::listaPortow() const
 {
     return ::listaPortow(*m_spod, czytnikiPcsc(m_pcsc.get()));
 }
+
+QString LaczeCzytnika::podpowiedzPcsc() const
+{
+    if (!m_szeregowe)
+        return {};
+    std::uint8_t wolny = 1;
+    while (wolny < kMaxCom && m_szeregowe->ports().isBound(wolny))
+        ++wolny;
+    return ::podpowiedzPcsc(*m_spod, czytnikiPcsc(m_pcsc.get()), wolny);
+}

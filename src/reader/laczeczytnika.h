@@ -110,6 +110,10 @@ public:
     // --porty (listaportow.h) of the link's ports, under the trace, and of the PC/SC readers
     // there are.
     [[nodiscard]] QString listaPortow() const;
+    // After a search of the ports that found no reader: the line naming the PC/SC readers no
+    // port is bound to, and how to bind one (podpowiedzPcsc); empty when there is none, and
+    // for the demo reader or the caller's link.
+    [[nodiscard]] QString podpowiedzPcsc() const;
 
 private:
     LaczeCzytnika();

@@ -61,3 +61,23 @@ QString listaPortow(ReaderLink& lacze, const CzytnikiPcsc& czytniki)
     }
     return tekst;
 }
+
+QString podpowiedzPcsc(const ReaderLink& lacze, const CzytnikiPcsc& czytniki,
+                       std::uint8_t wolnyPort)
+{
+    QStringList bezPortu;
+    for (const QString& nazwa : czytniki.nazwy) {
+        bool maPort = false;
+        for (std::uint8_t com = 1; com <= kMaxCom; ++com)
+            maPort = maPort || lacze.readerName(com) == nazwa;
+        if (!maPort)
+            bezPortu << QStringLiteral("„%1”").arg(nazwa);
+    }
+    if (bezPortu.isEmpty())
+        return {};
+    return QStringLiteral("%1 bez portu COM: %2 – uruchom program z opcją --port N=pcsc (np. "
+                          "--port %3=pcsc)")
+        .arg(bezPortu.size() == 1 ? QStringLiteral("Czytnik PC/SC")
+                                  : QStringLiteral("Czytniki PC/SC"),
+             bezPortu.join(QStringLiteral(", ")), QString::number(wolnyPort));
+}

@@ -25,3 +25,10 @@ struct CzytnikiPcsc
 // each is bound to, or why none can be listed. Every line ends with a line break. `lacze`: the
 // program's link without its trace.
 [[nodiscard]] QString listaPortow(ReaderLink& lacze, const CzytnikiPcsc& czytniki);
+
+// After a search that found no reader: the line naming the PC/SC readers of `czytniki` that no
+// port of `lacze` is bound to and how to bind one ("Czytnik PC/SC bez portu COM: „NAZWA” –
+// uruchom program z opcją --port N=pcsc (np. --port 1=pcsc)", `wolnyPort` the example's N);
+// empty when every reader has a port or there is none.
+[[nodiscard]] QString podpowiedzPcsc(const ReaderLink& lacze, const CzytnikiPcsc& czytniki,
+                                     std::uint8_t wolnyPort);

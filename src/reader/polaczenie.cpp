@@ -117,7 +117,8 @@ QStringList opisStatusu(StatusCzytnika s)
 }
 
 WynikPolaczenia polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie,
-                                  const QString& tekstPortu, bool wlaczony)
+                                  const QString& tekstPortu, bool wlaczony,
+                                  const std::function<QString()>& podpowiedzPcsc)
 {
     NumerPortu = 0;
     bool znaleziony = false;
@@ -153,6 +154,9 @@ WynikPolaczenia polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie,
                 !przyczyna.isEmpty())
                 wynik.linie << przyczyna;
         }
+        if (const QString p = automatycznie && podpowiedzPcsc ? podpowiedzPcsc() : QString();
+            !p.isEmpty())
+            wynik.linie << p;
         return wynik;
     }
 

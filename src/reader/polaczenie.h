@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // What the connect command found: the lines for the status box, in order, and the port
 // whose entry the port list is to select (0: the selection stays).
@@ -23,9 +24,12 @@ struct WynikPolaczenia
 // could not be opened, one more line says why (przyczynaBrakuPortu). A reader found on a port
 // whose link names its reader (Capability::ReaderName: a port bound to a PC/SC reader) has one
 // line more after all the others: the reader's name and the station's network number
-// (Capability::StationNetwork), "Czytnik PC/SC: NAZWA, numer sieci stanowiska: N".
-[[nodiscard]] WynikPolaczenia polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie,
-                                                const QString& tekstPortu, bool wlaczony);
+// (Capability::StationNetwork), "Czytnik PC/SC: NAZWA, numer sieci stanowiska: N". A search
+// that found nothing ends with the line of `podpowiedzPcsc` when it gives one (the PC/SC
+// readers no port is bound to).
+[[nodiscard]] WynikPolaczenia
+polaczZCzytnikiem(ReaderLink& czytnik, bool automatycznie, const QString& tekstPortu, bool wlaczony,
+                  const std::function<QString()>& podpowiedzPcsc = {});
 
 // The reason alone, in plain words ("urządzenie zajęte przez inny program"); empty for
 // PortProblem::None.

@@ -50,8 +50,7 @@ QString readNetworkOption(const QString& value, std::uint16_t& network)
     const int n = digits ? value.toInt() : -1;
     if (n < 0 || n > kMaxNetwork)
         return QStringLiteral("błędna wartość --siec: „%1” (numer sieci od 0 do %2)")
-            .arg(value)
-            .arg(kMaxNetwork);
+            .arg(value, QString::number(kMaxNetwork));
     network = std::uint16_t(n);
     return {};
 }

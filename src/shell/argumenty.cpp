@@ -1,17 +1,12 @@
 #include "argumenty.h"
 
-#include "pcsc/families/pcscport.h"
+#include "link/readerlink.h"
 #include "platform/core/commandline.h"
-#include "reader/polaczenie.h"
+#include "reader/opcjeportow.h"
 #include "serial/portmap.h"
-#include "serial/seriallink.h"
-#include "serial/serialprobe.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -26,51 +21,6 @@ bool potrzebujeEkranu(const QString& nazwa)
 QString zmienna(const char* nazwa)
 {
     return QString::fromLocal8Bit(std::getenv(nazwa));
-}
-
-// A --port device: refused when it exists and cannot be a serial port; a warning when it
-// cannot be told now. Empty error: taken.
-QString sprawdzUrzadzenie(std::uint8_t com, const QString& urzadzenie, QStringList& ostrzezenia)
-{
-    struct stat st
-    {
-    };
-    if (::stat(urzadzenie.toLocal8Bit().constData(), &st) != 0) {
-        if (errno == ENOENT) {
-            ostrzezenia << QStringLiteral("uwaga: urządzenie %1 (COM%2) jeszcze nie istnieje; "
-                                          "edytor użyje go, gdy się pojawi")
-                               .arg(urzadzenie)
-                               .arg(com);
-            return {};
-        }
-        return QStringLiteral("--port %1=%2: %3")
-            .arg(com)
-            .arg(urzadzenie, przyczynaProblemu({problemOfErrno(errno), urzadzenie, {}, {}}));
-    }
-    if (!S_ISCHR(st.st_mode))
-        return QStringLiteral("--port %1=%2: to nie jest urządzenie znakowe (port szeregowy)")
-            .arg(com)
-            .arg(urzadzenie);
-    const PortFailure proba = probeSerialDevice(urzadzenie);
-    switch (proba.problem) {
-    case PortProblem::None:
-        return {};
-    case PortProblem::NotSerial:
-        return QStringLiteral("--port %1=%2: to urządzenie nie jest terminalem (portem "
-                              "szeregowym)")
-            .arg(com)
-            .arg(urzadzenie);
-    case PortProblem::NoDevice:
-    case PortProblem::PermissionDenied:
-    case PortProblem::Busy:
-    case PortProblem::Other:
-    case PortProblem::NoService:
-    case PortProblem::NoReader:
-        break;
-    }
-    // It may still turn out a serial port later (permission, a busy or absent adapter).
-    ostrzezenia << QStringLiteral("uwaga: ") + opisProblemuPortu(com, proba);
-    return {};
 }
 
 } // namespace
@@ -99,8 +49,8 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
         {{QStringLiteral("--siec")}, true},
     };
     ArgumentyEdytora a;
-    WynikArgumentow wynik;
-    const auto wez = [&a, &wynik](const GivenOption& opcja) -> QString {
+    OpcjePortow porty(false);
+    const auto wez = [&a, &porty](const GivenOption& opcja) -> QString {
         const QString& wartosc = opcja.value;
         switch (static_cast<Opcja>(opcja.index)) {
         case Demo:
@@ -115,20 +65,8 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
         case Wersja:
             a.wersja = true;
             break;
-        case Port: {
-            std::uint8_t com = 0;
-            QString urzadzenie;
-            if (QString zle = readPortOption(wartosc, false, com, urzadzenie); !zle.isEmpty())
-                return zle;
-            // Whether a PC/SC reader is there is told when its port is used.
-            if (!pcscReaderPrefix(urzadzenie)) {
-                if (QString zle = sprawdzUrzadzenie(com, urzadzenie, wynik.ostrzezenia);
-                    !zle.isEmpty())
-                    return zle;
-            }
-            a.mapaPortow.bind(com, urzadzenie);
-            break;
-        }
+        case Port:
+            return porty.wez(wartosc);
         case Slad:
             if (wartosc.isEmpty())
                 return QStringLiteral("opcja --slad wymaga nazwy pliku");
@@ -149,9 +87,9 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
     };
     QStringList pozycyjne;
     if (QString blad = readCommandLine(argumenty, kOpcje, 0, pozycyjne, wez); !blad.isEmpty())
-        return {std::nullopt, blad, {}};
-    wynik.argumenty = a;
-    return wynik;
+        return {std::nullopt, blad, porty.ostrzezenia()};
+    a.mapaPortow = porty.mapa();
+    return {a, {}, porty.ostrzezenia()};
 }
 
 QString brakEkranu(const QString& platforma)
@@ -190,8 +128,11 @@ QString tekstPomocy()
         "                         (można podać wiele razy); urządzenie musi być\n"
         "                         terminalem; takie, którego jeszcze nie ma, jest\n"
         "                         przyjmowane z ostrzeżeniem\n"
-        "  --port N=pcsc[:NAZWA]  port COM N to czytnik kart pamięciowych PC/SC: pierwszy\n"
-        "                         albo ten, którego nazwa zaczyna się od NAZWY\n"
+        "  --port N=pcsc[:NAZWA]  port COM N to czytnik kart pamięciowych PC/SC: ten,\n"
+        "                         którego nazwa zaczyna się od NAZWY (bez względu na\n"
+        "                         wielkość liter), albo bez NAZWY – czytnik z kartą, gdy\n"
+        "                         kartę ma tylko jeden z czytników nieprzypisanych innym\n"
+        "                         portom, a inaczej pierwszy z nich\n"
         "  --siec N               numer sieci stanowiska (0..65535, domyślnie 0), z którym\n"
         "                         czytnik PC/SC i demonstracyjny porównują numer sieci\n"
         "                         karty\n"

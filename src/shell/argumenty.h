@@ -29,10 +29,10 @@ struct WynikArgumentow
     QStringList ostrzezenia;                   // warnings for standard error, in Polish
 };
 
-// Checks the arguments after the program's name. A --port device must be a terminal when it
-// exists (it is opened for a moment, non-blocking, to tell); one that does not exist yet is
-// taken with a warning (an adapter plugged in later). "pcsc" and "pcsc:NAZWA" bind a PC/SC
-// reader, whichever readers are there now.
+// Checks the arguments after the program's name. Every --port binding counts, as the card
+// tool reads them (OpcjePortow): a device must be a terminal when it exists, one that does not
+// exist yet is taken with a warning (an adapter plugged in later), and "pcsc" and "pcsc:NAZWA"
+// bind a PC/SC reader, whichever readers are there now.
 [[nodiscard]] WynikArgumentow sprawdzArgumenty(const QStringList& argumenty);
 
 // Empty when the window system named by `platforma` (or else QT_QPA_PLATFORM) can start here;

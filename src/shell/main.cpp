@@ -43,13 +43,11 @@ int pokazOkno(LaczeCzytnika& lacze)
         okno.move(ekran->availableGeometry().center() - okno.rect().center());
     okno.show();
 
+    okno.ustawPodpowiedzPcsc([&lacze] { return lacze.podpowiedzPcsc(); });
+
     std::unique_ptr<PanelDemo> panel;
-    if (CzytnikDemonstracyjny* demo = lacze.demo()) {
-        panel = std::make_unique<PanelDemo>(*demo);
-        panel->move(okno.frameGeometry().topRight() + QPoint(8, 0));
-        panel->show();
-        okno.activateWindow();
-    }
+    if (CzytnikDemonstracyjny* demo = lacze.demo())
+        panel = pokazPanelObok(okno, *demo);
     return QApplication::exec();
 }
 

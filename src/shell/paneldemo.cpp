@@ -1,5 +1,7 @@
 #include "paneldemo.h"
 
+#include "tfglowna.h"
+
 #include <QButtonGroup>
 #include <QLabel>
 #include <QRadioButton>
@@ -58,4 +60,14 @@ void PanelDemo::wybierz(Wybor wybor)
         m_sterowanie.remove();
         break;
     }
+}
+
+std::unique_ptr<PanelDemo> pokazPanelObok(TfGlowna& okno, CzytnikDemonstracyjny& czytnik)
+{
+    auto panel = std::make_unique<PanelDemo>(czytnik);
+    QObject::connect(&okno, &TfGlowna::zamkniete, panel.get(), &QWidget::close);
+    panel->move(okno.frameGeometry().topRight() + QPoint(8, 0));
+    panel->show();
+    okno.activateWindow();
+    return panel;
 }

@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QButtonGroup;
+class TfGlowna;
 
 // A small window of the demo mode: the operator chooses which card lies in the demo reader.
 // Each card keeps what was written on it while it is out of the reader.
@@ -33,3 +36,8 @@ private:
     QButtonGroup* m_grupa;
     Wybor m_wybor;
 };
+
+// The demo panel shown beside the main window; it closes when the main window closes, so that
+// closing the main window ends the program.
+[[nodiscard]] std::unique_ptr<PanelDemo> pokazPanelObok(TfGlowna& okno,
+                                                        CzytnikDemonstracyjny& czytnik);

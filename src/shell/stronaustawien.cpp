@@ -75,7 +75,8 @@ void StronaUstawien::ustawPlikiDanych(const QString& plikKlienta, const QString&
 void StronaUstawien::wypelnijListePortow()
 {
     for (std::uint8_t n = 1; n <= kMaxCom; ++n) {
-        if (m_czytnik.SerialPortPresent(n))
+        // A port bound to a PC/SC reader is there even while pcscd or the reader is not yet.
+        if (m_czytnik.SerialPortPresent(n) || m_czytnik.capabilities(n).has(Capability::BoundPort))
             ui->cbPort->addItem(QStringLiteral("COM ") + QString::number(n));
     }
     if (ui->cbPort->count() == 0)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ReaderLink;
@@ -30,6 +31,12 @@ public:
     void wybierzPierwszyPort();
     // The current value of seKrok (the step of every points field).
     [[nodiscard]] int krok() const;
+    // The line "Połącz" adds after a search that found no reader (the PC/SC readers without a
+    // port, LaczeCzytnika::podpowiedzPcsc); unset: none.
+    void ustawPodpowiedzPcsc(std::function<QString()> podpowiedz)
+    {
+        m_podpowiedzPcsc = std::move(podpowiedz);
+    }
 
     void CheckBox3Click();
     void sbPlikUzClick();
@@ -52,4 +59,5 @@ private:
     std::unique_ptr<Ui::StronaUstawien> ui;
     ReaderLink& m_czytnik;
     Prompts& m_prompts;
+    std::function<QString()> m_podpowiedzPcsc;
 };

@@ -16,8 +16,9 @@ void StronaUstawien::SpeedButton2Click()
     if (automatycznie)
         ui->cbPort->setEnabled(true);
 
-    const WynikPolaczenia wynik = polaczZCzytnikiem(
-        m_czytnik, automatycznie, ui->cbPort->currentText(), ui->cbPort->isEnabled());
+    const WynikPolaczenia wynik =
+        polaczZCzytnikiem(m_czytnik, automatycznie, ui->cbPort->currentText(),
+                          ui->cbPort->isEnabled(), m_podpowiedzPcsc);
     for (const QString& linia : wynik.linie)
         dopiszStatus(linia);
     // The box shows its first lines: the reader's port and card, a wrong network number; a

@@ -10,6 +10,7 @@
 #include "czcionki.h"
 #include "pasekpostepu.h"
 
+#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QEvent>
@@ -78,6 +79,11 @@ TfGlowna::TfGlowna(ReaderLink& czytnik, Prompts& prompts, QWidget* parent)
 
 TfGlowna::~TfGlowna() = default;
 
+void TfGlowna::ustawPodpowiedzPcsc(std::function<QString()> podpowiedz)
+{
+    m_ustawienia->ustawPodpowiedzPcsc(std::move(podpowiedz));
+}
+
 void TfGlowna::podlaczStroneSerwisowa()
 {
     auto* pasek = new PasekPostepu(*ui->pb, this);
@@ -122,6 +128,13 @@ void TfGlowna::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
     QWidget::changeEvent(event);
+}
+
+void TfGlowna::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit zamkniete();
 }
 
 void TfGlowna::FormActivate()

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ReaderLink;
@@ -49,6 +50,8 @@ public:
     // Where a signal is heard (main sets it): a card operation signalled meanwhile ends the
     // program once its card is done, saying what it finished, instead of its result boxes.
     void ustawSygnaly(Sygnaly* sygnaly) { m_sygnaly = sygnaly; }
+    // What "Połącz" adds after a search that found nothing (StronaUstawien).
+    void ustawPodpowiedzPcsc(std::function<QString()> podpowiedz);
 
     // The bottom row.
     void bOdczytKarta1Click();
@@ -56,8 +59,13 @@ public:
     void bOdczytPlik1Click();
     void BitBtn1Click();
 
+signals:
+    // The window was closed (the program ends with it: the demo panel closes too).
+    void zamkniete();
+
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();

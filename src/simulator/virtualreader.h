@@ -160,8 +160,8 @@ public:
     // Sample cards for the demo and the tests.
     [[nodiscard]] static VirtualCard sampleCustomerCard();
     [[nodiscard]] static VirtualCard sampleServiceCard();
-    // A customer card as it comes new from formatting: number 0, no expiry date (six '0'
-    // digits), name and NIP blank, no points.
+    // A customer card as it comes new from formatting: number 0, the fresh card's expiry date
+    // (cardlayout::kFreshExpiryDate), name and NIP blank, no points.
     [[nodiscard]] static VirtualCard blankCustomerCard();
 
 private:

@@ -107,7 +107,8 @@ package)
     grep -Eq "(^|, )$d( |,|$)" <<<"$depends" || fail "Depends lacks $d: $depends"
   done
   recommends=$(field Recommends)
-  for r in pcscd libccid; do
+  # The service, and the reader maker's CCID driver before the generic one.
+  for r in pcscd "libacsccid1 [|] libccid"; do
     grep -Eq "(^|, )$r( |,|$)" <<<"$recommends" || fail "Recommends lacks $r: $recommends"
   done
   ! grep -q -- '-dev\b' <<<"$depends" || fail "Depends names a -dev package: $depends"

@@ -193,7 +193,7 @@ Capabilities capabilitiesOf(const QString& kind)
     if (kind == QLatin1String("serial"))
         return {};
     if (kind == QLatin1String("pcsc"))
-        return {ReaderName, StationNetwork, CardHeader, CardFormat, CardEvents};
+        return {ReaderName, StationNetwork, CardHeader, CardFormat, CardEvents, BoundPort};
     return {StationNetwork, CardHeader, CardFormat};
 }
 

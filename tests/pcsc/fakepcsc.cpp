@@ -188,8 +188,9 @@ LONG FakePcsc::getStatusChange(SCARDCONTEXT context, DWORD /*timeoutMs*/, SCARD_
 }
 
 LONG FakePcsc::connect(SCARDCONTEXT context, const char* readerName, DWORD /*share*/,
-                       DWORD /*protocols*/, SCARDHANDLE& card, DWORD& protocol)
+                       DWORD protocols, SCARDHANDLE& card, DWORD& protocol)
 {
+    protocolsAsked = protocols;
     if (const LONG rv = begin(Call::Connect); rv != SCARD_S_SUCCESS)
         return rv;
     if (const LONG rv = known(context); rv != SCARD_S_SUCCESS)
@@ -202,6 +203,9 @@ LONG FakePcsc::connect(SCARDCONTEXT context, const char* readerName, DWORD /*sha
         return SCARD_E_NO_SMARTCARD;
     if (r->holder != 0)
         return SCARD_E_SHARING_VIOLATION;
+    // A memory card speaks T=0 only.
+    if ((protocols & SCARD_PROTOCOL_T0) == 0)
+        return SCARD_E_PROTO_MISMATCH;
     if (!r->powered) {
         r->slot.powerOn();
         r->powered = true;
@@ -213,9 +217,10 @@ LONG FakePcsc::connect(SCARDCONTEXT context, const char* readerName, DWORD /*sha
     return SCARD_S_SUCCESS;
 }
 
-LONG FakePcsc::reconnect(SCARDHANDLE card, DWORD /*share*/, DWORD /*protocols*/,
-                         DWORD initialization, DWORD& protocol)
+LONG FakePcsc::reconnect(SCARDHANDLE card, DWORD /*share*/, DWORD protocols, DWORD initialization,
+                         DWORD& protocol)
 {
+    protocolsAsked = protocols;
     LONG rv = SCARD_S_SUCCESS;
     Reader* r = cardOf(Call::Reconnect, card, rv);
     if (r == nullptr)

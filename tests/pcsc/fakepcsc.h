@@ -71,6 +71,9 @@ public:
     void clearFailures() { m_forced.clear(); }
     // The calls made so far of `call`.
     [[nodiscard]] int count(Call call) const;
+    // The protocols the last connect or reconnect asked for; a connect without T=0, which a
+    // memory card speaks, answers SCARD_E_PROTO_MISMATCH.
+    DWORD protocolsAsked = 0;
 
     [[nodiscard]] LONG establishContext(SCARDCONTEXT& context) override;
     LONG releaseContext(SCARDCONTEXT context) override;

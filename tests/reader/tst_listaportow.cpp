@@ -107,6 +107,34 @@ private slots:
         const QStringList linie = tekst.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(linie.mid(kMaxCom), koniec);
     }
+
+    // After a search that found nothing: the PC/SC readers no port is bound to, and how to
+    // bind one; nothing when each has its port or there is none.
+    void podpowiedz_data()
+    {
+        QTest::addColumn<QStringList>("nazwy");
+        QTest::addColumn<int>("wolnyPort");
+        QTest::addColumn<QString>("linia");
+        const QString nazwa = QString::fromUtf8(kNazwa);
+        QTest::newRow("jeden bez portu")
+            << QStringList{nazwa, "Virtual PCD 00 00"} << 1
+            << "Czytnik PC/SC bez portu COM: „Virtual PCD 00 00” – uruchom program z opcją "
+               "--port N=pcsc (np. --port 1=pcsc)";
+        QTest::newRow("dwa bez portu")
+            << QStringList{"Virtual PCD 00 00", "Virtual PCD 00 01"} << 3
+            << "Czytniki PC/SC bez portu COM: „Virtual PCD 00 00”, „Virtual PCD 00 01” – "
+               "uruchom program z opcją --port N=pcsc (np. --port 3=pcsc)";
+        QTest::newRow("każdy z portem") << QStringList{nazwa} << 1 << "";
+        QTest::newRow("żadnego") << QStringList{} << 1 << "";
+    }
+    void podpowiedz()
+    {
+        QFETCH(QStringList, nazwy);
+        QFETCH(int, wolnyPort);
+        VirtualReader czytnik;
+        Lacze lacze(czytnik, true);
+        QTEST(podpowiedzPcsc(lacze, {nazwy, PortProblem::None}, std::uint8_t(wolnyPort)), "linia");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestListaPortow)

@@ -208,6 +208,17 @@ private slots:
         QCOMPARE(polaczZCzytnikiem(lacze, true, "COM 1", true).linie,
                  bezCzytnika + QStringList{"COM4 = /dev/ttyS3: urządzenie zajęte przez inny "
                                            "program"});
+        // The PC/SC readers without a port come last, after a search only.
+        const auto podpowiedz = [] { return QStringLiteral("Czytnik PC/SC bez portu COM: …"); };
+        QCOMPARE(polaczZCzytnikiem(lacze, true, "COM 1", true, podpowiedz).linie,
+                 bezCzytnika + QStringList({"COM4 = /dev/ttyS3: urządzenie zajęte przez inny "
+                                            "program",
+                                            "Czytnik PC/SC bez portu COM: …"}));
+        QVERIFY(!polaczZCzytnikiem(lacze, false, "COM 2", true, podpowiedz)
+                     .linie.contains("Czytnik PC/SC bez portu COM: …"));
+        QCOMPARE(polaczZCzytnikiem(lacze, true, "COM 1", true, [] { return QString(); }).linie,
+                 bezCzytnika + QStringList{"COM4 = /dev/ttyS3: urządzenie zajęte przez inny "
+                                           "program"});
         NumerPortu = 0;
     }
 

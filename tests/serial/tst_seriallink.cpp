@@ -10,6 +10,7 @@
 #include "testsupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,12 +40,17 @@ struct Step
 // `index` counts the calls. An empty list sends nothing.
 using Script = std::function<std::vector<Step>(const protocol::Frame& frame, bool nak, int index)>;
 
+// The host reaches it by a name of its own, a link in a temporary folder to the slave (as
+// /dev/serial/by-id names an adapter): a pseudo-terminal's number is taken again by the next
+// one any process opens, so after the port vanishes another test's terminal may appear under
+// the old /dev/pts name, and the lock file Qt keeps by that name may still be another test's.
 class ScriptedReader
 {
 public:
-    explicit ScriptedReader(Script script) : m_script(std::move(script))
+    explicit ScriptedReader(Script script)
+        : m_script(std::move(script)), m_path(m_dir.filePath(QStringLiteral("port")))
     {
-        if (m_pty.open())
+        if (m_pty.open() && QFile::link(m_pty.slavePath(), m_path))
             m_thread = std::thread([this] { serve(); });
     }
     ~ScriptedReader()
@@ -54,9 +60,10 @@ public:
             m_thread.join();
     }
 
-    [[nodiscard]] QString path() const { return m_pty.slavePath(); }
+    [[nodiscard]] QString path() const { return m_path; }
     [[nodiscard]] int frames() const { return m_frames; }
-    // Makes the port vanish at the next event instead of answering.
+    // Makes the port vanish at the next event instead of answering: its name goes first, so
+    // that the host finds nothing there once it sees the line fail.
     std::atomic<bool> vanish{false};
 
 private:
@@ -82,6 +89,7 @@ private:
                     ++m_frames;
                 }
                 if (vanish) {
+                    QFile::remove(m_path);
                     m_pty.close();
                     break;
                 }
@@ -96,6 +104,8 @@ private:
     }
 
     Script m_script;
+    QTemporaryDir m_dir;
+    QString m_path;
     PseudoTerminal m_pty;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

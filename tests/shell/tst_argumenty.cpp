@@ -122,6 +122,13 @@ private slots:
             {"sieć nie liczbą",
              {"--siec= 7"},
              "błędna wartość --siec: „ 7” (numer sieci od 0 do 65535)"},
+            // Found by fuzzing: the value as typed, never a number put in its place.
+            {"sieć %2",
+             {"--siec", "%2"},
+             "błędna wartość --siec: „%2” (numer sieci od 0 do 65535)"},
+            {"port przypisany dwa razy",
+             {"--port", "1=pcsc", "--port", "1=pcsc:ACS"},
+             "port COM1 przypisano dwa razy: „1=pcsc” i „1=pcsc:ACS”"},
         };
         for (const auto& p : przypadki) {
             for (const char* platforma : {"", "offscreen"}) {
@@ -166,6 +173,11 @@ private slots:
         QTest::newRow("urządzenia jeszcze nie ma")
             << QStringList{"--port", "4=/dev/ttyUSB-mervo-brak"} << 1 << QString()
             << "mervo-edytor: uwaga: urządzenie /dev/ttyUSB-mervo-brak (COM4) jeszcze nie "
+               "istnieje; edytor użyje go, gdy się pojawi\n" +
+                   kBrakEkranu;
+        QTest::newRow("urządzenie z %1 w nazwie")
+            << QStringList{"--port", "4=/dev/ttyUSB-%1-brak"} << 1 << QString()
+            << "mervo-edytor: uwaga: urządzenie /dev/ttyUSB-%1-brak (COM4) jeszcze nie "
                "istnieje; edytor użyje go, gdy się pojawi\n" +
                    kBrakEkranu;
     }

@@ -27,7 +27,14 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -39,11 +46,14 @@ constexpr std::uint16_t kSiec = 7;
 // a trace; mervo-sim makes its cards for network 7 and starts with `karta` in the reader.
 struct StanowiskoPcsc
 {
-    explicit StanowiskoPcsc(const QString& karta)
+    // `przedOknem` runs once the card is in the reader, before the link and the window are made.
+    explicit StanowiskoPcsc(const QString& karta, const std::function<void()>& przedOknem = {})
         : sim(QStringLiteral(MERVO_SIM_PATH), {QStringLiteral("--network"), QString::number(kSiec),
                                                QStringLiteral("--insert"), karta})
     {
         NumerPortu = 0;
+        if (przedOknem)
+            przedOknem();
         OpcjeLacza opcje;
         opcje.porty.bind(1, QStringLiteral("pcsc"));
         opcje.siec = kSiec;
@@ -192,6 +202,73 @@ private slots:
         QCOMPARE(s.el<QPlainTextEdit>("mStatus")->verticalScrollBar()->value(), 0);
         QCOMPARE(int(NumerPortu), automatycznie ? 1 : 0);
         QVERIFY(s.prompts.boxes.isEmpty());
+    }
+
+    // Started while pcscd cannot be reached (its socket hidden under a tmpfs of the test's own,
+    // in the rig's mount namespace), the window lists COM 1, bound to the PC/SC reader, all the
+    // same; once pcscd is back, "Połącz" on it finds the reader.
+    void pcscdPozniej()
+    {
+        const QByteArray folder = QByteArrayLiteral("/run/pcscd");
+        bool ukryty = false;
+        const auto odkryj = qScopeGuard([&] {
+            if (ukryty)
+                ::umount2(folder.constData(), MNT_DETACH);
+        });
+        StanowiskoPcsc s(QStringLiteral("customer"), [&] {
+            ukryty = ::mount("tmpfs", folder.constData(), "tmpfs", 0, nullptr) == 0;
+        });
+        QVERIFY2(ukryty, std::strerror(errno));
+        QVERIFY(s.sim.ready());
+        QVERIFY(s.pokaz(TfGlowna::StronaUstawienIdx));
+        QCOMPARE(s.el<QComboBox>("cbPort")->currentText(), QStringLiteral("COM 1"));
+        auto* status = s.el<QPlainTextEdit>("mStatus");
+        QCOMPARE(status->toPlainText(), QString());
+        QTest::mouseClick(s.el<QPushButton>("SpeedButton2"), Qt::LeftButton);
+        QVERIFY2(status->toPlainText().startsWith(
+                     QStringLiteral("NA PORCIE COM 1 BRAK PODŁACZONEGO CZYTNIKA\n")),
+                 qPrintable(status->toPlainText()));
+
+        QVERIFY(::umount2(folder.constData(), MNT_DETACH) == 0);
+        ukryty = false;
+        QTest::mouseClick(s.el<QPushButton>("SpeedButton2"), Qt::LeftButton);
+        QVERIFY2(
+            status->toPlainText().startsWith(QStringLiteral("Czytnik wykryty na porcie COM1\n")),
+            qPrintable(status->toPlainText()));
+    }
+
+    // A search that finds no reader names the PC/SC readers no port is bound to, and how to
+    // bind one, after the lines it has always shown.
+    void czytnikBezPortu()
+    {
+        PcscCardSim sim(QStringLiteral(MERVO_SIM_PATH), {QStringLiteral("--insert"), "customer"});
+        QVERIFY(sim.ready());
+        NumerPortu = 0;
+        OpcjeLacza opcje;
+        opcje.porty.bind(1, QStringLiteral("/nonexistent/tty-for-tests"));
+        QString blad;
+        const std::unique_ptr<LaczeCzytnika> lacze = LaczeCzytnika::zbuduj(opcje, blad);
+        QVERIFY2(lacze, qPrintable(blad));
+        RecordingPrompts prompts;
+        TfGlowna okno(lacze->lacze(), prompts);
+        okno.ustawPodpowiedzPcsc([&lacze] { return lacze->podpowiedzPcsc(); });
+        okno.show();
+        okno.findChild<QTabWidget*>("TPageControl1")->setCurrentIndex(TfGlowna::StronaUstawienIdx);
+        QTest::mouseClick(okno.findChild<QCheckBox*>("CheckBox3"), Qt::LeftButton);
+        QTest::mouseClick(okno.findChild<QPushButton*>("SpeedButton2"), Qt::LeftButton);
+        const QStringList linie = okno.findChild<QPlainTextEdit*>("mStatus")->toPlainText().split(
+            u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(linie.size() >= 3, qPrintable(linie.join(u'\n')));
+        QCOMPARE(linie.mid(0, 2),
+                 QStringList({"Przeszukano porty COM1 - COM9", "BRAK PODŁACZONEGO CZYTNIKA"}));
+        QVERIFY2(
+            linie.last().startsWith("Czytnik") &&
+                linie.last().contains("PC/SC bez portu COM: „" + PcscCardSim::readerName() + "”") &&
+                linie.last().endsWith("uruchom program z opcją --port N=pcsc (np. --port "
+                                      "2=pcsc)"),
+            qPrintable(linie.last()));
+        okno.close();
+        NumerPortu = 0;
     }
 
     // The customer card read, its name changed, written: the card holds the new name and

@@ -361,7 +361,7 @@ private slots:
         r.insertCard(VirtualReader::blankCustomerCard());
         QCOMPARE(int(r.status()), 0x43);
         QCOMPARE(r.execute(2, {}).data, QByteArray(5, '\0'));
-        QCOMPARE(r.execute(3, {}).data, QByteArray("000000"));
+        QCOMPARE(r.execute(3, {}).data, QByteArray("000101"));
         QCOMPARE(r.execute(4, {}).data, QByteArray(32, ' '));
         QCOMPARE(r.execute(20, {}).data, QByteArray(13, ' '));
         for (int n = 1; n <= commands::kPointsRecords; ++n)

@@ -40,8 +40,16 @@ if [ -z "${MERVO_PCSC_RIG_INSIDE:-}" ]; then
   [ "$(id -u)" -eq 0 ] || skip "the PC/SC rig needs root (a mount and network namespace)"
   command -v pcscd >/dev/null || skip "pcscd is not installed (scripts/setup.sh installs it)"
   [ -e "$driver" ] || skip "the virtual reader driver is missing (package vsmartcard-vpcd)"
-  command -v unshare >/dev/null && command -v ip >/dev/null || skip "unshare or ip is missing"
-  unshare -m -n -p -f --kill-child true 2>/dev/null || skip "unshare (mount, network, pid) is refused here"
+  for tool in unshare:util-linux mount:mount ip:iproute2 mkfifo:coreutils; do
+    command -v "${tool%%:*}" >/dev/null ||
+      skip "${tool%%:*} is missing (package ${tool#*:}; scripts/setup.sh installs it)"
+  done
+  if ! why=$(unshare -m -n -p -f --kill-child true 2>&1); then
+    # In a chroot whose root is no mount point a mount namespace cannot be made private.
+    mountpoint -q / 2>/dev/null ||
+      why="$why; / is no mount point (a chroot? bind-mount its folder onto itself first)"
+    skip "unshare (mount, network, pid) is refused here: $why"
+  fi
   # The daemon always listens on /run/pcscd/pcscd.comm: a tmpfs over it in our namespace only.
   mkdir -p /run/pcscd
   args=(--port "$port")
@@ -53,8 +61,8 @@ if [ -z "${MERVO_PCSC_RIG_INSIDE:-}" ]; then
 fi
 
 # Our files live on that tmpfs as well, and go with the namespace.
-mount -t tmpfs tmpfs /run/pcscd
-ip link set lo up
+mount -t tmpfs tmpfs /run/pcscd 2>/dev/null || skip "a tmpfs over /run/pcscd is refused here"
+ip link set lo up 2>/dev/null || skip "the loopback of the rig's network namespace will not come up"
 dir=/run/pcscd/rig
 mkdir "$dir"
 pids=()

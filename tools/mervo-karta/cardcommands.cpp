@@ -59,6 +59,12 @@ QString interrupted(const QString& what, KodBledu code, bool inRecords)
              readerError(code));
 }
 
+QString halfWritten(const QString& failure)
+{
+    return failure +
+           QStringLiteral("; karta mogła zostać zapisana tylko częściowo – zapisz ją ponownie");
+}
+
 int runRead(const Session& session)
 {
     // Refused before the card is asked for.
@@ -68,7 +74,7 @@ int runRead(const Session& session)
     if (!session.findReader(kind))
         return kExitError;
     // Any card but a service card goes to the customer read, whose card check names it.
-    return serviceCardIn(kind) ? service::read(session) : customer::read(session);
+    return serviceCardIn(kind) ? service::read(session) : customer::read(session, kind);
 }
 
 int runWrite(const Session& session)

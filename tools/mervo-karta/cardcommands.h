@@ -6,6 +6,7 @@
 
 #include "customer/karta/kartaklienta.h"
 #include "link/readerlink.h"
+#include "reader/karta.h"
 
 #include <QString>
 
@@ -36,10 +37,14 @@ inline constexpr KodBledu kCodeStopped = 240;
 // failed (`inRecords`: on a points record).
 [[nodiscard]] QString refusal(const QString& what, const QString& checkText);
 [[nodiscard]] QString interrupted(const QString& what, KodBledu code, bool inRecords = false);
+// An interrupted write's `failure` with what it leaves on the card: "…; karta mogła zostać
+// zapisana tylko częściowo – zapisz ją ponownie".
+[[nodiscard]] QString halfWritten(const QString& failure);
 
 // Each kind's routines, for a card of that kind in a reader already found.
 namespace customer {
-[[nodiscard]] int read(const Session& session);
+// `kind`: what the card check will find; the messages name a customer card only when it is one.
+[[nodiscard]] int read(const Session& session, TRodzajKarty kind);
 [[nodiscard]] int write(const Session& session);
 [[nodiscard]] int compare(const Session& session);
 // zapisz --punkty, before the reader: true when every points record of the file's section

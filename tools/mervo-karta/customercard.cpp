@@ -121,12 +121,15 @@ void warnAboveLimit(const Session& s, const std::array<QString, commands::kPoint
 
 } // namespace
 
-int read(const Session& s)
+int read(const Session& s, TRodzajKarty kind)
 {
     const QDate today = QDate::currentDate();
     ZawartoscStronyKlienta page = pustaStronaKlienta(today);
     const WynikKartyKlienta outcome = odczytajKarteKlienta(s.link, page, zakresDatyWaznosci(today));
-    const QString what = QStringLiteral("odczyt karty klienta");
+    // No card, or one of another kind or none known: the card check's text says which.
+    const QString what = (kind & ~rkBlednaSiec) == rkKlienta
+                             ? QStringLiteral("odczyt karty klienta")
+                             : QStringLiteral("odczyt karty");
     if (!s.gotThrough(outcome.gotowe(), s.whyNot(what, failure(outcome, what))))
         return kExitError;
     // Checked again at the save: the file may have changed while the card was read.
@@ -154,7 +157,9 @@ int write(const Session& s)
     const ZapisKlienta written = postacZapisu(page);
     const WynikKartyKlienta outcome = zapiszKarteKlienta(s.link, page);
     const QString what = QStringLiteral("zapis karty klienta");
-    if (!s.gotThrough(outcome.gotowe(), s.whyNot(what, failure(outcome, what))))
+    const QString why = s.whyNot(what, failure(outcome, what));
+    const bool cut = outcome.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika;
+    if (!s.gotThrough(outcome.gotowe(), cut ? halfWritten(why) : why))
         return kExitError;
     OdczytKlienta card;
     if (!readCard(s, card, QStringLiteral("odczyt karty po zapisie")))

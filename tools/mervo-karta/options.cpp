@@ -3,7 +3,7 @@
 #include "link/readerlink.h"
 #include "platform/core/commandline.h"
 #include "reader/limity.h"
-#include "serial/portmap.h"
+#include "reader/opcjeportow.h"
 
 #include <map>
 #include <set>
@@ -31,12 +31,13 @@ const std::map<QString, cardlayout::Format> kFormatWords = {
     {QStringLiteral("serwisowa"), cardlayout::Format::Service},
 };
 
-// What the line sets: the options of a run, and the two that answer at once.
+// What the line sets: the options of a run, and the ones that answer at once.
 struct Line : Options
 {
     bool help = false;
     bool version = false;
     bool ports = false;
+    OpcjePortow portOptions{true}; // every --port, as the editor reads them
 };
 
 // A whole number from `min` to `max` into `field`; otherwise the message with the range.
@@ -88,7 +89,7 @@ QString takeTrace(Line& l, const QString& v)
 
 QString takePort(Line& l, const QString& v)
 {
-    return readPortOption(v, true, l.port, l.device);
+    return l.portOptions.wez(v);
 }
 
 QString takeNetwork(Line& l, const QString& v)
@@ -230,7 +231,7 @@ QString misplaced(const std::set<std::size_t>& given, const Options& o)
         if (kOptions[i].demoOnly && !o.demo)
             return QStringLiteral("opcje --karta i --demo-polecenie działają tylko z --demo");
     }
-    if (o.demo && o.port != 0)
+    if (o.demo && o.portGiven)
         return QStringLiteral("opcje --demo i --port wykluczają się");
     return {};
 }
@@ -250,6 +251,11 @@ ParsedArguments parseArguments(const QStringList& arguments)
             readCommandLine(arguments, optionSpecs(), arguments.size(), positional, takeOption);
         !e.isEmpty())
         return failure(e);
+    // A device not there yet, or one that cannot be told now: the run says what stands in the
+    // way when it uses the port.
+    line.portMap = line.portOptions.mapa();
+    line.port = line.portOptions.portBezSzukania();
+    line.portGiven = line.portOptions.podano();
     ParsedArguments parsed;
     parsed.help = line.help;
     parsed.version = line.version;
@@ -302,10 +308,10 @@ QString helpText()
         "  formatuj klienta|serwisowa\n"
         "                     zapisuje na czystą kartę pamięciową (w czytniku PC/SC albo\n"
         "                     demonstracyjnym) nagłówek i puste pola karty klienta (numer 0,\n"
-        "                     bez daty ważności, nazwy, NIP i punktów) albo karty serwisowej\n"
-        "                     (same zera) dla numeru sieci stanowiska (--siec), po czym\n"
-        "                     sprawdza nagłówek; karty już sformatowanej nie formatuje\n"
-        "                     bez --nadpisz\n"
+        "                     data ważności 00-01-01, bez nazwy, NIP i punktów) albo karty\n"
+        "                     serwisowej (same zera) dla numeru sieci stanowiska (--siec),\n"
+        "                     po czym sprawdza nagłówek; karty już sformatowanej nie\n"
+        "                     formatuje bez --nadpisz\n"
         "  klucz PLIK         tworzy nowy plik klucza stanowiska: 32 losowe bajty, tylko\n"
         "                     dla właściciela (uprawnienia 0600); istniejącego pliku nie\n"
         "                     zastępuje, czytnika nie używa. Wszystkie stanowiska sieci\n"
@@ -314,14 +320,20 @@ QString helpText()
         "                     się już zapisać\n"
         "\n"
         "Opcje wspólne:\n"
-        "  --port N           czytnik na porcie COM N (1..%1), bez szukania\n"
+        "  --port N           czytnik na porcie COM N (1..%1), bez szukania (najwyżej raz)\n"
         "  --port N=URZĄDZENIE\n"
-        "                     jak wyżej, COM N to URZĄDZENIE (np. 3=/dev/ttyUSB0)\n"
-        "                     Bez --port czytnik jest szukany na portach COM1..COM%1\n"
-        "                     (COM N to /dev/ttyS<N-1>).\n"
+        "                     COM N to URZĄDZENIE (np. 3=/dev/ttyUSB0); można podać wiele\n"
+        "                     razy, dla różnych portów. Jedno takie przypisanie bez --port N:\n"
+        "                     czytnik na porcie COM N, bez szukania. Bez --port albo\n"
+        "                     z kilkoma przypisaniami czytnik jest szukany na portach\n"
+        "                     COM1..COM%1 (COM N to /dev/ttyS<N-1>, o ile nie przypisano\n"
+        "                     inaczej).\n"
         "  --port N=pcsc[:NAZWA]\n"
-        "                     COM N to czytnik kart pamięciowych PC/SC (pierwszy albo ten,\n"
-        "                     którego nazwa zaczyna się od NAZWY), np. 1=pcsc\n"
+        "                     COM N to czytnik kart pamięciowych PC/SC, np. 1=pcsc: ten,\n"
+        "                     którego nazwa zaczyna się od NAZWY (bez względu na wielkość\n"
+        "                     liter), albo bez NAZWY – czytnik z kartą, gdy kartę ma tylko\n"
+        "                     jeden z czytników nieprzypisanych innym portom, a inaczej\n"
+        "                     pierwszy z nich\n"
         "  --siec N           numer sieci stanowiska (0..65535, domyślnie 0), z którym\n"
         "                     czytnik PC/SC i demonstracyjny porównują numer sieci karty;\n"
         "                     formatuj zapisuje go na kartę\n"
@@ -373,8 +385,8 @@ QString helpText()
         "  Każdy wiersz jest sprawdzany przed pierwszą kartą;\n"
         "  wiersz błędny (także z datą, która minęła) jest zgłaszany (wiersz, pole, powód)\n"
         "  raz na raport i pomijany. Dla każdego wiersza program czeka na włożenie czystej\n"
-        "  karty (numer 0, bez nazwy, NIP, punktów i daty; innej odmawia, podając, co\n"
-        "  zawiera), zapisuje ją,\n"
+        "  karty (numer 0, bez nazwy, NIP i punktów, bez daty albo z datą formatowania;\n"
+        "  innej odmawia, podając, co zawiera), zapisuje ją,\n"
         "  sprawdza i czeka na jej wyjęcie. Raport (wiersz, numer, nazwa, wynik, różnice,\n"
         "  poprzedni numer, poprzednia nazwa, czas) jest dopisywany na bieżąco i jest\n"
         "  pamięcią serii: kolejne uruchomienie zapisuje każdy wiersz (od --od), który nie\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/cardheader.h"
+#include "serial/portmap.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,10 @@ struct Options
     QString file; // the data file, the batch list or the key file; empty for formatuj
 
     // Common options.
-    std::uint8_t port = 0;                // --port N: COM N, no search; 0: search every port
-    QString device;                       // --port N=DEVICE: the device that stands for COM N
+    PortMap portMap;        // --port N=DEVICE, each: the device that stands for COM N
+    std::uint8_t port = 0;  // COM N without a search (--port N, or the one --port N=DEVICE
+                            // given); 0: search every port
+    bool portGiven = false; // any --port at all
     std::optional<std::uint16_t> network; // --siec N: the station's network number
     bool demo = false;                    // --demo: the in-process simulated reader
     bool serviceCard = false; // --karta serwisowa: the demo reader's card is a service card

@@ -12,13 +12,16 @@ namespace cardtool::service {
 
 namespace {
 
-// The end of a read or write of the card; false, told, when it did not get through.
-bool gotThrough(const Session& s, const WynikKarty& outcome, const QString& what)
+// The end of a read or write of the card; false, told, when it did not get through (a write
+// cut short `writing`: the card may be half-written).
+bool gotThrough(const Session& s, const WynikKarty& outcome, const QString& what,
+                bool writing = false)
 {
     const bool refused = outcome.koniec == WynikKarty::Koniec::Odmowa;
+    const QString why =
+        s.whyNot(what, refused ? refusal(what, outcome.komunikat) : interrupted(what, outcome.kod));
     return s.gotThrough(outcome.koniec == WynikKarty::Koniec::Gotowe,
-                        s.whyNot(what, refused ? refusal(what, outcome.komunikat)
-                                               : interrupted(what, outcome.kod)));
+                        writing && !refused ? halfWritten(why) : why);
 }
 
 // The page's image as the data file fills it. False, told, when the file cannot be loaded.
@@ -59,7 +62,7 @@ int write(const Session& s)
     if (!loadFile(s, image))
         return kExitError;
     if (!gotThrough(s, zapiszKarteSerwisowa(s.link, image, {}),
-                    QStringLiteral("zapis karty serwisowej")))
+                    QStringLiteral("zapis karty serwisowej"), true))
         return kExitError;
     // What was sent: the image as the write left it, row 1's end fixed.
     const TDaneSerwisowe written = postacZapisu(image);

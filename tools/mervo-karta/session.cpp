@@ -101,6 +101,8 @@ bool Session::findReader(TRodzajKarty& kind) const
     // Why a port would not open, when that is why: the device, permission, another program.
     if (const QString reason = przyczynaBrakuPortu(link, searched, port); !reason.isEmpty())
         error(reason);
+    if (const QString hint = searched && searchHint ? searchHint() : QString(); !hint.isEmpty())
+        error(hint);
     return false;
 }
 

@@ -30,6 +30,9 @@ struct Session
     ReaderLink& link;
     // A line into the trace (--slad); unset or without a trace: nothing.
     std::function<void(const QString&)> traceNote = {};
+    // After a search that found no reader: a line more, or empty (the PC/SC readers no port is
+    // bound to, LaczeCzytnika::podpowiedzPcsc); unset: none.
+    std::function<QString()> searchHint = {};
 
     // A message about how the run goes (standard output; none with --cicho).
     void info(const QString& text) const;

@@ -1,10 +1,28 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 
-// A COM port bound to a memory card reader over PC/SC instead of a device: "pcsc" (the first
-// PC/SC reader) or "pcsc:NAME" (the reader whose name begins with NAME). The beginning of the
-// reader's name (empty for the first reader); none for any other device.
+// A COM port bound to a memory card reader over PC/SC instead of a device: "pcsc" (a reader the
+// program picks) or "pcsc:NAME" (the reader whose name begins with NAME). The beginning of the
+// reader's name (empty for "pcsc"); none for any other device.
 [[nodiscard]] std::optional<QString> pcscReaderPrefix(const QString& device);
+
+// Whether `reader` is one a port bound to `prefix` may take: its name begins with the prefix,
+// whatever the case of the letters (drivers spell the same reader "ACS ACR39U" or "ACS ACR 39U";
+// "pcsc:virtual" takes "Virtual PCD 00 00").
+[[nodiscard]] bool pcscReaderMatches(const QString& reader, const QString& prefix);
+
+// The reader each bound port takes of `readers` (in the order PC/SC lists them), ports bound
+// one to another reader: first the ports bound by name, each the first matching reader no other
+// port took; then the ports bound to "pcsc", in the order of their numbers, each of the readers
+// left the one holding a card when exactly one of them does (`holdsCard`, asked only where it
+// decides), else the first. A port with no reader left has no entry.
+[[nodiscard]] std::map<std::uint8_t, QString>
+assignPcscReaders(const std::map<std::uint8_t, QString>& prefixes, const QStringList& readers,
+                  const std::function<bool(const QString& reader)>& holdsCard);

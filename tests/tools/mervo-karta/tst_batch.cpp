@@ -28,6 +28,21 @@ class TestBatch : public QObject
     Q_OBJECT
 
 private slots:
+    // The list's name comes back as typed in every line that names it, "%1" included.
+    void listNameAsTyped()
+    {
+        Station s;
+        const QString list = s.folder.filePath("karty%1%2.csv");
+        QVERIFY(QFile::rename(s.list, list));
+        s.list = list;
+        QCOMPARE(s.run({"--sprawdz-tylko"}), kExitOk);
+        QCOMPARE(s.tool.out.last(), "Lista " + list + ": wierszy poprawnych 3, błędnych 0.");
+        s.reader.reader.injectFault({Fault::Kind::Corrupt, 6, 2, 0});
+        QCOMPARE(s.run({}), kExitDiffers);
+        QCOMPARE(s.tool.out.last(),
+                 "Ponowienie niezapisanych: mervo-karta seria " + list + " --od 2");
+    }
+
     void threeRowsOneFailing()
     {
         Station s;

@@ -125,11 +125,14 @@ private slots:
     }
     void readFails_data()
     {
-        QTest::addColumn<int>("card"); // 0 none, 1 MASTER, 2 customer with a blank date
+        QTest::addColumn<int>("card"); // 0 none, 1 MASTER, 2 customer with a zero date
         QTest::addColumn<QString>("message");
-        QTest::newRow("brak karty") << 0 << "odczyt karty klienta: BRAK KARTY W CZYTNIKU";
-        QTest::newRow("MASTER") << 1 << "NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT MASTER)";
-        QTest::newRow("czysta karta") << 2 << "'00-00-00' nie jest poprawną datą";
+        // The card's kind is named only when it is known.
+        QTest::newRow("brak karty") << 0 << "mervo-karta: odczyt karty: BRAK KARTY W CZYTNIKU";
+        QTest::newRow("MASTER")
+            << 1 << "mervo-karta: odczyt karty: NIEWŁAŚCIWA KARTA W CZYTNIKU (FORMAT MASTER)";
+        QTest::newRow("data z zer")
+            << 2 << "mervo-karta: odczyt karty klienta: '00-00-00' nie jest poprawną datą";
     }
     void readFails()
     {
@@ -140,13 +143,25 @@ private slots:
             c = VirtualReader::sampleCustomerCard();
             c->format = VirtualCard::Format::Master;
         } else if (card == 2) {
+            // Formatted as the tool did before it wrote a date.
             c = VirtualReader::blankCustomerCard();
+            c->customer.expiry.fill('0');
         }
         Bench b(c);
         const QString file = b.path("klient.txt");
         QCOMPARE(b.run({"czytaj", file}), kExitError);
         QVERIFY2(b.tool.errors().contains(message), qPrintable(b.tool.errors()));
         QVERIFY(!QFile::exists(file));
+    }
+
+    // A card fresh from formatting reads without a word about its date: the fresh card's date.
+    void freshCard()
+    {
+        Bench b(VirtualReader::blankCustomerCard());
+        const QString file = b.path("klient.txt");
+        QCOMPARE(b.run({"czytaj", file}), kExitOk);
+        QCOMPARE(b.tool.err, QStringList());
+        QVERIFY2(contents(file).contains("data_wazn=00-01-01\r\n"), contents(file).constData());
     }
 
     void noReader()
@@ -221,6 +236,37 @@ private slots:
                      QStringLiteral("mervo-karta: karta po zapisie różni się od danych pliku %1:")
                          .arg(file),
                      line}));
+    }
+
+    // A write cut short by the reader: the card is named as possibly half-written, nothing is
+    // checked after it.
+    void writeInterrupted_data()
+    {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("klienta, nazwa") << false << 8 << 1
+                                        << "mervo-karta: zapis karty klienta przerwany: BRAK "
+                                           "KARTY W CZYTNIKU; karta mogła zostać zapisana tylko "
+                                           "częściowo – zapisz ją ponownie";
+        QTest::newRow("serwisowa, prezent 150")
+            << true << 15 << 150
+            << "mervo-karta: zapis karty serwisowej przerwany: BRAK KARTY W CZYTNIKU; karta "
+               "mogła zostać zapisana tylko częściowo – zapisz ją ponownie";
+    }
+    void writeInterrupted()
+    {
+        QFETCH(bool, service);
+        QFETCH(int, command);
+        QFETCH(int, nth);
+        QFETCH(QString, message);
+        Bench b(service ? VirtualReader::sampleServiceCard() : VirtualReader::sampleCustomerCard());
+        const QString file = b.path("karta.txt");
+        QCOMPARE(b.run({"czytaj", file}), kExitOk);
+        b.reader.reader.injectFault({Fault::Kind::Code, command, nth, kCodeNoCard});
+        QCOMPARE(b.run({"zapisz", file}), kExitError);
+        QCOMPARE(b.tool.err, QStringList{message});
     }
 
     void writeRefused_data()

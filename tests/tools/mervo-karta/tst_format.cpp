@@ -134,7 +134,7 @@ bool fresh(const CustomerMemory& m)
     const auto zero = [](auto v) { return v == 0; };
     const auto blank = [](std::uint8_t c) { return c == ' '; };
     return std::ranges::all_of(m.number, zero) &&
-           m.expiry == std::array<std::uint8_t, 6>{'0', '0', '0', '0', '0', '0'} &&
+           m.expiry == std::array<std::uint8_t, 6>{'0', '0', '0', '1', '0', '1'} &&
            std::ranges::all_of(m.name, blank) && std::ranges::all_of(m.nip, blank) &&
            std::ranges::all_of(m.points, zero);
 }

@@ -26,7 +26,7 @@ private slots:
         QCOMPARE(o->command, Command::Write);
         QCOMPARE(o->file, "k.txt");
         QCOMPARE(int(o->port), 3);
-        QCOMPARE(o->device, "/dev/ttyUSB0");
+        QCOMPARE(o->portMap.device(3), "/dev/ttyUSB0");
         QVERIFY(o->points);
         QCOMPARE(o->trace, "s.log");
         QVERIFY(o->quiet);
@@ -53,6 +53,24 @@ private slots:
         QVERIFY(d->demo && d->serviceCard);
         QCOMPARE(d->demoCommands, QStringList{"remove"});
         QCOMPARE(parseArguments({"porownaj", "x", "--port", "7"}).options->port, 7);
+
+        // Every binding counts; the one binding names the port, several leave it to the
+        // search, and N alone names it whatever is bound.
+        const auto two = parseArguments({"czytaj", "a", "--port", "3=/dev/ttyS5", "--port",
+                                         "4=pcsc:ACS", "--port", "4=pcsc:ACS"})
+                             .options;
+        QVERIFY(two);
+        QCOMPARE(two->portMap.device(3), "/dev/ttyS5");
+        QCOMPARE(two->portMap.device(4), "pcsc:ACS");
+        QCOMPARE(int(two->port), 0);
+        const auto one = parseArguments({"czytaj", "a", "--port", "1=pcsc"}).options;
+        QCOMPARE(int(one->port), 1);
+        const auto chosen =
+            parseArguments({"czytaj", "a", "--port", "1=pcsc", "--port", "2=pcsc", "--port", "2"})
+                .options;
+        QCOMPARE(int(chosen->port), 2);
+        QCOMPARE(chosen->portMap.device(1), "pcsc");
+        QCOMPARE(chosen->portMap.device(2), "pcsc");
 
         const auto f =
             parseArguments({"--nadpisz", "formatuj", "serwisowa", "--siec", "7"}).options;
@@ -101,6 +119,24 @@ private slots:
                                      "N=URZĄDZENIE lub N=pcsc[:NAZWA], N od 1 do 9)";
         QTest::newRow("sieć") << QStringList{"czytaj", "a", "--siec", "-1"}
                               << "błędna wartość --siec: „-1” (numer sieci od 0 do 65535)";
+        // Found by fuzzing: the value as typed, never a number put in its place.
+        QTest::newRow("sieć %2") << QStringList{"czytaj", "a", "--siec", "%2"}
+                                 << "błędna wartość --siec: „%2” (numer sieci od 0 do 65535)";
+        QTest::newRow("port %1") << QStringList{"czytaj", "a", "--port", "%1"}
+                                 << "błędna wartość --port: „%1” (oczekiwano N, N=URZĄDZENIE lub "
+                                    "N=pcsc[:NAZWA], N od 1 do 9)";
+        QTest::newRow("dwa porty bez szukania")
+            << QStringList{"czytaj", "a", "--port", "3", "--port", "5"}
+            << "opcja --port N (port bez szukania) może wystąpić tylko raz: podano „3” i „5”";
+        QTest::newRow("port przypisany dwa razy")
+            << QStringList{"czytaj", "a", "--port", "3=pcsc", "--port", "3=/dev/ttyUSB0"}
+            << "port COM3 przypisano dwa razy: „3=pcsc” i „3=/dev/ttyUSB0”";
+        QTest::newRow("port na zwykłym pliku")
+            << QStringList{"czytaj", "a", "--port", "2=/etc/passwd"}
+            << "--port 2=/etc/passwd: to nie jest urządzenie znakowe (port szeregowy)";
+        QTest::newRow("demo i przypisania")
+            << QStringList{"czytaj", "a", "--demo", "--port", "1=pcsc", "--port", "2=pcsc"}
+            << "opcje --demo i --port wykluczają się";
         QTest::newRow("porty z poleceniem")
             << QStringList{"--porty", "czytaj"} << "nadmiarowy argument: „czytaj”";
         QTest::newRow("karta") << QStringList{"czytaj", "a", "--demo", "--karta", "master"}

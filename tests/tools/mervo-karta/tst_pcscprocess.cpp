@@ -124,6 +124,40 @@ private slots:
         QVERIFY2(r.err.contains("BŁĘDNY NUMER SIECI NA KARCIE"), qPrintable(r.err));
     }
 
+    // No --port: the search finds no serial reader, and the run names the PC/SC readers no port
+    // is bound to and how to bind one, after the lines it has always printed. With two ports
+    // bound to "pcsc" each takes a reader of its own: the one with the card, and the other.
+    void searchAndBindings()
+    {
+        PcscCardSim sim(QStringLiteral(MERVO_SIM_PATH), {"--insert", "customer"});
+        QVERIFY(sim.ready());
+        QTemporaryDir folder;
+        const QString file = folder.filePath("k.txt");
+        Result r = runTool({"czytaj", file});
+        QCOMPARE(r.exit, 2);
+        const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.first().startsWith("mervo-karta: nie znaleziono czytnika na portach "
+                                          "COM1..COM9: "),
+                 qPrintable(r.err));
+        QVERIFY2(
+            lines.last().startsWith("mervo-karta: Czytnik") &&
+                lines.last().contains("PC/SC bez portu COM: „" + PcscCardSim::readerName() + "”") &&
+                lines.last().endsWith("– uruchom program z opcją --port N=pcsc (np. --port "
+                                      "1=pcsc)"),
+            qPrintable(r.err));
+
+        r = runTool({"--porty", "--port", "1=pcsc", "--port", "2=pcsc"});
+        QCOMPARE(r.exit, 0);
+        QVERIFY2(r.out.contains("COM1 = " + PcscCardSim::readerName() + ": jest"),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains("COM2 = Virtual PCD 00 01: jest"), qPrintable(r.out));
+        // A name in another case, taken before the port bound to "pcsc" alone.
+        r = runTool({"czytaj", "--cicho", file, "--port", "1=pcsc", "--port", "2=pcsc:virtual",
+                     "--port", "2"});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exit, 0);
+    }
+
     // The card pulled out after the first field of the format: the run says it may be
     // half-formatted.
     void pulledOut()

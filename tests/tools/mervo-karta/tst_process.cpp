@@ -122,7 +122,7 @@ private slots:
                "mervo-karta: COM5 = @/nie-ma-portu: nie ma takiego urządzenia\n";
         QTest::newRow("czytnik demonstracyjny bez karty")
             << QStringList{"czytaj", "--demo", "--demo-polecenie", "remove", "@/k.txt"} << 2
-            << "mervo-karta: odczyt karty klienta: BRAK KARTY W CZYTNIKU\n";
+            << "mervo-karta: odczyt karty: BRAK KARTY W CZYTNIKU\n";
     }
     void badInput()
     {

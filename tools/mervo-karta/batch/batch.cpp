@@ -73,9 +73,7 @@ int checkOnly(const Session& s, const BatchList& list)
         bad += row.problems.isEmpty() ? 0 : 1;
     }
     s.info(QStringLiteral("Lista %1: wierszy poprawnych %2, błędnych %3.")
-               .arg(s.options.file)
-               .arg(list.rows.size() - bad)
-               .arg(bad));
+               .arg(s.options.file, QString::number(list.rows.size() - bad), QString::number(bad)));
     return bad == 0 ? kExitOk : kExitBadRows;
 }
 

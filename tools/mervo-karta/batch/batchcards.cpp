@@ -51,7 +51,8 @@ QString rowList(const QList<int>& rows)
     return out.join(QStringLiteral(", "));
 }
 
-// The expiry date of a card nobody has issued: none (zero bytes) or the one formatting writes.
+// The expiry date of a card nobody has issued: none (zero bytes or zero digits, as formatting
+// left it before it wrote a date) or the one formatting writes.
 bool blankDate(const QString& text)
 {
     static const QString kFormatted =
@@ -60,7 +61,8 @@ bool blankDate(const QString& text)
                                   commands::layoutOf(commands::ExpiryDate).itemBytes));
     if (text == kFormatted)
         return true;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'\0' || c == u'-'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c == u'\0' || c == u'0' || c == u'-'; });
 }
 
 // A NIP a blank card may hold: none, or zeros.
@@ -342,8 +344,8 @@ QString BatchCards::resumeHint(int next) const
         if (m_report.failed.contains(row->row))
             failed << row->row;
     }
-    QString hint =
-        QStringLiteral("dalej: mervo-karta seria %1 --od %2").arg(s.options.file).arg(from);
+    QString hint = QStringLiteral("dalej: mervo-karta seria %1 --od %2")
+                       .arg(s.options.file, QString::number(from));
     if (!failed.isEmpty())
         hint += QStringLiteral(" (zapisze też wiersze z błędem: %1)").arg(rowList(failed));
     return hint;
@@ -394,8 +396,7 @@ int BatchCards::finish(int writtenRows, qsizetype rowCount, int newlyInvalid) co
     s.result(summary);
     if (!left.isEmpty()) {
         s.result(QStringLiteral("Ponowienie niezapisanych: mervo-karta seria %1 --od %2")
-                     .arg(s.options.file)
-                     .arg(left.first()->row));
+                     .arg(s.options.file, QString::number(left.first()->row)));
         return kExitDiffers;
     }
     return newlyInvalid > 0 ? kExitBadRows : kExitOk;

@@ -147,11 +147,8 @@ bool Report::open(const QString& path, const BatchList& list, QString& error)
     if (::fstat(m_fd, &st) == 0 && st.st_size > limit) {
         error = QStringLiteral("raport %1: %2 bajtów, a raport listy o %3 wierszach ma najwyżej "
                                "%4 – to nie jest raport tej listy; %5")
-                    .arg(path)
-                    .arg(st.st_size)
-                    .arg(list.rows.size())
-                    .arg(limit)
-                    .arg(kOtherFile);
+                    .arg(path, QString::number(st.st_size), QString::number(list.rows.size()),
+                         QString::number(limit), kOtherFile);
         return false;
     }
     if (!readAll(m_fd, st.st_size, bytes)) {

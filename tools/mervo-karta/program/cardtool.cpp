@@ -82,8 +82,7 @@ OpcjeLacza linkOptions(const Options& o, const Environment& env, const QStringLi
                                                 : KartaDemo::Klienta;
         link.poleceniaDemo = o.demoCommands;
     }
-    if (!o.device.isEmpty())
-        link.porty.bind(o.port, o.device);
+    link.porty = o.portMap;
     link.siec = o.network;
     link.slad = o.trace;
     // One card session a run: the search and the work share the card, held until the end.
@@ -168,7 +167,8 @@ int run(const QStringList& arguments, const Environment& environment)
     LaczeCzytnika* links = link.get();
     StoppableLink reader(link->lacze(), env.stopNow);
     const Session session{o, env, reader,
-                          [links](const QString& text) { links->notatkaSladu(text); }};
+                          [links](const QString& text) { links->notatkaSladu(text); },
+                          [links] { return links->podpowiedzPcsc(); }};
     const int code = dispatch(session);
     session.progress({});
     // A run a second signal ended at once ends with that signal's code, whatever it was doing.
