@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -57,6 +58,11 @@ static_assert(kFreshExpiryDate.size() == commands::layoutOf(commands::Data::Expi
     return 0;
 }
 
+// Where the last item of a format ends, from the layout's start (the header's end for a MASTER
+// card, which holds no item): a card that ends before its format's bytes do (cardfamily.h,
+// Profile::formatBytes) still holds the format when it holds this much.
+[[nodiscard]] constexpr int itemsEnd(Format format);
+
 // The card kind whose commands a format answers; Status (none) for a MASTER card.
 [[nodiscard]] constexpr commands::CardKind kindOf(Format format)
 {
@@ -95,6 +101,17 @@ inline constexpr std::array kPlaces{
     Place{commands::Data::TransferSelection, 0x014},
 };
 // clang-format on
+
+constexpr int itemsEnd(Format format)
+{
+    int end = kHeaderBytes;
+    for (const Place& p : kPlaces) {
+        const commands::Layout& l = commands::kLayouts[std::size_t(p.data)];
+        if (p.address && l.card == kindOf(format))
+            end = std::max(end, *p.address + l.items * l.itemBytes);
+    }
+    return end;
+}
 
 // The tables a walk over a card's items reads: every kind of data with its layout and its
 // place, each at its enumerator's index. The program has one pair (the default); a test may
@@ -188,6 +205,9 @@ namespace check {
 static_assert(kPlaces.size() == commands::kLayouts.size()); // a place for every kind of data
 static_assert(itemsFit());
 static_assert(kCheckAt + 2 == kHeaderBytes);
+static_assert(itemsEnd(Format::Customer) == 0x070);
+static_assert(itemsEnd(Format::Service) == 0x3E4);
+static_assert(itemsEnd(Format::Master) == kHeaderBytes);
 
 } // namespace check
 

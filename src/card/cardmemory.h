@@ -57,6 +57,21 @@ public:
     // What the memory holds of the card is read from the card again at the next access
     // (after formatting, so that what the card holds is checked, not what was sent).
     virtual void readAfresh() = 0;
+
+    // A card whose writes need a code (Profile::writesNeedCode, cardprotection.h): what the
+    // card's description and formatting ask of its memory beyond reading and writing. A memory
+    // that holds no such card answers 0 and does nothing.
+    //
+    // The state of the card's code (CardInfo's identity, key, tries and locked bytes), read
+    // without presenting anything.
+    [[nodiscard]] virtual KodBledu protection(CardInfo& /*info*/) { return 0; }
+    // Formatting, before it writes the layout: the card opened with its code (a card without an
+    // identity with the station's transport code), and a card without an identity given a new
+    // one and its key check, then its code changed to the one of that identity. A refusal comes
+    // before anything is written (the codes of a card's code, readerlink.h).
+    [[nodiscard]] virtual KodBledu claim() { return 0; }
+    // Locks bytes `from` to `from + count - 1` for ever, and reads back that they are.
+    [[nodiscard]] virtual KodBledu lock(int /*from*/, int /*count*/) { return 0; }
 };
 
 // A card memory held in the process: the bytes of the card in the slot, or no card; the cards

@@ -1,6 +1,7 @@
 #include "readerengine.h"
 
 #include "bytes.h"
+#include "cardprotection.h"
 
 #include <algorithm>
 #include <utility>
@@ -41,7 +42,7 @@ KodBledu ReaderEngine::inspect(Card& card)
     if (const KodBledu code = m_memory.read(start, cardlayout::kHeaderBytes, bytes); code != 0)
         return code;
     const std::optional<cardlayout::Header> header = cardlayout::decodeHeader(bytes);
-    if (header && m_memory.size() >= start + cardlayout::sizeOf(header->format))
+    if (header && m_memory.size() >= start + m_memory.family().formatBytes(header->format))
         card.header = header;
     return 0;
 }
@@ -132,7 +133,7 @@ KodBledu ReaderEngine::beforeFormat(cardlayout::Format format, cardlayout::Overw
     if (!present)
         return kCodeNoCard;
     const int start = m_memory.family().layoutStart;
-    const int needed = start + cardlayout::sizeOf(format);
+    const int needed = start + m_memory.family().formatBytes(format);
     int bytes = 0;
     if (const KodBledu code = m_memory.measure(CardMemory::Probe::ReadOnly, bytes); code != 0)
         return code;
@@ -162,8 +163,15 @@ KodBledu ReaderEngine::format(cardlayout::Format format, cardlayout::Overwrite o
 {
     if (const KodBledu code = beforeFormat(format, overwrite, found); code != 0)
         return code;
-    const QByteArray image = cardlayout::formattedImage({format, m_network});
-    const int start = m_memory.family().layoutStart;
+    const cardfamily::Profile& family = m_memory.family();
+    if (family.writesNeedCode) {
+        if (const KodBledu code = claimForFormat(found); code != 0)
+            return code;
+    }
+    // A card that ends before the format's bytes do holds them as far as it goes.
+    const QByteArray image =
+        cardlayout::formattedImage({format, m_network}).left(family.formatBytes(format));
+    const int start = family.layoutStart;
     const int header = cardlayout::kHeaderBytes;
     const int version = cardlayout::kVersionAt;
     // The old header marked first: a card pulled out before the new one is whole has none.
@@ -175,7 +183,54 @@ KodBledu ReaderEngine::format(cardlayout::Format format, cardlayout::Overwrite o
         if (const KodBledu code = m_memory.write(start + address, bytes); code != 0)
             return code;
     }
-    return formatKept(image, found);
+    if (const KodBledu code = formatKept(image, found); code != 0)
+        return code;
+    if (!m_lockFormatted || family.lockableBytes <= family.reservedBytes)
+        return 0;
+    // The identity, key check and header, which no later write changes.
+    return m_memory.lock(family.reservedBytes, family.lockableBytes - family.reservedBytes);
+}
+
+KodBledu ReaderEngine::claimForFormat(cardlayout::Found& found)
+{
+    const cardfamily::Profile& family = m_memory.family();
+    CardInfo info;
+    info.lockableBytes = family.lockableBytes;
+    if (const KodBledu code = m_memory.protection(info); code != 0)
+        return code;
+    // What formatting writes where the protection bits reach: the header (and the items
+    // before the bytes' end), and a card's identity and key check where it has none yet.
+    std::uint32_t written = 0;
+    const int end = std::min(family.lockableBytes, family.layoutStart + cardlayout::kHeaderBytes);
+    for (int n = family.layoutStart; n < end; ++n)
+        written |= std::uint32_t{1} << n;
+    if (info.identity.isEmpty()) {
+        for (int n = cardprotection::kIdentityAt; n < cardprotection::kClaimEnd; ++n)
+            written |= std::uint32_t{1} << n;
+    }
+    found.lockedBytes = info.lockedBytes & written;
+    if (found.lockedBytes != 0)
+        return kCodeLockedBytes;
+    return m_memory.claim();
+}
+
+KodBledu ReaderEngine::describe(CardInfo& info)
+{
+    info = {};
+    Card card;
+    if (const KodBledu code = inspect(card); code != 0)
+        return code;
+    if (!card.present)
+        return kCodeNoCard;
+    const cardfamily::Profile& family = m_memory.family();
+    info.family = QString::fromLatin1(family.name.data(), qsizetype(family.name.size()));
+    info.bytes = m_memory.size();
+    const std::string_view chip = family.sizeFor(info.bytes).name;
+    info.chip = QString::fromLatin1(chip.data(), qsizetype(chip.size()));
+    info.header = card.header;
+    info.codeProtected = family.writesNeedCode;
+    info.lockableBytes = family.lockableBytes;
+    return family.writesNeedCode ? m_memory.protection(info) : KodBledu(0);
 }
 
 KodBledu ReaderEngine::formatKept(const QByteArray& image, cardlayout::Found& found)

@@ -50,6 +50,9 @@ public:
     [[nodiscard]] std::uint16_t network() const { return m_network; }
     void setServiceMode(bool on) { m_serviceMode = on; }
     [[nodiscard]] bool serviceMode() const { return m_serviceMode; }
+    // Formatting a card whose bytes can be locked locks its identity, key check and header for
+    // ever, once the card holds them (formatuj --zablokuj); default off.
+    void setLockFormatted(bool on) { m_lockFormatted = on; }
 
     // Runs one command with the bytes sent.
     [[nodiscard]] Answer execute(std::uint8_t command, const QByteArray& sent);
@@ -60,6 +63,10 @@ public:
     // The header of the card in the reader (ReaderLink::readCardHeader): empty for a card of
     // unknown format; 50 without a card.
     [[nodiscard]] KodBledu readHeader(std::optional<cardlayout::Header>& header);
+    // What the card in the reader is (ReaderLink::readCardInfo): its family, size and header,
+    // and for a family whose writes need a code what its memory tells of the code
+    // (CardMemory::protection); 50 without a card.
+    [[nodiscard]] KodBledu describe(CardInfo& info);
     // Formats the card in the reader as a fresh card of `format` for the station's network.
     // Before anything is written: the card measured (CardMemory::measure, as far as reading
     // tells), what it holds where the format goes examined (cardlayout::examine), and with
@@ -72,6 +79,11 @@ public:
     // read again from the card (CardMemory::readAfresh), and one that does not give back what
     // was written answers kCodeCardRejected with `found.kept` false, its header marked as being
     // formatted again (a card of unknown format).
+    // On a family whose writes need a code, after the card is examined and before the first
+    // write: a card on which a byte formatting writes is locked is refused (kCodeLockedBytes,
+    // `found.lockedBytes`), then the card is claimed (CardMemory::claim: opened with its code,
+    // a new identity, key check and code where it has none); with setLockFormatted, once the
+    // card read again holds the fresh card, its identity, key check and header are locked.
     [[nodiscard]] KodBledu format(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                   cardlayout::Found& found);
 
@@ -86,8 +98,12 @@ private:
                                         cardlayout::Found& found);
     // The card, read again from the card, holds `image` from the layout's start.
     [[nodiscard]] KodBledu formatKept(const QByteArray& image, cardlayout::Found& found);
+    // A card whose writes need a code: refused where formatting would write a locked byte,
+    // else claimed (CardMemory::claim).
+    [[nodiscard]] KodBledu claimForFormat(cardlayout::Found& found);
 
     CardMemory& m_memory;
     std::uint16_t m_network = 0;
     bool m_serviceMode = false;
+    bool m_lockFormatted = false;
 };

@@ -15,6 +15,8 @@ enum class Capability : std::uint8_t
     CardHeader,     // readCardHeader reads the header of the card in the reader
     CardFormat,     // formatCard makes a fresh card of a format
     CardEvents,     // waitForCard hears of a card put in or taken out as it happens
+    CardInfo,       // readCardInfo tells the card's family, size and header, and its code's
+                    // state where its writes need one (identity, key, tries, locked bytes)
     BoundPort,      // the port was bound to its reader by the program's options (a PC/SC
                     // reader): it is the program's port whether or not the reader, or the
                     // service it comes through, is there now, and the port list holds it from

@@ -66,6 +66,9 @@ struct Found
     // formatting measured them, and the bytes the format needs; 0 before it got so far.
     int cardBytes = 0;
     int neededBytes = 0;
+    // On a card whose bytes can be locked: the locked bytes among those formatting writes (bit
+    // n: byte n), which refuse the card (kCodeLockedBytes); 0 when none is.
+    std::uint32_t lockedBytes = 0;
     // False when the card, read again after the writes, did not give back what was written
     // (formatting then answers kCodeCardRejected): a card smaller than it seemed, whose reader
     // reads FFh past its end and drops the writes there, or a card that does not keep writes.

@@ -466,6 +466,12 @@ KodBledu SerialLink::formatCard(cardlayout::Format /*format*/, cardlayout::Overw
     return kCodeNoCardMemory;
 }
 
+KodBledu SerialLink::readCardInfo(CardInfo& info)
+{
+    info = {};
+    return kCodeNoCardMemory;
+}
+
 KodBledu SerialLink::waitForCard(bool /*present*/, int /*timeoutMs*/)
 {
     return kCodeNoCardMemory;

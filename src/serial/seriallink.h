@@ -54,6 +54,7 @@ public:
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                       cardlayout::Found& found) override;
+    [[nodiscard]] KodBledu readCardInfo(CardInfo& info) override;
     // No card events: a serial reader is polled (kCodeNoCardMemory).
     [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
 

@@ -107,7 +107,8 @@ KodBledu SimulatedLink::sequence(std::uint8_t command, std::uint8_t replyLen, st
 
 Capabilities SimulatedLink::capabilities(std::uint8_t /*port*/) const
 {
-    return {Capability::StationNetwork, Capability::CardHeader, Capability::CardFormat};
+    return {Capability::StationNetwork, Capability::CardHeader, Capability::CardFormat,
+            Capability::CardInfo};
 }
 
 QString SimulatedLink::readerName(std::uint8_t /*port*/) const
@@ -137,6 +138,15 @@ KodBledu SimulatedLink::formatCard(cardlayout::Format format, cardlayout::Overwr
     if (m_open == 0 || m_open != m_readerPort)
         return noted(kCodeNoCommunication);
     return noted(m_reader.format(format, overwrite, found));
+}
+
+KodBledu SimulatedLink::readCardInfo(CardInfo& info)
+{
+    info = {};
+    calls.push_back("info");
+    if (m_open == 0 || m_open != m_readerPort)
+        return noted(kCodeNoCommunication);
+    return noted(m_reader.describe(info));
 }
 
 KodBledu SimulatedLink::waitForCard(bool /*present*/, int /*timeoutMs*/)

@@ -39,14 +39,16 @@ public:
     // Every port of this link is the in-process demo reader's.
     [[nodiscard]] QString portDevice(std::uint8_t port) const override;
     [[nodiscard]] bool portUsable() const override;
-    // On every port: the virtual reader's station network number, its card's header and
-    // formatting; no name of its own.
+    // On every port: the virtual reader's station network number, its card's header,
+    // formatting and description; no name of its own.
     [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override;
     [[nodiscard]] QString readerName(std::uint8_t port) const override;
     [[nodiscard]] std::uint16_t stationNetwork(std::uint8_t port) const override;
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                       cardlayout::Found& found) override;
+    // The virtual reader's card: an I²C card, no code.
+    [[nodiscard]] KodBledu readCardInfo(CardInfo& info) override;
     // No card events: the in-process reader is polled (kCodeNoCardMemory).
     [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
 

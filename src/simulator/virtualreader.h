@@ -135,6 +135,8 @@ public:
     {
         return m_engine.format(format, overwrite, found);
     }
+    // What the card in the reader is (ReaderEngine::describe).
+    [[nodiscard]] KodBledu describe(CardInfo& info) { return m_engine.describe(info); }
     // The header of the card in the reader (ReaderEngine::readHeader).
     [[nodiscard]] KodBledu readHeader(std::optional<cardlayout::Header>& header)
     {

@@ -40,6 +40,11 @@ public:
         found = {};
         return kCodeNoCardMemory;
     }
+    [[nodiscard]] KodBledu readCardInfo(CardInfo& info) override
+    {
+        info = {};
+        return kCodeNoCardMemory;
+    }
     [[nodiscard]] KodBledu waitForCard(bool /*present*/, int /*timeoutMs*/) override
     {
         return kCodeNoCardMemory;

@@ -59,6 +59,10 @@ public:
     {
         return m_inner.formatCard(format, overwrite, found);
     }
+    [[nodiscard]] KodBledu readCardInfo(CardInfo& info) override
+    {
+        return m_inner.readCardInfo(info);
+    }
     [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override
     {
         return m_inner.waitForCard(present, timeoutMs);

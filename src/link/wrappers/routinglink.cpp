@@ -85,6 +85,12 @@ KodBledu RoutingLink::formatCard(cardlayout::Format format, cardlayout::Overwrit
     return m_open == nullptr ? kCodeNoCommunication : m_open->formatCard(format, overwrite, found);
 }
 
+KodBledu RoutingLink::readCardInfo(CardInfo& info)
+{
+    info = {};
+    return m_open == nullptr ? kCodeNoCommunication : m_open->readCardInfo(info);
+}
+
 KodBledu RoutingLink::waitForCard(bool present, int timeoutMs)
 {
     return m_open == nullptr ? kCodeNoCommunication : m_open->waitForCard(present, timeoutMs);

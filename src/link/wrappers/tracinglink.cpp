@@ -24,6 +24,24 @@ QString heldWord(cardlayout::Found::Held held)
     return {};
 }
 
+// Whether the station's key fits a card, in a word of the trace.
+QString keyWord(CardInfo::Key key)
+{
+    switch (key) {
+    case CardInfo::Key::NotAsked:
+        break;
+    case CardInfo::Key::NotGiven:
+        return QStringLiteral("nie podano");
+    case CardInfo::Key::Fits:
+        return QStringLiteral("pasuje");
+    case CardInfo::Key::DoesNotFit:
+        return QStringLiteral("nie pasuje");
+    case CardInfo::Key::NoIdentity:
+        return QStringLiteral("karta bez identyfikatora");
+    }
+    return QStringLiteral("-");
+}
+
 } // namespace
 
 TracingLink::TracingLink(ReaderLink& inner, QIODevice& trace, Describer describe)
@@ -77,6 +95,20 @@ KodBledu TracingLink::formatCard(cardlayout::Format format, cardlayout::Overwrit
               .arg(over)
               .arg(found.cardBytes)
               .arg(heldWord(found.held), result(code)));
+    return code;
+}
+
+KodBledu TracingLink::readCardInfo(CardInfo& info)
+{
+    const KodBledu code = inner().readCardInfo(info);
+    QString found = info.family.isEmpty()
+                        ? QStringLiteral("-")
+                        : QStringLiteral("%1 %2 bajtów").arg(info.family).arg(info.bytes);
+    if (info.codeProtected)
+        found += QStringLiteral(", kod: %1 próby, klucz %2")
+                     .arg(info.triesLeft)
+                     .arg(keyWord(info.key));
+    write(QStringLiteral("readCardInfo() odebrano %1 = %2").arg(found, result(code)));
     return code;
 }
 

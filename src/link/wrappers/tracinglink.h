@@ -41,6 +41,10 @@ public:
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                       cardlayout::Found& found) override;
+    // "readCardInfo() odebrano SLE4442 256 bajtów, kod: 3 próby, klucz pasuje = 0": the family,
+    // the bytes and, on a card with a code, its tries left and whether the station's key fits
+    // (never a code).
+    [[nodiscard]] KodBledu readCardInfo(CardInfo& info) override;
     [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
     // What stands for a port, why it did not open, whether it is usable, what its reader can
     // do, its name and network number are the inner link's to say: no reader call, no trace
