@@ -222,6 +222,14 @@ KodBledu PcscLink::readCardHeader(std::optional<cardlayout::Header>& header)
     return onCard([&] { return m_engine.readHeader(header); });
 }
 
+KodBledu PcscLink::readCardInfo(CardInfo& info)
+{
+    info = {};
+    if (openPort() == 0)
+        return m_closedCode;
+    return onCard([&] { return m_engine.describe(info); });
+}
+
 KodBledu PcscLink::formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                               cardlayout::Found& found)
 {
