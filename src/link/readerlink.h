@@ -43,6 +43,9 @@ inline constexpr KodBledu kCodeCodeRefused2 = 71;  // the code refused, 2 tries 
 inline constexpr KodBledu kCodeCodeRefused1 = 72;  // the code refused, 1 try left
 inline constexpr KodBledu kCodeCodeRefused0 = 73;  // the code refused, the card now locked
 inline constexpr KodBledu kCodeLockedBytes = 74;   // formatting: bytes it writes are locked
+// Not a reader's answer: a station that writes protected cards only (--tylko-chronione) and a
+// customer card whose writes need no code; nothing written.
+inline constexpr KodBledu kCodeCardNotProtected = 75;
 
 // The serial ports the program knows: COM1 to COM<kMaxCom>. Searches go through them all;
 // a port number names one of them.

@@ -105,6 +105,51 @@ void OpisBledu(int kod, QString& tekst)
 namespace {
 
 const QString kCzytnikPcscOdlaczony = QStringLiteral("CZYTNIK PC/SC ODŁĄCZONY");
+const QString kNicNieZapisano = QStringLiteral(" – nic nie zapisano");
+
+// The codes of cards whose writes need a code (an SLE4442): what stopped the write, and what
+// to do about it. None spends a try the operator did not ask for.
+QString opisBleduOchrony(int kod)
+{
+    switch (kod) {
+    case kCodeWrongKey:
+        return QStringLiteral("klucz stanowiska nie pasuje do tej karty – karta sformatowana "
+                              "innym kluczem");
+    case kCodeKeyNeeded:
+        return QStringLiteral("karta chroniona kodem: do zapisu potrzebny jest plik klucza "
+                              "stanowiska – uruchom program z opcją --klucz PLIK") +
+               kNicNieZapisano;
+    case kCodeLastTry:
+        return QStringLiteral("karcie została jedna próba kodu – nie podjęto jej, bo po "
+                              "nieudanej karta zablokuje się na zawsze. Sprawdź, czy plik "
+                              "klucza jest tym, którym kartę sformatowano; świadomie ostatnią "
+                              "próbę podejmuje tylko mervo-karta z opcją --ostatnia-proba");
+    case kCodeCardLocked:
+        return QStringLiteral("karta zablokowana: po trzech błędnych kodach nie da się jej już "
+                              "zapisać, można ją tylko odczytać");
+    case kCodeCodeRefused2:
+        return QStringLiteral("karta odrzuciła kod – zostały 2 próby; sprawdź plik klucza "
+                              "(--klucz)") +
+               kNicNieZapisano;
+    case kCodeCodeRefused1:
+        return QStringLiteral("karta odrzuciła kod – została 1 próba; sprawdź plik klucza "
+                              "(--klucz), zanim spróbujesz ponownie") +
+               kNicNieZapisano;
+    case kCodeCodeRefused0:
+        return QStringLiteral("karta odrzuciła kod – nie zostało już prób: karta jest teraz "
+                              "zablokowana i można ją tylko odczytać");
+    case kCodeLockedBytes:
+        return QStringLiteral("na karcie są zablokowane bajty tam, gdzie formatowanie zapisuje "
+                              "dane – tej karty nie da się sformatować; użyj innej karty");
+    case kCodeCardNotProtected:
+        return QStringLiteral("karta klienta nie jest chroniona kodem, a stanowisko zapisuje "
+                              "tylko karty chronione (--tylko-chronione) – użyj karty SLE4442 "
+                              "sformatowanej kluczem sieci") +
+               kNicNieZapisano;
+    default:
+        return QStringLiteral("NIEZNANY BŁĄD");
+    }
+}
 
 } // namespace
 
@@ -152,7 +197,7 @@ QString OpisBledu(int kod)
                                                       "PODŁĄCZONY, I URUCHOM PONOWNIE USŁUGĘ "
                                                       "KART PC/SC: sudo systemctl restart pcscd");
     default:
-        return QStringLiteral("NIEZNANY BŁĄD");
+        return opisBleduOchrony(kod);
     }
 }
 

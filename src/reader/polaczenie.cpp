@@ -1,6 +1,7 @@
 #include "polaczenie.h"
 
 #include "karta.h"
+#include "opiskarty.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ using statusbyte::hasFormat;
 }
 
 // A reader with a name of its own (a PC/SC reader), in one line: its name and, where the
-// program sets it, the station's network number its cards are checked against; empty for a
-// serial reader.
-[[nodiscard]] QString opisCzytnikaPcsc(const ReaderLink& czytnik, std::uint8_t port)
+// program sets it, the station's network number its cards are checked against, and a card
+// whose writes need a code said so (dopiskOchrony); empty for a serial reader.
+[[nodiscard]] QString opisCzytnikaPcsc(ReaderLink& czytnik, std::uint8_t port)
 {
     const Capabilities moze = czytnik.capabilities(port);
     if (!moze.has(Capability::ReaderName))
@@ -40,7 +41,8 @@ using statusbyte::hasFormat;
     if (moze.has(Capability::StationNetwork))
         linia += QStringLiteral(", numer sieci stanowiska: ") +
                  QString::number(czytnik.stationNetwork(port));
-    return linia;
+    // Only where the link tells it: the line stays as it was for any other card.
+    return linia + dopiskOchrony(czytnik, port);
 }
 
 } // namespace

@@ -23,6 +23,11 @@ struct Session;
 // formatuj: finds the reader (any card will do, a blank one has no format), refuses a card
 // already formatted unless --nadpisz, formats the card and checks the header it then has.
 [[nodiscard]] int runFormat(const Session& session);
+// info: finds the reader and says what the card in it is (ReaderLink::readCardInfo: family,
+// size, format, network, and for a card whose writes need a code its identity, whether the
+// station's key fits, the tries left and the locked bytes); for a reader that cannot tell,
+// what the status command tells. Writes nothing, presents no code.
+[[nodiscard]] int runInfo(const Session& session);
 
 // klucz: makes the station's key file named (createKeyFile of platform/files) and says what it
 // made and how to keep it; asks no reader anything and shows nothing of the key.

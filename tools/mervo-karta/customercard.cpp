@@ -155,7 +155,9 @@ int write(const Session& s)
         return kExitError;
 
     const ZapisKlienta written = postacZapisu(page);
-    const WynikKartyKlienta outcome = zapiszKarteKlienta(s.link, page);
+    const WynikKartyKlienta outcome =
+        zapiszKarteKlienta(s.link, page, zakresDatyWaznosci(QDate::currentDate()),
+                           s.options.protection.tylkoChronione());
     const QString what = QStringLiteral("zapis karty klienta");
     const QString why = s.whyNot(what, failure(outcome, what));
     const bool cut = outcome.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika;

@@ -23,6 +23,8 @@ const std::map<QString, Command> kCommands = {
     // A format word follows it where the others take a file.
     {QStringLiteral("formatuj"), Command::Format},
     {QStringLiteral("klucz"), Command::Key},
+    // No file: it only tells.
+    {QStringLiteral("info"), Command::Info},
 };
 
 // The formats formatuj writes, by the word that names them.
@@ -109,6 +111,31 @@ QString takeCard(Line& l, const QString& v)
     return QStringLiteral("błędna wartość --karta: „%1” (klienta lub serwisowa)").arg(v);
 }
 
+QString takeKey(Line& l, const QString& v)
+{
+    return l.protection.wezKlucz(v);
+}
+
+QString takeTransportCode(Line& l, const QString& v)
+{
+    return l.protection.wezKodFabryczny(v);
+}
+
+void markLock(Line& l)
+{
+    l.protection.ustawZablokuj();
+}
+
+void markLastTry(Line& l)
+{
+    l.protection.ustawOstatniaProba();
+}
+
+void markProtectedOnly(Line& l)
+{
+    l.protection.ustawTylkoChronione();
+}
+
 QString takeDemoCommand(Line& l, const QString& v)
 {
     l.demoCommands << v;
@@ -116,7 +143,8 @@ QString takeDemoCommand(Line& l, const QString& v)
 }
 
 // One option of the tool: its spellings, the command it belongs to (none: every command), the
-// flag it sets or how it takes its value, and whether it works only with --demo.
+// flag it sets or how it takes its value, whether it works only with --demo, and for a flag
+// kept elsewhere than in a flag of its own, how it is set.
 struct ToolOption
 {
     QStringList names;
@@ -124,6 +152,7 @@ struct ToolOption
     bool Line::*flag = nullptr;
     QString (*take)(Line& line, const QString& value) = nullptr;
     bool demoOnly = false;
+    void (*mark)(Line& line) = nullptr;
 };
 
 // The options that belong to one command come in the order their misplacement is checked.
@@ -140,6 +169,11 @@ const std::vector<ToolOption> kOptions = {
     {{"--czekaj"}, Command::Batch, nullptr, takeWaitSeconds},
     {{"--raport"}, Command::Batch, nullptr, takeReport},
     {{"--nadpisz"}, Command::Format, &Line::reformat},
+    {{"--kod-fabryczny"}, Command::Format, nullptr, takeTransportCode},
+    {{"--zablokuj"}, Command::Format, nullptr, nullptr, false, markLock},
+    {{"--klucz"}, std::nullopt, nullptr, takeKey},
+    {{"--ostatnia-proba"}, std::nullopt, nullptr, nullptr, false, markLastTry},
+    {{"--tylko-chronione"}, std::nullopt, nullptr, nullptr, false, markProtectedOnly},
     {{"--port"}, std::nullopt, nullptr, takePort},
     {{"--siec"}, std::nullopt, nullptr, takeNetwork},
     {{"--demo"}, std::nullopt, &Line::demo},
@@ -169,7 +203,10 @@ QString take(Line& line, const GivenOption& given)
     const ToolOption& option = kOptions[given.index];
     if (option.take != nullptr)
         return option.take(line, given.value);
-    line.*option.flag = true;
+    if (option.mark != nullptr)
+        option.mark(line);
+    else
+        line.*option.flag = true;
     return {};
 }
 
@@ -199,7 +236,7 @@ QString commandAndFile(const QStringList& positional, Options& o)
 {
     if (positional.isEmpty())
         return QStringLiteral(
-            "brak polecenia (czytaj, zapisz, porownaj, seria, formatuj lub klucz)");
+            "brak polecenia (czytaj, zapisz, porownaj, seria, formatuj, info lub klucz)");
     const auto command = kCommands.find(positional.first());
     if (command == kCommands.end())
         return QStringLiteral("nieznane polecenie: „%1”").arg(positional.first());
@@ -208,6 +245,8 @@ QString commandAndFile(const QStringList& positional, Options& o)
         return strayArgument(positional.at(2));
     if (o.command == Command::Format)
         return formatWord(positional.value(1), o);
+    if (o.command == Command::Info)
+        return positional.size() > 1 ? strayArgument(positional.at(1)) : QString();
     o.file = positional.value(1);
     if (o.file.isEmpty())
         return QStringLiteral("polecenie %1 wymaga nazwy pliku").arg(positional.first());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/cardheader.h"
+#include "reader/opcjeochrony.h"
 #include "serial/portmap.h"
 
 #include <QString>
@@ -19,13 +20,14 @@ enum class Command
     Batch,   // seria LISTA.csv
     Format,  // formatuj klienta|serwisowa
     Key,     // klucz PLIK: a new station key file, no reader
+    Info,    // info: what the card in the reader is (family, format, protection)
 };
 
 // The command line of mervo-karta, checked.
 struct Options
 {
     Command command = Command::Read;
-    QString file; // the data file, the batch list or the key file; empty for formatuj
+    QString file; // the data file, the batch list or the key file; empty for formatuj, info
 
     // Common options.
     PortMap portMap;        // --port N=DEVICE, each: the device that stands for COM N
@@ -38,6 +40,9 @@ struct Options
     QStringList demoCommands; // --demo-polecenie: simulator commands run on the demo reader
     QString trace;            // --slad PLIK
     bool quiet = false;       // --cicho
+    // --klucz PLIK, --tylko-chronione, --ostatnia-proba; formatuj: --kod-fabryczny HEX,
+    // --zablokuj. The key file is read before the reader link is built.
+    OpcjeOchrony protection;
 
     // czytaj
     bool noOverwrite = false; // --bez-nadpisywania

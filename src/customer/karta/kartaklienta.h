@@ -68,7 +68,8 @@ struct WynikKartyKlienta
     enum class Rodzaj : std::uint8_t
     {
         Gotowe,          // every step done
-        OdmowaKarty,     // the card check refused the card; nothing was sent
+        OdmowaKarty,     // the card check (or --tylko-chronione) refused the card; nothing was
+                         // written
         BladCzytnika,    // a reader command failed
         ZlaData,         // read: the card's expiry date cannot go into the page
         DataNieDoZapisu, // write: a read could not give the page's date back; nothing sent
@@ -135,7 +136,11 @@ odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona, const Zak
 // give back is refused before any reader command, outcome DataNieDoZapisu), then the card
 // check, then number, date, name, NIP and, with cbNadpisywanie checked, the eight records, each
 // as postacZapisu gives it. Past the check `strona` gets "0" for a number that is no number; a
-// write that got past the NIP unchecks cbNadpisywanie. The port stays open.
+// write that got past the NIP unchecks cbNadpisywanie. The port stays open. `tylkoChronione`
+// (--tylko-chronione): after the check the card is asked what it is (readCardInfo), and one
+// whose writes need no code is refused before any write (OdmowaKarty, code
+// kCodeCardNotProtected, its OpisBledu text); a card that cannot be asked is a reader error.
 [[nodiscard]] WynikKartyKlienta
 zapiszKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
-                   const ZakresDaty& zakres = zakresDatyWaznosci(QDate::currentDate()));
+                   const ZakresDaty& zakres = zakresDatyWaznosci(QDate::currentDate()),
+                   bool tylkoChronione = false);

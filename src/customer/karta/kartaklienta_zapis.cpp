@@ -73,8 +73,25 @@ QString dataPozaKarta(const QDate& data, const ZakresDaty& zakres)
         .arg(iso(data), iso(naKarcie.najwczesniejsza), iso(naKarcie.najpozniejsza));
 }
 
+namespace {
+
+// --tylko-chronione: 0 when the card in the reader needs its code for writes; otherwise
+// kCodeCardNotProtected, or the code of the question that failed. A reader that cannot
+// describe its card (a serial one) holds no protected card.
+KodBledu chronionaKarta(ReaderLink& link)
+{
+    if (!link.capabilities(NumerPortu).has(Capability::CardInfo))
+        return kCodeCardNotProtected;
+    CardInfo info;
+    if (const KodBledu kod = link.readCardInfo(info); kod != 0)
+        return kod;
+    return info.codeProtected ? KodBledu(0) : kCodeCardNotProtected;
+}
+
+} // namespace
+
 WynikKartyKlienta zapiszKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
-                                     const ZakresDaty& zakres)
+                                     const ZakresDaty& zakres, bool tylkoChronione)
 {
     // A date that would come back as another date, or not at all, never reaches the card.
     if (const QString komunikat = dataPozaKarta(strona.dtData.date(), zakres); !komunikat.isEmpty())
@@ -83,6 +100,14 @@ WynikKartyKlienta zapiszKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& s
     const WynikSprawdzenia sprawdzenie = sprawdzKarte(link, rkKlienta);
     if (!sprawdzenie.ok)
         return WynikKartyKlienta::odmowa(sprawdzenie.komunikat);
+    const KodBledu ochrona = tylkoChronione ? chronionaKarta(link) : KodBledu(0);
+    if (ochrona == kCodeCardNotProtected) {
+        WynikKartyKlienta odmowa = WynikKartyKlienta::odmowa(OpisBledu(ochrona));
+        odmowa.kod = ochrona;
+        return odmowa;
+    }
+    if (ochrona != 0)
+        return WynikKartyKlienta::bladCzytnika(ochrona);
 
     const ZapisKlienta zapis = postacZapisu(strona);
     const TDaneKlienta& dane = zapis.dane;

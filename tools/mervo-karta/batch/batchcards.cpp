@@ -227,7 +227,9 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
                     previous.name};
     ZawartoscStronyKlienta page = pageOf(row, m_list.hasPoints);
     const ZapisKlienta written = postacZapisu(page);
-    const WynikKartyKlienta result = zapiszKarteKlienta(s.link, page);
+    const WynikKartyKlienta result =
+        zapiszKarteKlienta(s.link, page, zakresDatyWaznosci(QDate::currentDate()),
+                           s.options.protection.tylkoChronione());
     s.progress({});
     if (!result.gotowe()) {
         line.outcome = Report::kFailed;

@@ -70,10 +70,14 @@ void demoOperator(CzytnikDemonstracyjny& demo, Waiting waiting)
 
 // The reader link: the tests', the demo reader or the serial link, with the trace and the
 // progress line (on a terminal only) on top.
-OpcjeLacza linkOptions(const Options& o, const Environment& env, const QStringList& arguments)
+OpcjeLacza linkOptions(const Options& o, const Environment& env, const QStringList& arguments,
+                       std::shared_ptr<const cardprotection::Station> station)
 {
     OpcjeLacza link;
-    link.naglowekSladu = versionText() + QStringLiteral(", polecenie: ") + arguments.join(u' ');
+    // The transport code given stays out of the trace.
+    link.naglowekSladu = versionText() + QStringLiteral(", polecenie: ") +
+                         OpcjeOchrony::bezTajemnic(arguments).join(u' ');
+    link.ochrona = std::move(station);
     link.wlasne = env.link;
     if (o.demo) {
         // A batch starts with the reader empty.
@@ -106,6 +110,8 @@ int dispatch(const Session& session)
         return runBatch(session);
     case Command::Format:
         return runFormat(session);
+    case Command::Info:
+        return runInfo(session);
     case Command::Key: // made in run, before any reader link
         break;
     }
@@ -128,8 +134,12 @@ int run(const QStringList& arguments, const Environment& environment)
     }
     if (parsed.ports) {
         QString error;
+        std::shared_ptr<const cardprotection::Station> station =
+            parsed.options->protection.stanowisko(error);
         const std::unique_ptr<LaczeCzytnika> link =
-            LaczeCzytnika::zbuduj(linkOptions(*parsed.options, env, arguments), error);
+            station ? LaczeCzytnika::zbuduj(
+                          linkOptions(*parsed.options, env, arguments, std::move(station)), error)
+                    : nullptr;
         if (!link) {
             env.err(QStringLiteral("mervo-karta: ") + error);
             return kExitError;
@@ -150,9 +160,12 @@ int run(const QStringList& arguments, const Environment& environment)
     // The port given is used straight away; without one the reader is searched for.
     NumerPortu = o.port;
 
+    // A key file refused stops the run before any reader command.
     QString error;
+    std::shared_ptr<const cardprotection::Station> station = o.protection.stanowisko(error);
     const std::unique_ptr<LaczeCzytnika> link =
-        LaczeCzytnika::zbuduj(linkOptions(o, env, arguments), error);
+        station ? LaczeCzytnika::zbuduj(linkOptions(o, env, arguments, std::move(station)), error)
+                : nullptr;
     if (!link) {
         env.err(QStringLiteral("mervo-karta: ") + error);
         return kExitError;
