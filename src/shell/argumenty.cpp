@@ -37,6 +37,8 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
         Slad,
         Platforma,
         Siec,
+        Klucz,
+        TylkoChronione,
     };
     static const std::vector<OptionSpec> kOpcje = {
         {{QStringLiteral("--demo")}, false},
@@ -47,6 +49,8 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
         {{QStringLiteral("--slad")}, true},
         {{QStringLiteral("-platform"), QStringLiteral("--platform")}, true},
         {{QStringLiteral("--siec")}, true},
+        {{QStringLiteral("--klucz")}, true},
+        {{QStringLiteral("--tylko-chronione")}, false},
     };
     ArgumentyEdytora a;
     OpcjePortow porty(false);
@@ -82,6 +86,11 @@ WynikArgumentow sprawdzArgumenty(const QStringList& argumenty)
             a.siec = siec;
             break;
         }
+        case Klucz:
+            return a.ochrona.wezKlucz(wartosc);
+        case TylkoChronione:
+            a.ochrona.ustawTylkoChronione();
+            break;
         }
         return {};
     };
@@ -136,6 +145,11 @@ QString tekstPomocy()
         "  --siec N               numer sieci stanowiska (0..65535, domyślnie 0), z którym\n"
         "                         czytnik PC/SC i demonstracyjny porównują numer sieci\n"
         "                         karty\n"
+        "  --klucz PLIK           plik klucza stanowiska (mervo-karta klucz PLIK); bez\n"
+        "                         niego karty chronione kodem (SLE4442/SLE5542) można\n"
+        "                         tylko odczytać. Plik musi mieć dokładnie 32 bajty,\n"
+        "                         należeć do użytkownika i być dostępny tylko dla niego\n"
+        "  --tylko-chronione      nie zapisuje kart klienta, które nie są chronione kodem\n"
         "  --porty                wypisuje porty COM1..COM%1: urządzenie każdego i czy\n"
         "                         jest, oraz czytniki PC/SC, po czym kończy\n"
         "  --slad PLIK            dopisuje do PLIKU każdą wymianę z czytnikiem: czas,\n"
@@ -151,12 +165,13 @@ QString tekstPomocy()
         "Kody wyjścia:\n"
         "  0  zakończono normalnie\n"
         "  1  brak ekranu albo nie można otworzyć pliku śladu\n"
-        "  2  błędne argumenty wywołania\n"
+        "  2  błędne argumenty wywołania albo odrzucony plik klucza\n"
         "\n"
         "Przykłady:\n"
         "  mervo-edytor --demo\n"
         "  mervo-edytor --port 1=/dev/ttyUSB0\n"
         "  mervo-edytor --port 1=pcsc --siec 7\n"
+        "  mervo-edytor --port 1=pcsc --siec 7 --klucz klucz-sieci-7\n"
         "  mervo-edytor --porty\n");
     return kTekst.arg(kMaxCom);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reader/opcjeochrony.h"
 #include "serial/portmap.h"
 
 #include <QString>
@@ -20,6 +21,7 @@ struct ArgumentyEdytora
     std::optional<std::uint16_t> siec; // --siec N: the station's network number
     QString slad;                      // --slad PLIK
     QString platforma;                 // -platform NAZWA, handed on to Qt
+    OpcjeOchrony ochrona;              // --klucz PLIK, --tylko-chronione
 };
 
 struct WynikArgumentow

@@ -28,7 +28,7 @@ void blad(const QString& tekst)
 }
 
 // The window (and the demo panel beside it) over the reader link, until it closes: the exit code.
-int pokazOkno(LaczeCzytnika& lacze)
+int pokazOkno(LaczeCzytnika& lacze, bool tylkoChronione)
 {
     QtPrompts qtPrompts;
     ZwyklyKursor zwykly(qtPrompts);
@@ -44,6 +44,7 @@ int pokazOkno(LaczeCzytnika& lacze)
     okno.show();
 
     okno.ustawPodpowiedzPcsc([&lacze] { return lacze.podpowiedzPcsc(); });
+    okno.ustawTylkoChronione(tylkoChronione);
 
     std::unique_ptr<PanelDemo> panel;
     if (CzytnikDemonstracyjny* demo = lacze.demo())
@@ -90,6 +91,13 @@ int main(int argc, char* argv[])
         opcjeLacza.demo = KartaDemo::Klienta;
     opcjeLacza.porty = opcje.mapaPortow;
     opcjeLacza.siec = opcje.siec;
+    // A key file refused stops the program before any reader command or window.
+    QString bladKlucza;
+    opcjeLacza.ochrona = opcje.ochrona.stanowisko(bladKlucza);
+    if (!opcjeLacza.ochrona) {
+        blad(bladKlucza);
+        return 2;
+    }
     if (opcje.porty) {
         opcjeLacza.demo.reset();
         QString bladLacza;
@@ -115,5 +123,5 @@ int main(int argc, char* argv[])
         blad(bladLacza);
         return 1;
     }
-    return pokazOkno(*lacze);
+    return pokazOkno(*lacze, opcje.ochrona.tylkoChronione());
 }

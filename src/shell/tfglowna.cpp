@@ -84,6 +84,11 @@ void TfGlowna::ustawPodpowiedzPcsc(std::function<QString()> podpowiedz)
     m_ustawienia->ustawPodpowiedzPcsc(std::move(podpowiedz));
 }
 
+void TfGlowna::ustawTylkoChronione(bool tylko)
+{
+    m_klient->ustawTylkoChronione(tylko);
+}
+
 void TfGlowna::podlaczStroneSerwisowa()
 {
     auto* pasek = new PasekPostepu(*ui->pb, this);

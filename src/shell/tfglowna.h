@@ -52,6 +52,8 @@ public:
     void ustawSygnaly(Sygnaly* sygnaly) { m_sygnaly = sygnaly; }
     // What "Połącz" adds after a search that found nothing (StronaUstawien).
     void ustawPodpowiedzPcsc(std::function<QString()> podpowiedz);
+    // --tylko-chronione: customer cards whose writes need no code are not written.
+    void ustawTylkoChronione(bool tylko);
 
     // The bottom row.
     void bOdczytKarta1Click();

@@ -229,6 +229,15 @@ int runFormat(const Session& s)
                    .arg(held));
     }
 
+    if (s.options.protection.tylkoChronione() && asked.format == Format::Customer) {
+        if (const KodBledu code = chronionaKarta(s.link); code != 0) {
+            s.error(QStringLiteral("%1: %2").arg(what, readerError(code)));
+            return kExitError;
+        }
+    }
+    if (s.options.protection.zablokuj())
+        s.warning(QStringLiteral("--zablokuj: nagłówek, identyfikator i sprawdzenie klucza karty "
+                                 "zostaną zablokowane na zawsze – tego nie da się cofnąć"));
     Found found;
     const cardlayout::Overwrite overwrite =
         s.options.reformat ? cardlayout::Overwrite::Anything : cardlayout::Overwrite::BlankOnly;

@@ -132,6 +132,11 @@ using KoniecOdczytuKlienta = std::function<void(const WynikKartyKlienta&)>;
 odczytajKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona, const ZakresDaty& zakres,
                      OdczytKlienta* odczyt = nullptr, const KoniecOdczytuKlienta& koniec = {});
 
+// --tylko-chronione, on the open port: 0 when the card in the reader needs its code for
+// writes; otherwise kCodeCardNotProtected, or the code of the question that failed. A reader
+// that cannot describe its card (a serial one) holds no protected card. Writes nothing.
+[[nodiscard]] KodBledu chronionaKarta(ReaderLink& link);
+
 // The whole write: first the date (dataPozaKarta with `zakres`: a date that a read could not
 // give back is refused before any reader command, outcome DataNieDoZapisu), then the card
 // check, then number, date, name, NIP and, with cbNadpisywanie checked, the eight records, each

@@ -73,11 +73,6 @@ QString dataPozaKarta(const QDate& data, const ZakresDaty& zakres)
         .arg(iso(data), iso(naKarcie.najwczesniejsza), iso(naKarcie.najpozniejsza));
 }
 
-namespace {
-
-// --tylko-chronione: 0 when the card in the reader needs its code for writes; otherwise
-// kCodeCardNotProtected, or the code of the question that failed. A reader that cannot
-// describe its card (a serial one) holds no protected card.
 KodBledu chronionaKarta(ReaderLink& link)
 {
     if (!link.capabilities(NumerPortu).has(Capability::CardInfo))
@@ -87,8 +82,6 @@ KodBledu chronionaKarta(ReaderLink& link)
         return kod;
     return info.codeProtected ? KodBledu(0) : kCodeCardNotProtected;
 }
-
-} // namespace
 
 WynikKartyKlienta zapiszKarteKlienta(ReaderLink& link, ZawartoscStronyKlienta& strona,
                                      const ZakresDaty& zakres, bool tylkoChronione)

@@ -36,6 +36,8 @@ public:
 
     // Step of the points editor seRekPkt (the settings page's step setting).
     void ustawKrok(int krok);
+    // --tylko-chronione: the write refuses customer cards whose writes need no code.
+    void ustawTylkoChronione(bool tylko) { m_tylkoChronione = tylko; }
     // Start-up preparation of the expiry date picker dtData: date only, latest date
     // today + 18250 days, value today + 365 days, long date format.
     void przygotujDate(const QDate& dzis);
@@ -123,6 +125,7 @@ private:
     // The row opened in seRekPkt holds more points than the editor takes and nothing has been
     // typed since it opened: Enter keeps the row's own value.
     QTreeWidgetItem* m_rekordPonadLimit = nullptr;
+    bool m_tylkoChronione = false;
     QString m_opisPliku;
     // What the last card write that was done sent, and what the last card read got of the
     // card; each forgotten when the next one starts.

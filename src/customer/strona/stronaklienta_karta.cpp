@@ -64,7 +64,8 @@ bool StronaKlienta::ZapisKartyKlienta()
     m_zapisano.reset();
     m_stronaPoZapisie.reset();
     const ZapisKlienta zapis = postacZapisu(z);
-    const WynikKartyKlienta wynik = zapiszKarteKlienta(m_czytnik, z, zakresDaty());
+    const WynikKartyKlienta wynik =
+        zapiszKarteKlienta(m_czytnik, z, zakresDaty(), m_tylkoChronione);
     // The write changes no more of the page than the number that was no number and the
     // overwrite switch.
     if (z.seNumerKarty != ui->seNumerKarty->text())
