@@ -6,6 +6,7 @@
 #include "customer/karta/plikklienta.h"
 #include "link/wrappers/forwardinglink.h"
 #include "platform/widgets/qtprompts.h"
+#include "reader/karta.h"
 #include "service/karta/plikserwisowy.h"
 #include "shell/zwyklykursor.h"
 
@@ -188,6 +189,43 @@ private slots:
         QCOMPARE(s.okna().first().informative,
                  komenda ? QStringLiteral("COM1 = czytnik demonstracyjny") : QString());
         QCOMPARE(s.okna().last().informative, QString());
+        QVERIFY(!s.odczytPoZapisie());
+        QVERIFY(!QFile::exists(s.plik(strona)));
+    }
+
+    // A protected card's write stopped before anything was written (wrong key, no key, one
+    // try left): on either write button the code's text in the reader's box, then the
+    // interruption box; no read-back, no save.
+    void zapisKartyChronionej_data()
+    {
+        QTest::addColumn<int>("strona");
+        QTest::addColumn<int>("kod");
+        QTest::addColumn<QString>("tekst");
+        const QString zlyKlucz = QStringLiteral(
+            "klucz stanowiska nie pasuje do tej karty – karta sformatowana innym kluczem");
+        const QString bezKlucza = OpisBledu(kCodeKeyNeeded);
+        const QString ostatnia = OpisBledu(kCodeLastTry);
+        QTest::newRow("klienta, zły klucz") << 0 << 67 << zlyKlucz;
+        QTest::newRow("klienta, bez klucza") << 0 << 68 << bezKlucza;
+        QTest::newRow("klienta, ostatnia próba") << 0 << 69 << ostatnia;
+        QTest::newRow("serwisowa, zły klucz") << 1 << 67 << zlyKlucz;
+        QTest::newRow("serwisowa, bez klucza") << 1 << 68 << bezKlucza;
+        QTest::newRow("serwisowa, ostatnia próba") << 1 << 69 << ostatnia;
+    }
+    void zapisKartyChronionej()
+    {
+        QFETCH(int, strona);
+        QFETCH(int, kod);
+        QFETCH(QString, tekst);
+        QVERIFY(tekst.contains(kod == 68 ? QStringLiteral("--klucz PLIK")
+                               : kod == 69 ? QStringLiteral("--ostatnia-proba")
+                                           : QStringLiteral("innym kluczem")));
+        Stanowisko s(strona, karta(strona == 0 ? "klienta" : "serwisowa"));
+        s.o.czytnik.reader.injectFault(
+            {Fault::Kind::Code, strona == 0 ? 6 : 16, 1, std::uint8_t(kod)});
+        s.nacisnij("bZapisKartaPlik1");
+        QCOMPARE(s.teksty(), (QStringList{tekst, "Zapis na kartę został przerwany"}));
+        porownajOkno(s.okna().first(), kTytul, tekst, Icon::None);
         QVERIFY(!s.odczytPoZapisie());
         QVERIFY(!QFile::exists(s.plik(strona)));
     }

@@ -95,13 +95,32 @@ private slots:
         QVERIFY(parseArguments({"-v"}).version);
     }
 
+    // The protection options: each where it belongs, the transport code in either case.
+    void protectionOptions()
+    {
+        const auto f =
+            parseArguments({"formatuj", "klienta", "--klucz", "k", "--kod-fabryczny", "a1B2c3",
+                            "--zablokuj", "--ostatnia-proba", "--tylko-chronione"})
+                .options;
+        QVERIFY(f);
+        QCOMPARE(f->protection.plikKlucza(), "k");
+        QVERIFY(f->protection.kodFabrycznyPodany());
+        QVERIFY(f->protection.zablokuj() && f->protection.ostatniaProba() &&
+                f->protection.tylkoChronione());
+        const auto i = parseArguments({"info", "--port", "1=pcsc"}).options;
+        QVERIFY(i);
+        QCOMPARE(i->command, Command::Info);
+        QVERIFY(i->file.isEmpty());
+        QVERIFY(!i->protection.kodFabrycznyPodany() && i->protection.plikKlucza().isEmpty());
+    }
+
     void refused_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("nic") << QStringList{}
-                             << "brak polecenia (czytaj, zapisz, porownaj, seria, formatuj lub "
-                                "klucz)";
+                             << "brak polecenia (czytaj, zapisz, porownaj, seria, formatuj, info "
+                                "lub klucz)";
         QTest::newRow("nieznana opcja")
             << QStringList{"czytaj", "k.txt", "--szybko"} << "nieznana opcja: --szybko";
         QTest::newRow("nieznane polecenie")
@@ -170,6 +189,36 @@ private slots:
                                             << "opcja --nadpisz dotyczy tylko polecenia formatuj";
         QTest::newRow("nadpisz przy zapisz") << QStringList{"zapisz", "a", "--nadpisz"}
                                              << "opcja --nadpisz dotyczy tylko polecenia formatuj";
+        // The transport code is a card's code: a refusal never repeats it.
+        QTest::newRow("kod fabryczny: nie szesnastkowy")
+            << QStringList{"formatuj", "klienta", "--kod-fabryczny", "12345G"}
+            << "błędna wartość --kod-fabryczny (dokładnie 6 cyfr szesnastkowych, np. FFFFFF)";
+        QTest::newRow("kod fabryczny: za krótki")
+            << QStringList{"formatuj", "klienta", "--kod-fabryczny=12345"}
+            << "błędna wartość --kod-fabryczny (dokładnie 6 cyfr szesnastkowych, np. FFFFFF)";
+        QTest::newRow("kod fabryczny: za długi")
+            << QStringList{"formatuj", "klienta", "--kod-fabryczny", "1234567"}
+            << "błędna wartość --kod-fabryczny (dokładnie 6 cyfr szesnastkowych, np. FFFFFF)";
+        QTest::newRow("kod fabryczny: ze spacją")
+            << QStringList{"formatuj", "klienta", "--kod-fabryczny", "12 345"}
+            << "błędna wartość --kod-fabryczny (dokładnie 6 cyfr szesnastkowych, np. FFFFFF)";
+        QTest::newRow("kod fabryczny przy zapisz")
+            << QStringList{"zapisz", "a", "--kod-fabryczny", "FFFFFF"}
+            << "opcja --kod-fabryczny dotyczy tylko polecenia formatuj";
+        QTest::newRow("zablokuj przy seria") << QStringList{"seria", "a", "--zablokuj"}
+                                             << "opcja --zablokuj dotyczy tylko polecenia formatuj";
+        QTest::newRow("klucz bez wartości")
+            << QStringList{"czytaj", "a", "--klucz"} << "opcja --klucz wymaga wartości";
+        QTest::newRow("klucz pusty")
+            << QStringList{"czytaj", "a", "--klucz="} << "opcja --klucz wymaga nazwy pliku klucza";
+        QTest::newRow("dwa klucze")
+            << QStringList{"czytaj", "a", "--klucz", "k1", "--klucz", "k2"}
+            << "opcja --klucz podana dwa razy, z różnymi plikami";
+        QTest::newRow("ostatnia próba z wartością")
+            << QStringList{"zapisz", "a", "--ostatnia-proba=tak"}
+            << "opcja --ostatnia-proba nie przyjmuje wartości";
+        QTest::newRow("info z plikiem") << QStringList{"info", "k.txt"}
+                                        << "nadmiarowy argument: „k.txt”";
         QTest::newRow("flaga z wartością")
             << QStringList{"czytaj", "a", "--cicho=tak"} << "opcja --cicho nie przyjmuje wartości";
     }
@@ -218,6 +267,12 @@ private slots:
                                  "--odstep MS",
                                  "--czekaj S",
                                  "--nadpisz",
+                                 "info",
+                                 "--klucz PLIK",
+                                 "--tylko-chronione",
+                                 "--ostatnia-proba",
+                                 "--kod-fabryczny HEX",
+                                 "--zablokuj",
                                  "Kody wyjścia:",
                                  "\n  0 ",
                                  "\n  1 ",
