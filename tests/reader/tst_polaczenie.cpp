@@ -249,6 +249,57 @@ private slots:
                               "stanowiska: 7"}));
         NumerPortu = 0;
     }
+
+    // The same line says that the card is protected, only where the link tells it; a card
+    // that is not, or a link that cannot be asked, leaves the line as it was.
+    void czytnikPcscKartaChroniona_data()
+    {
+        QTest::addColumn<bool>("chroniona");
+        QTest::addColumn<int>("kod"); // what the description answers
+        QTest::addColumn<QString>("dopisek");
+        QTest::newRow("chroniona") << true << 0 << ", karta chroniona kodem (SLE4442)";
+        QTest::newRow("niechroniona") << false << 0 << "";
+        QTest::newRow("opis zawiódł") << true << int(kCodeCardUnresponsive) << "";
+    }
+    void czytnikPcscKartaChroniona()
+    {
+        QFETCH(bool, chroniona);
+        QFETCH(int, kod);
+        QFETCH(QString, dopisek);
+        struct Lacze : SimulatedLink
+        {
+            using SimulatedLink::SimulatedLink;
+            [[nodiscard]] Capabilities capabilities(std::uint8_t port) const override
+            {
+                return SimulatedLink::capabilities(port).with(Capability::ReaderName);
+            }
+            [[nodiscard]] QString readerName(std::uint8_t /*port*/) const override
+            {
+                return QStringLiteral("ACS ACR39U ICC Reader 00 00");
+            }
+            [[nodiscard]] KodBledu readCardInfo(CardInfo& info) override
+            {
+                info = {};
+                info.family = QStringLiteral("SLE4442");
+                info.codeProtected = chroniona;
+                return kod;
+            }
+            bool chroniona = false;
+            KodBledu kod = 0;
+        };
+        VirtualReader czytnik;
+        czytnik.setNetwork(7);
+        czytnik.insertCard(VirtualReader::sampleCustomerCard());
+        Lacze lacze(czytnik, {2}, 2);
+        lacze.chroniona = chroniona;
+        lacze.kod = KodBledu(kod);
+        QCOMPARE(polaczZCzytnikiem(lacze, false, "COM 2", true).linie,
+                 (QStringList{"Czytnik wykryty na porcie COM2", kKlienta,
+                              "Czytnik PC/SC: ACS ACR39U ICC Reader 00 00, numer sieci "
+                              "stanowiska: 7" +
+                                  dopisek}));
+        NumerPortu = 0;
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPolaczenie)
