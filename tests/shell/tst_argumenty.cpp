@@ -1,6 +1,7 @@
 // The editor's command line through the built program: a wrong argument gets its own Polish
 // message and exit code 2 whether or not there is a display, a missing display one Polish line
 // and exit code 1, and --help, --version and --porty answer without a display.
+#include "platform/files/keyfile.h"
 #include "plantedlink.h"
 #include "rawrun.h"
 #include "serial/pty.h"
@@ -273,6 +274,49 @@ private slots:
                  QStringLiteral("mervo-edytor: nie można otworzyć pliku śladu %1: %2\n")
                      .arg(sciezka, powod));
         QVERIFY(QDir(katalog.filePath("cel")).isEmpty());
+    }
+
+    // A key file refused ends the editor with its reason and exit code 2 before any window or
+    // reader: also where no display would let a window start. A good one lets it go on.
+    void kluczOdrzucony_data()
+    {
+        QTest::addColumn<int>("bajty");
+        QTest::addColumn<int>("tryb");
+        QTest::addColumn<QString>("powod");
+        QTest::newRow("31 bajtów") << 31 << 0600 << "ma 31 bajtów";
+        QTest::newRow("czytelny dla innych") << 32 << 0644 << "uprawnienia 0644";
+        QTest::newRow("nie ma pliku") << -1 << 0600 << "plik nie istnieje";
+    }
+    void kluczOdrzucony()
+    {
+        QFETCH(int, bajty);
+        QFETCH(int, tryb);
+        QFETCH(QString, powod);
+        QTemporaryDir katalog;
+        QVERIFY(::chmod(QFile::encodeName(katalog.path()).constData(), 0700) == 0);
+        const QString klucz = katalog.filePath("klucz");
+        if (bajty >= 0) {
+            QFile f(klucz);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(bajty, 'k'));
+            f.close();
+            QVERIFY(::chmod(QFile::encodeName(klucz).constData(), mode_t(tryb)) == 0);
+        }
+        for (const QStringList& reszta : {QStringList{"--demo"}, QStringList{"--porty"}}) {
+            const Wynik w = uruchom(QStringList{"--klucz", klucz, "--tylko-chronione"} + reszta,
+                                    QString());
+            QCOMPARE(w.kod, 2);
+            QVERIFY2(w.bledy.startsWith("mervo-edytor: ") && w.bledy.contains(klucz) &&
+                         w.bledy.contains(powod) && w.bledy.count(u'\n') == 1,
+                     qPrintable(w.bledy));
+            QCOMPARE(w.wyjscie, QString());
+        }
+        QFile::remove(klucz);
+        QString blad;
+        QVERIFY2(createKeyFile(klucz, blad), qPrintable(blad));
+        const Wynik w = uruchom({"--klucz", klucz, "--porty"}, QString());
+        QCOMPARE(w.kod, 0);
+        QVERIFY(w.wyjscie.startsWith("COM1 = "));
     }
 
     // An argument whose bytes are no UTF-8 is refused before anything, named with those bytes
