@@ -205,7 +205,8 @@ Capabilities PcscLink::capabilities(std::uint8_t port) const
     if (m_bindings.count(port) == 0)
         return {};
     return {Capability::ReaderName, Capability::StationNetwork, Capability::CardHeader,
-            Capability::CardFormat, Capability::CardEvents,     Capability::BoundPort};
+            Capability::CardFormat, Capability::CardEvents,     Capability::BoundPort,
+            Capability::CardInfo};
 }
 
 QString PcscLink::readerName(std::uint8_t port) const
@@ -229,6 +230,14 @@ KodBledu PcscLink::formatCard(cardlayout::Format format, cardlayout::Overwrite o
     if (openPort() == 0)
         return m_closedCode;
     return onCard([&] { return m_engine.format(format, overwrite, found); });
+}
+
+KodBledu PcscLink::readCardInfo(CardInfo& info)
+{
+    info = {};
+    if (openPort() == 0)
+        return m_closedCode;
+    return onCard([&] { return m_engine.describe(info); });
 }
 
 KodBledu PcscLink::waitForCard(bool present, int timeoutMs)

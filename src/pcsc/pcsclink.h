@@ -86,6 +86,9 @@ public:
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                       cardlayout::Found& found) override;
+    // What the card is (ReaderEngine::describe): on a card whose writes need a code, its
+    // counter and protection bits read, nothing presented.
+    [[nodiscard]] KodBledu readCardInfo(CardInfo& info) override;
     [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
 
     // Held (the card tool's one card session a run): UnInitializePort keeps the port and the

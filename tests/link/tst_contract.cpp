@@ -193,8 +193,9 @@ Capabilities capabilitiesOf(const QString& kind)
     if (kind == QLatin1String("serial"))
         return {};
     if (kind == QLatin1String("pcsc"))
-        return {ReaderName, StationNetwork, CardHeader, CardFormat, CardEvents, BoundPort};
-    return {StationNetwork, CardHeader, CardFormat};
+        return {ReaderName, StationNetwork, CardHeader, CardFormat, CardEvents, BoundPort,
+                CardInfo};
+    return {StationNetwork, CardHeader, CardFormat, CardInfo};
 }
 
 // What a port that is not there, or no longer open, answers: a serial line's 20, or the PC/SC
