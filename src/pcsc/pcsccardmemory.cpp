@@ -584,6 +584,13 @@ KodBledu PcscCardMemory::prepareForWrites()
 {
     if (m_preparedForWrites)
         return 0;
+    if (m_family->codeCommands() != nullptr) {
+        // The card's code, once a card session (pcsccodesession.cpp).
+        if (const KodBledu code = openCodeSession(); code != 0)
+            return code;
+        m_preparedForWrites = true;
+        return 0;
+    }
     const CardChannel card = [this](const QByteArray& command, QByteArray& answer) {
         return transmit(command, answer);
     };

@@ -22,6 +22,12 @@ void PcscLink::setApduObserver(ApduObserver observer)
     m_memory->setObserver(std::move(observer));
 }
 
+void PcscLink::setStation(std::shared_ptr<const cardprotection::Station> station)
+{
+    m_engine.setLockFormatted(station && station->lockFormatted);
+    m_memory->setStation(std::move(station));
+}
+
 LONG PcscLink::listReaders(QStringList& names)
 {
     names.clear();

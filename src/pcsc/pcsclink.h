@@ -101,6 +101,10 @@ public:
     void setNetwork(std::uint16_t network) { m_engine.setNetwork(network); }
     [[nodiscard]] std::uint16_t network() const { return m_engine.network(); }
     void setServiceMode(bool on) { m_engine.setServiceMode(on); }
+    // What the station brings to cards whose writes need a code (PcscCardMemory::setStation),
+    // and whether formatting locks such a card's identity, key check and header
+    // (Station::lockFormatted); none: such cards read and refuse writes.
+    void setStation(std::shared_ptr<const cardprotection::Station> station);
 
     // Receives one line per APDU and its answer, and per failing PC/SC call (for the trace,
     // TracingLink::note).

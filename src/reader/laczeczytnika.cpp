@@ -89,6 +89,7 @@ std::unique_ptr<LaczeCzytnika> LaczeCzytnika::zbuduj(const OpcjeLacza& opcje, QS
                 wiazania, opcje.siec.value_or(0),
                 opcje.pcsc != nullptr ? *opcje.pcsc : SystemPcsc::instance());
             l->m_pcsc->setHoldCard(opcje.jednaSesjaKarty);
+            l->m_pcsc->setStation(opcje.ochrona);
             l->m_rozdzielacz = std::make_unique<RoutingLink>(*l->m_szeregowe);
             for (const auto& [com, poczatek] : wiazania)
                 l->m_rozdzielacz->route(com, *l->m_pcsc);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/cardprotection.h"
 #include "link/readerlink.h"
 #include "serial/portmap.h"
 #include "simulator/simulatedlink.h"
@@ -82,6 +83,10 @@ struct OpcjeLacza
     // The pcscd the PC/SC readers are reached through, in place of the system's (the tests'
     // scripted one, a benchmark's counting one); it must outlive the built link.
     PcscApi* pcsc = nullptr;
+    // What the station brings to cards whose writes need a code (--klucz, --kod-fabryczny,
+    // --ostatnia-proba, --zablokuj), handed to the PC/SC readers (PcscLink::setStation); the
+    // serial and demo readers hold no such card. Unset: such cards read and refuse writes.
+    std::shared_ptr<const cardprotection::Station> ochrona;
 };
 
 // The reader link of a program, built the same way by the editor and the card tool: the demo
