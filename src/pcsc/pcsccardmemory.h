@@ -124,6 +124,9 @@ public:
     [[nodiscard]] bool handleKnown();
 
     void setObserver(Observer observer) { m_observer = std::move(observer); }
+    // The family a card whose ATR no family claims is taken for, its card type selected, in
+    // place of probing (the port's binding names it: pcscNamedFamily); null: probing.
+    void setNamedFamily(const FamilyCommands* family) { m_named = family; }
     // What the station brings to cards whose writes need a code; none: such cards read and
     // refuse writes (kCodeKeyNeeded).
     void setStation(std::shared_ptr<const cardprotection::Station> station)
@@ -235,6 +238,7 @@ private:
     bool m_probed = false;            // measure() wrote its marker on this card
     int m_size = 0;                   // the card's bytes as far as known
 
+    const FamilyCommands* m_named = nullptr;
     std::shared_ptr<const cardprotection::Station> m_station;
     std::map<QByteArray, CodeRun> m_codeRuns; // for the whole run, past close()
 };

@@ -131,6 +131,8 @@ KodBledu PcscLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p1*/, 
     const QString reader = findReader(port, code);
     if (reader.isEmpty())
         return code;
+    const auto named = m_portFamilies.find(port);
+    m_memory->setNamedFamily(named == m_portFamilies.end() ? nullptr : named->second);
     if (code = m_memory->open(m_context, reader); code != 0) {
         fail(port, m_memory->problem(), code);
         return code;

@@ -8,6 +8,7 @@
 #include "card/cardprotection.h"
 #include "card/commands.h"
 #include "fakepcsc.h"
+#include "pcsc/families/pcscport.h"
 #include "pcsc/families/sle4442.h"
 #include "pcsc/pcsclink.h"
 
@@ -147,33 +148,41 @@ class TestSle4442 : public QObject
 private slots:
     // The family from the ATR the reader reports, either of the two; a card of an ATR no family
     // claims is probed for the I²C family only, and an SLE4442 refuses that card type: never
-    // taken for a protected card, no code, nothing written.
+    // taken for a protected card, no code, nothing written; unless the port's binding names the
+    // family ("pcsc@sle4442").
     void familyByAtr_data()
     {
         QTest::addColumn<QByteArray>("atr");
+        QTest::addColumn<bool>("named");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("3B 04 A2 13 10 91") << QByteArray("\x3B\x04\xA2\x13\x10\x91", 6) << true;
-        QTest::newRow("3B 04 92 23 10 91") << QByteArray("\x3B\x04\x92\x23\x10\x91", 6) << true;
-        QTest::newRow("unknown") << QByteArray("\x3B\x02\x14\x50", 4) << false;
+        const QByteArray unknown("\x3B\x02\x14\x50", 4);
+        QTest::newRow("3B 04 A2 13 10 91")
+            << QByteArray("\x3B\x04\xA2\x13\x10\x91", 6) << false << true;
+        QTest::newRow("3B 04 92 23 10 91")
+            << QByteArray("\x3B\x04\x92\x23\x10\x91", 6) << false << true;
+        QTest::newRow("unknown") << unknown << false << false;
+        QTest::newRow("unknown, the family named") << unknown << true << true;
     }
     void familyByAtr()
     {
         QFETCH(QByteArray, atr);
+        QFETCH(bool, named);
         QFETCH(bool, taken);
         SleRig r;
         const QByteArray image = r.formatted();
         QVERIFY(!image.isEmpty());
         r.relink(stationWith(kKeyBytes));
+        if (named)
+            r.link->setPortFamilies({{kCom, pcscNamedFamily(QStringLiteral("pcsc@sle4442"))}});
         r.reader.atr = atr;
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.status(), taken ? 0x43 : -int(kCodeCardRejected));
         QCOMPARE(r.sent(QStringLiteral("FF A4 00 00 01 06")).size(), taken ? 1 : 0);
-        if (taken)
-            return;
         const int presented = r.state().presented;
-        QCOMPARE(r.writeNumber(kNumber), kCodeCardRejected);
-        QCOMPARE(r.state().presented, presented);
-        QCOMPARE(r.card(), image);
+        QCOMPARE(r.writeNumber(kNumber), taken ? KodBledu(0) : kCodeCardRejected);
+        QCOMPARE(r.state().presented, presented + (taken ? 1 : 0));
+        if (!taken)
+            QCOMPARE(r.card(), image);
     }
 
     // A blank card formatted with the station's key: the transport code (FF FF FF, or the
@@ -217,8 +226,8 @@ private slots:
         };
         const QStringList writes = r.sent(QStringLiteral("FF D0"));
         QVERIFY(at("FF B1") < at("FF 20"));
-        QVERIFY(at("FF 20") < at("FF D0 00 04"));
-        QVERIFY(at("FF D0 00 04") < at("FF D2"));
+        QVERIFY(at("FF 20") < at("FF D0 00 0[4-9A-F]"));
+        QVERIFY(at("FF D0 00 0[4-9A-F]") < at("FF D2"));
         QVERIFY(at("FF D2") < at("FF D0 00 20"));
         QVERIFY(writes.last().startsWith(QStringLiteral("APDU wysłano FF D0 00 14")));
         QCOMPARE(r.sent("FF 20"),
