@@ -5,36 +5,9 @@
 
 #include <algorithm>
 
-#include <string.h>
 #include <sys/random.h>
 
 namespace cardprotection {
-
-template <std::size_t N> Secret<N>::Secret(QByteArrayView bytes)
-{
-    assign(bytes);
-}
-
-template <std::size_t N> void Secret<N>::assign(QByteArrayView bytes)
-{
-    m_bytes.fill('\0');
-    std::copy_n(bytes.data(), std::min(qsizetype(N), bytes.size()), m_bytes.begin());
-}
-
-template <std::size_t N> Secret<N>::~Secret()
-{
-    ::explicit_bzero(m_bytes.data(), N);
-}
-
-template class Secret<kKeyBytes>;
-template class Secret<kCodeBytes>;
-
-void wipe(QByteArray& bytes)
-{
-    if (!bytes.isEmpty())
-        ::explicit_bzero(bytes.data(), std::size_t(bytes.size()));
-    bytes.clear();
-}
 
 namespace {
 
@@ -44,7 +17,7 @@ QByteArray mac(const Key& key, std::string_view label, QByteArrayView identity)
 {
     QMessageAuthenticationCode hmac(
         QCryptographicHash::Sha256,
-        QByteArray::fromRawData(key.view().data(), key.view().size()));
+        QByteArray::fromRawData(key.bytes().data(), key.bytes().size()));
     hmac.addData(label.data(), qsizetype(label.size()));
     hmac.addData(identity.data(), identity.size());
     return hmac.result();
@@ -61,7 +34,7 @@ void deriveCode(const Key& key, QByteArrayView identity, Code& code)
 {
     QByteArray full = mac(key, kCodeLabel, identity);
     code.assign(QByteArrayView(full).first(qsizetype(kCodeBytes)));
-    wipe(full);
+    wipeBytes(full);
 }
 
 QByteArray keyCheckOf(const Key& key, QByteArrayView identity)

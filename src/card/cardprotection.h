@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/core/secret.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -33,36 +34,11 @@ inline constexpr std::size_t kCodeBytes = 3;
 inline constexpr std::string_view kCodeLabel = "MERVO card code v1";
 inline constexpr std::string_view kKeyCheckLabel = "MERVO key check v1";
 
-// Secret bytes: wiped when they go; neither copied nor moved, so that no stray copy outlives
-// the one in use.
-template <std::size_t N> class Secret
-{
-public:
-    Secret() = default;
-    // The first N bytes of `bytes` (zeros after a shorter one).
-    explicit Secret(QByteArrayView bytes);
-    ~Secret();
-    Secret(const Secret&) = delete;
-    Secret& operator=(const Secret&) = delete;
-
-    // The first N bytes of `bytes` in place of these (zeros after a shorter one).
-    void assign(QByteArrayView bytes);
-    // Valid while this secret lives.
-    [[nodiscard]] QByteArrayView view() const { return {m_bytes.data(), qsizetype(N)}; }
-    [[nodiscard]] bool operator==(const Secret& other) const { return m_bytes == other.m_bytes; }
-
-private:
-    std::array<char, N> m_bytes{};
-};
-
-using Key = Secret<kKeyBytes>;
+// The station's key is the key file's (platform/core/secret.h, platform/files/keyfile.h); a
+// code is a secret of its own kind.
+using Key = StationKey;
 using Code = Secret<kCodeBytes>;
-
-extern template class Secret<kKeyBytes>;
-extern template class Secret<kCodeBytes>;
-
-// Overwrites the bytes of `bytes` (an APDU that carried a code, a derivation's result).
-void wipe(QByteArray& bytes);
+static_assert(Key::kSize == kKeyBytes);
 
 // The card's code of `identity` under `key`, into `code`.
 void deriveCode(const Key& key, QByteArrayView identity, Code& code);

@@ -319,8 +319,9 @@ KodBledu PcscCardMemory::start()
     return code;
 }
 
-// The family whose cards give the card's ATR; else the first of the families that may be
-// probed whose card type the reader takes. Either way its card type is selected.
+// The family whose cards give the card's ATR; else the family the port's binding names; else
+// the first of the families that may be probed whose card type the reader takes. Either way its
+// card type is selected.
 KodBledu PcscCardMemory::recognise()
 {
     if (m_atr.isEmpty()) {
@@ -330,7 +331,10 @@ KodBledu PcscCardMemory::recognise()
             return failure(rv, "SCardStatus");
     }
     QByteArray none;
-    if (const FamilyCommands* claimed = cardfamilies::claiming(m_families, m_atr)) {
+    const FamilyCommands* claimed = cardfamilies::claiming(m_families, m_atr);
+    if (claimed == nullptr)
+        claimed = m_named; // the port's binding names the family
+    if (claimed != nullptr) {
         m_family = claimed;
         return exchange(claimed->selectCardType(), none);
     }
@@ -584,6 +588,13 @@ KodBledu PcscCardMemory::prepareForWrites()
 {
     if (m_preparedForWrites)
         return 0;
+    if (m_family->codeCommands() != nullptr) {
+        // The card's code, once a card session (pcsccodesession.cpp).
+        if (const KodBledu code = openCodeSession(); code != 0)
+            return code;
+        m_preparedForWrites = true;
+        return 0;
+    }
     const CardChannel card = [this](const QByteArray& command, QByteArray& answer) {
         return transmit(command, answer);
     };

@@ -5,12 +5,15 @@
 #include "pcsccontext.h"
 
 #include "card/cardmemory.h"
+#include "card/cardprotection.h"
 #include "link/portproblem.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <span>
 
 // The memory of a memory card in one PC/SC reader of the ACR38/ACR39 family, reached through
@@ -50,6 +53,24 @@
 // its image was read in is read in again there, so that a check after writes reads the card.
 // The other calls of the operation answer from that look: a card taken out meanwhile shows in
 // the result of the next APDU.
+//
+// A card whose family's writes need its security code (FamilyCommands::codeCommands: an
+// SLE4442) is opened for writes by the memory's session of the code (pcsccodesession.cpp),
+// with what the station brings (setStation: its key, the transport code, the last try):
+// - before anything is presented, the station's key check is compared with the card's: a card
+//   formatted with another key answers kCodeWrongKey, a station without a key kCodeKeyNeeded,
+//   no try spent (reading needs no key);
+// - then the error counter is read; no try left: kCodeCardLocked; a counter lower than the
+//   same card's counter before in this run (a try spent while no answer came), or a code the
+//   card refused before in this run: refused again without a try (kCodeCodeRefused...); one
+//   try left: kCodeLastTry, unless the station may make it (Station::lastTry);
+// - then the card's code (derived from the station's key and the card's identity) is presented
+//   once a card session: after any card type selection (a card reset, powered down, a session
+//   set up anew: recover) the counter is read and the code presented again. A code refused
+//   answers kCodeCodeRefused2, 1 or 0 by the tries left, before any write.
+// The code and the key never reach the observer: the family's commands mask them. protection()
+// tells the code's state without presenting anything, claim() opens a card for formatting,
+// lock() locks bytes for ever.
 //
 // Failures, as the link's codes (the table of pcscresults.h, never a serial line's): pcscd
 // not running, the reader gone or held by another program, the card reset, mute or gone (50,
@@ -103,6 +124,15 @@ public:
     [[nodiscard]] bool handleKnown();
 
     void setObserver(Observer observer) { m_observer = std::move(observer); }
+    // The family a card whose ATR no family claims is taken for, its card type selected, in
+    // place of probing (the port's binding names it: pcscNamedFamily); null: probing.
+    void setNamedFamily(const FamilyCommands* family) { m_named = family; }
+    // What the station brings to cards whose writes need a code; none: such cards read and
+    // refuse writes (kCodeKeyNeeded).
+    void setStation(std::shared_ptr<const cardprotection::Station> station)
+    {
+        m_station = std::move(station);
+    }
 
     void beginOperation() override;
     [[nodiscard]] KodBledu cardPresent(bool& present) override;
@@ -112,6 +142,10 @@ public:
     [[nodiscard]] KodBledu write(int address, const QByteArray& bytes) override;
     [[nodiscard]] KodBledu measure(Probe probe, int& bytes) override;
     void readAfresh() override;
+    // A card whose family has no code commands: 0, nothing done.
+    [[nodiscard]] KodBledu protection(CardInfo& info) override;
+    [[nodiscard]] KodBledu claim() override;
+    [[nodiscard]] KodBledu lock(int from, int count) override;
 
     // What went to the card since the port was opened.
     struct Counts
@@ -145,6 +179,13 @@ private:
     void sizeFromImage();
     [[nodiscard]] KodBledu probeWrap(int period);
     [[nodiscard]] KodBledu prepareForWrites();
+    // The session of the code (pcsccodesession.cpp).
+    [[nodiscard]] KodBledu openCodeSession();
+    [[nodiscard]] KodBledu openWith(const cardprotection::Code& code);
+    [[nodiscard]] KodBledu readTries(int& tries);
+    [[nodiscard]] KodBledu present(const cardprotection::Code& code, int tries);
+    [[nodiscard]] KodBledu changeCode(const cardprotection::Code& code);
+    [[nodiscard]] KodBledu claimBlank();
     [[nodiscard]] KodBledu writePart(int address, const QByteArray& part);
     [[nodiscard]] KodBledu transmit(const QByteArray& command, QByteArray& answer);
     [[nodiscard]] KodBledu exchange(const QByteArray& command, QByteArray& data,
@@ -157,6 +198,15 @@ private:
     // number; empty while the image holds less.
     [[nodiscard]] QByteArray identity() const;
     void note(const QString& line) const;
+
+    // What a run learned of the code of a card (by its identity; empty: a card without one):
+    // its tries when last seen, and whether a code it refused or a try spent unseen stops
+    // every later try in the run.
+    struct CodeRun
+    {
+        int tries = -1;
+        bool failed = false;
+    };
 
     PcscApi& m_api;
     std::span<const FamilyCommands* const> m_families;
@@ -187,4 +237,8 @@ private:
     int m_end = 0;                    // where the card ends (refused reads, a wrap); 0: not known
     bool m_probed = false;            // measure() wrote its marker on this card
     int m_size = 0;                   // the card's bytes as far as known
+
+    const FamilyCommands* m_named = nullptr;
+    std::shared_ptr<const cardprotection::Station> m_station;
+    std::map<QByteArray, CodeRun> m_codeRuns; // for the whole run, past close()
 };

@@ -22,6 +22,12 @@ void PcscLink::setApduObserver(ApduObserver observer)
     m_memory->setObserver(std::move(observer));
 }
 
+void PcscLink::setStation(std::shared_ptr<const cardprotection::Station> station)
+{
+    m_engine.setLockFormatted(station && station->lockFormatted);
+    m_memory->setStation(std::move(station));
+}
+
 LONG PcscLink::listReaders(QStringList& names)
 {
     names.clear();
@@ -125,6 +131,8 @@ KodBledu PcscLink::iInitializePort(std::uint8_t port, int /*baud*/, int /*p1*/, 
     const QString reader = findReader(port, code);
     if (reader.isEmpty())
         return code;
+    const auto named = m_portFamilies.find(port);
+    m_memory->setNamedFamily(named == m_portFamilies.end() ? nullptr : named->second);
     if (code = m_memory->open(m_context, reader); code != 0) {
         fail(port, m_memory->problem(), code);
         return code;
@@ -205,7 +213,8 @@ Capabilities PcscLink::capabilities(std::uint8_t port) const
     if (m_bindings.count(port) == 0)
         return {};
     return {Capability::ReaderName, Capability::StationNetwork, Capability::CardHeader,
-            Capability::CardFormat, Capability::CardEvents,     Capability::BoundPort};
+            Capability::CardFormat, Capability::CardEvents,     Capability::BoundPort,
+            Capability::CardInfo};
 }
 
 QString PcscLink::readerName(std::uint8_t port) const
@@ -222,14 +231,6 @@ KodBledu PcscLink::readCardHeader(std::optional<cardlayout::Header>& header)
     return onCard([&] { return m_engine.readHeader(header); });
 }
 
-KodBledu PcscLink::readCardInfo(CardInfo& info)
-{
-    info = {};
-    if (openPort() == 0)
-        return m_closedCode;
-    return onCard([&] { return m_engine.describe(info); });
-}
-
 KodBledu PcscLink::formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                               cardlayout::Found& found)
 {
@@ -237,6 +238,14 @@ KodBledu PcscLink::formatCard(cardlayout::Format format, cardlayout::Overwrite o
     if (openPort() == 0)
         return m_closedCode;
     return onCard([&] { return m_engine.format(format, overwrite, found); });
+}
+
+KodBledu PcscLink::readCardInfo(CardInfo& info)
+{
+    info = {};
+    if (openPort() == 0)
+        return m_closedCode;
+    return onCard([&] { return m_engine.describe(info); });
 }
 
 KodBledu PcscLink::waitForCard(bool present, int timeoutMs)

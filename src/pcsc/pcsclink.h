@@ -86,6 +86,8 @@ public:
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                       cardlayout::Found& found) override;
+    // What the card is (ReaderEngine::describe): on a card whose writes need a code, its
+    // counter and protection bits read, nothing presented.
     [[nodiscard]] KodBledu readCardInfo(CardInfo& info) override;
     [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
 
@@ -99,6 +101,16 @@ public:
     void setNetwork(std::uint16_t network) { m_engine.setNetwork(network); }
     [[nodiscard]] std::uint16_t network() const { return m_engine.network(); }
     void setServiceMode(bool on) { m_engine.setServiceMode(on); }
+    // The card family a port's binding names (pcscNamedFamily), taken for a card whose ATR no
+    // family claims in place of probing (PcscCardMemory::setNamedFamily).
+    void setPortFamilies(std::map<std::uint8_t, const FamilyCommands*> families)
+    {
+        m_portFamilies = std::move(families);
+    }
+    // What the station brings to cards whose writes need a code (PcscCardMemory::setStation),
+    // and whether formatting locks such a card's identity, key check and header
+    // (Station::lockFormatted); none: such cards read and refuse writes.
+    void setStation(std::shared_ptr<const cardprotection::Station> station);
 
     // Receives one line per APDU and its answer, and per failing PC/SC call (for the trace,
     // TracingLink::note).
@@ -141,4 +153,5 @@ private:
     KodBledu m_closedCode = kCodeReaderGone; // why no port is open
     std::map<std::uint8_t, PortFailure> m_failures;
     std::map<std::uint8_t, QString> m_found; // the reader last found for each port
+    std::map<std::uint8_t, const FamilyCommands*> m_portFamilies;
 };

@@ -89,6 +89,13 @@ std::unique_ptr<LaczeCzytnika> LaczeCzytnika::zbuduj(const OpcjeLacza& opcje, QS
                 wiazania, opcje.siec.value_or(0),
                 opcje.pcsc != nullptr ? *opcje.pcsc : SystemPcsc::instance());
             l->m_pcsc->setHoldCard(opcje.jednaSesjaKarty);
+            l->m_pcsc->setStation(opcje.ochrona);
+            std::map<std::uint8_t, const FamilyCommands*> rodziny;
+            for (const auto& [com, poczatek] : wiazania) {
+                if (const FamilyCommands* f = pcscNamedFamily(opcje.porty.device(com)))
+                    rodziny[com] = f;
+            }
+            l->m_pcsc->setPortFamilies(std::move(rodziny));
             l->m_rozdzielacz = std::make_unique<RoutingLink>(*l->m_szeregowe);
             for (const auto& [com, poczatek] : wiazania)
                 l->m_rozdzielacz->route(com, *l->m_pcsc);

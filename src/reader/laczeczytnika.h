@@ -80,13 +80,14 @@ struct OpcjeLacza
     // session for the program's whole run (PcscLink::setHoldCard): the card tool's. Unset,
     // every operation takes the card afresh (the editor's).
     bool jednaSesjaKarty = false;
-    // What the station brings to cards whose writes need a code (--klucz and the card tool's
-    // protection options, OpcjeOchrony::stanowisko), for the PC/SC readers; unset: no key, the
-    // transport code FF FF FF. The serial and the demo reader hold no such card.
-    std::shared_ptr<const cardprotection::Station> ochrona;
     // The pcscd the PC/SC readers are reached through, in place of the system's (the tests'
     // scripted one, a benchmark's counting one); it must outlive the built link.
     PcscApi* pcsc = nullptr;
+    // What the station brings to cards whose writes need a code (--klucz, --kod-fabryczny,
+    // --ostatnia-proba, --zablokuj; OpcjeOchrony::stanowisko), handed to the PC/SC readers
+    // (PcscLink::setStation); the serial and demo readers hold no such card. Unset: such cards
+    // read and refuse writes.
+    std::shared_ptr<const cardprotection::Station> ochrona;
 };
 
 // The reader link of a program, built the same way by the editor and the card tool: the demo

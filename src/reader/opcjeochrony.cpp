@@ -34,7 +34,7 @@ QString OpcjeOchrony::wezKodFabryczny(const QString& hex)
                               "np. FFFFFF)");
     QByteArray bajty = QByteArray::fromHex(hex.toLatin1());
     auto kod = std::make_shared<cardprotection::Code>(bajty);
-    cardprotection::wipe(bajty);
+    wipeBytes(bajty);
     m_kodFabryczny = std::move(kod);
     return {};
 }
@@ -48,10 +48,10 @@ std::shared_ptr<const cardprotection::Station> OpcjeOchrony::stanowisko(QString&
         // The reason names the file and what is wrong with it, never a byte of the key.
         if (!readKeyFile(m_plikKlucza, klucz, blad))
             return nullptr;
-        stanowisko->key.emplace(klucz.bytes());
+        stanowisko->key.emplace(std::move(klucz));
     }
     if (m_kodFabryczny)
-        stanowisko->transportCode.assign(m_kodFabryczny->view());
+        stanowisko->transportCode.assign(m_kodFabryczny->bytes());
     stanowisko->lastTry = m_ostatniaProba;
     stanowisko->lockFormatted = m_zablokuj;
     return stanowisko;

@@ -2,8 +2,11 @@
 
 #include "polaczenie.h"
 
+#include "pcsc/families/cardfamilies.h"
 #include "pcsc/families/pcscport.h"
 #include "serial/serialprobe.h"
+
+#include <QStringList>
 
 #include <cerrno>
 
@@ -53,6 +56,15 @@ QString sprawdzUrzadzenie(std::uint8_t com, const QString& urzadzenie, QStringLi
     return {};
 }
 
+// The names of the card families a port binding may name ("I2C, SLE4442").
+QString znaneRodziny()
+{
+    QStringList nazwy;
+    for (const FamilyCommands* f : cardfamilies::all())
+        nazwy << QString::fromLatin1(f->profile().name.data(), qsizetype(f->profile().name.size()));
+    return nazwy.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QString OpcjePortow::wez(const QString& wartosc)
@@ -80,6 +92,10 @@ QString OpcjePortow::wez(const QString& wartosc)
     if (!pcscReaderPrefix(urzadzenie)) {
         if (QString zle = sprawdzUrzadzenie(com, urzadzenie, m_ostrzezenia); !zle.isEmpty())
             return zle;
+    } else if (QString rodzina;
+               pcscNamedFamily(urzadzenie, &rodzina) == nullptr && !rodzina.isEmpty()) {
+        return QStringLiteral("błędna wartość --port: „%1” (nieznana rodzina kart „%2”; znane: %3)")
+            .arg(wartosc, rodzina, znaneRodziny());
     }
     m_mapa.bind(com, urzadzenie);
     m_wartosci[com] = wartosc;

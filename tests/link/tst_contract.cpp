@@ -193,7 +193,8 @@ Capabilities capabilitiesOf(const QString& kind)
     if (kind == QLatin1String("serial"))
         return {};
     if (kind == QLatin1String("pcsc"))
-        return {ReaderName, StationNetwork, CardHeader, CardFormat, CardEvents, BoundPort};
+        return {ReaderName, StationNetwork, CardHeader, CardFormat,
+                CardEvents, BoundPort,      CardInfo};
     return {StationNetwork, CardHeader, CardFormat, CardInfo};
 }
 

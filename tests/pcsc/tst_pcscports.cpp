@@ -40,12 +40,28 @@ private slots:
         QTest::addColumn<QString>("device");
         QTest::addColumn<bool>("bound");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("pcsc") << "pcsc" << true << "";
-        QTest::newRow("pcsc:NAME") << "pcsc:ACS ACR" << true << "ACS ACR";
-        QTest::newRow("pcsc: alone") << "pcsc:" << true << "";
-        QTest::newRow("a device") << "/dev/ttyUSB0" << false << "";
-        QTest::newRow("upper case word") << "PCSC" << false << "";
-        QTest::newRow("pcscx") << "pcscx" << false << "";
+        QTest::addColumn<QString>("family");
+        QTest::newRow("pcsc") << "pcsc" << true << ""
+                              << "";
+        QTest::newRow("pcsc:NAME") << "pcsc:ACS ACR" << true << "ACS ACR"
+                                   << "";
+        QTest::newRow("pcsc: alone") << "pcsc:" << true << ""
+                                     << "";
+        QTest::newRow("a device") << "/dev/ttyUSB0" << false << ""
+                                  << "";
+        QTest::newRow("upper case word") << "PCSC" << false << ""
+                                         << "";
+        QTest::newRow("pcscx") << "pcscx" << false << ""
+                               << "";
+        // The card family named after "@", in any case; a word that names none, none.
+        QTest::newRow("pcsc@sle4442") << "pcsc@sle4442" << true << ""
+                                      << "SLE4442";
+        QTest::newRow("pcsc:NAME@FAMILY") << "pcsc:ACS ACR@I2C" << true << "ACS ACR"
+                                          << "I2C";
+        QTest::newRow("pcsc@unknown") << "pcsc@sle5555" << true << ""
+                                      << "";
+        QTest::newRow("a device with @") << "/dev/tty@sle4442" << false << ""
+                                         << "";
     }
     void words()
     {
@@ -55,6 +71,9 @@ private slots:
         QCOMPARE(prefix.has_value(), bound);
         if (bound)
             QTEST(*prefix, "prefix");
+        const FamilyCommands* family = pcscNamedFamily(device);
+        QTEST(family == nullptr ? QString() : QString::fromLatin1(family->profile().name),
+              "family");
     }
 
     // The rule: ports bound by name first, each the first reader of that name's beginning (in

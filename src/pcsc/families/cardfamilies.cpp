@@ -1,6 +1,7 @@
 #include "cardfamilies.h"
 
 #include "i2cfamily.h"
+#include "sle4442.h"
 
 #include <array>
 
@@ -9,7 +10,8 @@ namespace cardfamilies {
 std::span<const FamilyCommands* const> all()
 {
     static const I2cCommands kI2c;
-    static const std::array<const FamilyCommands*, 1> kAll{&kI2c};
+    static const Sle4442Commands kSle4442;
+    static const std::array<const FamilyCommands*, 2> kAll{&kI2c, &kSle4442};
     return kAll;
 }
 

@@ -7,11 +7,13 @@
 #include "link/readerlink.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What one APDU asks of a card, as its family's commands read it (the emulator's side).
 struct CardRequest
@@ -29,6 +31,7 @@ struct CardRequest
     // The status word that refuses the command as it was sent (a length that does not fit, an
     // unknown page size or card type); 0: well formed.
     std::uint16_t refusal = 0;
+    std::uint8_t ins = 0; // the instruction (for Own, which of the family's)
     int address = 0;
     int length = 0;
     QByteArray data;
@@ -46,6 +49,36 @@ public:
 // word) back. Not 0 when no answer came: the card left, did not answer, or the reader or pcscd
 // went away (the memory has dealt with it; the code is the link's).
 using CardChannel = std::function<KodBledu(const QByteArray& command, QByteArray& answer)>;
+
+// The commands of a family whose writes need the card's security code (the PC/SC memory's
+// side, FamilyCommands::codeCommands): the APDUs of the code and what their answers say. The
+// memory holds the session of the code (when to present it, how often, with what); these
+// only build and read the bytes. An APDU that carries a code is the caller's to wipe.
+class CodeCommands
+{
+public:
+    virtual ~CodeCommands() = default;
+
+    // Reads the code's error counter; from its answer's data, the tries left (-1 for data of
+    // another length) and the code the card shows once it was presented (a secret; empty when
+    // the data has none).
+    [[nodiscard]] virtual QByteArray readCounter() const = 0;
+    [[nodiscard]] virtual int triesIn(const QByteArray& data) const = 0;
+    [[nodiscard]] virtual QByteArray codeIn(const QByteArray& data) const = 0;
+    // Reads the protection bits; from its answer's data, the locked bytes (bit n: byte n),
+    // none for data of another length.
+    [[nodiscard]] virtual QByteArray readProtection() const = 0;
+    [[nodiscard]] virtual std::optional<std::uint32_t> lockedIn(const QByteArray& data) const = 0;
+    // Presents `code`; from the whole answer (status word too), the tries left after it
+    // (fullTries(): the code was accepted), -1 for an answer that says neither.
+    [[nodiscard]] virtual QByteArray presentCode(QByteArrayView code) const = 0;
+    [[nodiscard]] virtual int triesAfter(const QByteArray& answer) const = 0;
+    [[nodiscard]] virtual int fullTries() const = 0;
+    // Changes the card's code to `code` (with the code presented).
+    [[nodiscard]] virtual QByteArray changeCode(QByteArrayView code) const = 0;
+    // Locks `data.size()` bytes from `address` for ever, `data` what they hold.
+    [[nodiscard]] virtual QByteArray writeProtection(int address, const QByteArray& data) const = 0;
+};
 
 // A family of memory cards in a reader of the ACR38/ACR39 family: its profile
 // (card/cardfamily.h), the card type that selects it, the answers to reset its cards give, and
@@ -76,6 +109,10 @@ public:
     // that stops the write (kCodeCardRejected for an answer that refuses). `said`: a line for
     // the trace when the card was readied otherwise than asked (and the writes go on).
     [[nodiscard]] virtual KodBledu beforeWrites(const CardChannel& card, QString& said) const = 0;
+    // A family whose writes need the card's security code, presented by the memory's session
+    // of it (PcscCardMemory: the counter read first, the station's code): its commands; null
+    // for a family without one, or one that presents its code itself in beforeWrites.
+    [[nodiscard]] virtual const CodeCommands* codeCommands() const { return nullptr; }
     [[nodiscard]] virtual QByteArray read(int address, int count) const
     {
         return apdu::read(address, count);

@@ -1,16 +1,54 @@
 #include "pcscport.h"
 
+#include "cardfamilies.h"
+
 #include <algorithm>
 #include <set>
 
+namespace {
+
+const QString kPcsc = QStringLiteral("pcsc");
+
+// The binding without its "@FAMILY", and the word after the "@" (empty without one).
+QString withoutFamily(const QString& device, QString* word = nullptr)
+{
+    if (!device.startsWith(kPcsc))
+        return device;
+    const qsizetype at = device.lastIndexOf(u'@');
+    if (at < kPcsc.size())
+        return device;
+    if (word != nullptr)
+        *word = device.mid(at + 1);
+    return device.left(at);
+}
+
+} // namespace
+
 std::optional<QString> pcscReaderPrefix(const QString& device)
 {
-    static const QString kPcsc = QStringLiteral("pcsc");
-    if (device == kPcsc)
+    const QString binding = withoutFamily(device);
+    if (binding == kPcsc)
         return QString();
-    if (device.startsWith(kPcsc + QLatin1Char(':')))
-        return device.mid(kPcsc.size() + 1);
+    if (binding.startsWith(kPcsc + QLatin1Char(':')))
+        return binding.mid(kPcsc.size() + 1);
     return std::nullopt;
+}
+
+const FamilyCommands* pcscNamedFamily(const QString& device, QString* word)
+{
+    QString named;
+    (void)withoutFamily(device, &named);
+    if (word != nullptr)
+        *word = named;
+    if (named.isEmpty() || !pcscReaderPrefix(device))
+        return nullptr;
+    for (const FamilyCommands* f : cardfamilies::all()) {
+        const std::string_view name = f->profile().name;
+        if (named.compare(QLatin1String(name.data(), qsizetype(name.size())),
+                          Qt::CaseInsensitive) == 0)
+            return f;
+    }
+    return nullptr;
 }
 
 bool pcscReaderMatches(const QString& reader, const QString& prefix)

@@ -8,10 +8,19 @@
 #include <map>
 #include <optional>
 
+class FamilyCommands;
+
 // A COM port bound to a memory card reader over PC/SC instead of a device: "pcsc" (a reader the
-// program picks) or "pcsc:NAME" (the reader whose name begins with NAME). The beginning of the
-// reader's name (empty for "pcsc"); none for any other device.
+// program picks) or "pcsc:NAME" (the reader whose name begins with NAME), either followed by
+// "@FAMILY" when the card's family is to be taken as named where its ATR does not tell it
+// ("pcsc@sle4442", "pcsc:ACS ACR39U@SLE4442"; pcscNamedFamily). The beginning of the reader's
+// name (empty for "pcsc"), without the family; none for any other device.
 [[nodiscard]] std::optional<QString> pcscReaderPrefix(const QString& device);
+
+// The family of cardfamilies::all() a port binding names after its last "@", in any case of the
+// letters ("i2c", "SLE4442"); null when it names none. `word`: what follows the "@", empty
+// without one (a word that names no family leaves the result null: the options refuse it).
+[[nodiscard]] const FamilyCommands* pcscNamedFamily(const QString& device, QString* word = nullptr);
 
 // Whether `reader` is one a port bound to `prefix` may take: its name begins with the prefix,
 // whatever the case of the letters (drivers spell the same reader "ACS ACR39U" or "ACS ACR 39U";

@@ -246,25 +246,6 @@ ssize_t readUpTo(int fd, char* out, std::size_t size)
 
 } // namespace
 
-StationKey::~StationKey()
-{
-    ::explicit_bzero(m_bytes.data(), kSize);
-}
-
-StationKey::StationKey(StationKey&& other) noexcept : m_bytes(other.m_bytes)
-{
-    ::explicit_bzero(other.m_bytes.data(), kSize);
-}
-
-StationKey& StationKey::operator=(StationKey&& other) noexcept
-{
-    if (this != &other) {
-        m_bytes = other.m_bytes;
-        ::explicit_bzero(other.m_bytes.data(), kSize);
-    }
-    return *this;
-}
-
 bool createKeyFile(const QString& path, QString& reason)
 {
     FileSpot spot;
@@ -328,6 +309,6 @@ bool readKeyFile(const QString& path, StationKey& key, QString& reason)
                            .arg(name, byteCount(StationKey::kSize));
         return false;
     }
-    std::memcpy(key.m_bytes.data(), read.bytes.data(), StationKey::kSize);
+    key.assign(QByteArrayView(read.bytes.data(), qsizetype(StationKey::kSize)));
     return true;
 }

@@ -1,35 +1,10 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "platform/core/secret.h"
+
 #include <QString>
 
-#include <array>
-#include <cstddef>
-
-// The station's key: the 32 bytes of a key file. A secret: it has no way to be printed or
-// streamed, nothing here puts it into a message, and its bytes are wiped when it goes (a move
-// wipes the key moved from). Not copyable, so that no stray copy outlives the one in use.
-class StationKey
-{
-public:
-    static constexpr std::size_t kSize = 32;
-
-    StationKey() = default; // all zeros until readKeyFile fills it
-    ~StationKey();
-    StationKey(StationKey&& other) noexcept;
-    StationKey& operator=(StationKey&& other) noexcept;
-    StationKey(const StationKey&) = delete;
-    StationKey& operator=(const StationKey&) = delete;
-
-    // The key's bytes, valid while this key lives and is not moved from. Qt's HMAC takes them
-    // without a copy as QByteArray::fromRawData(bytes().data(), bytes().size()).
-    [[nodiscard]] QByteArrayView bytes() const { return {m_bytes.data(), qsizetype(kSize)}; }
-
-private:
-    friend bool readKeyFile(const QString& path, StationKey& key, QString& reason);
-
-    std::array<unsigned char, kSize> m_bytes{};
-};
+// The station's key is a StationKey (platform/core/secret.h): a secret, wiped when it goes.
 
 // Makes the key file `path`: StationKey::kSize bytes from the system's random source, in a
 // file created afresh (O_EXCL, never through a link put there after the walk), mode 0600

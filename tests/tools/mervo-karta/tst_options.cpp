@@ -71,6 +71,9 @@ private slots:
         QCOMPARE(int(chosen->port), 2);
         QCOMPARE(chosen->portMap.device(1), "pcsc");
         QCOMPARE(chosen->portMap.device(2), "pcsc");
+        const auto named = parseArguments({"czytaj", "a", "--port", "1=pcsc:ACS@sle4442"}).options;
+        QVERIFY(named);
+        QCOMPARE(named->portMap.device(1), "pcsc:ACS@sle4442");
 
         const auto f =
             parseArguments({"--nadpisz", "formatuj", "serwisowa", "--siec", "7"}).options;
@@ -136,6 +139,10 @@ private slots:
         QTest::newRow("port 10=") << QStringList{"czytaj", "a", "--port", "10=/dev/x"}
                                   << "błędna wartość --port: „10=/dev/x” (oczekiwano N, "
                                      "N=URZĄDZENIE lub N=pcsc[:NAZWA], N od 1 do 9)";
+        QTest::newRow("port, nieznana rodzina kart")
+            << QStringList{"czytaj", "a", "--port", "4=pcsc@sle5555"}
+            << "błędna wartość --port: „4=pcsc@sle5555” (nieznana rodzina kart „sle5555”; znane: "
+               "I2C, SLE4442)";
         QTest::newRow("sieć") << QStringList{"czytaj", "a", "--siec", "-1"}
                               << "błędna wartość --siec: „-1” (numer sieci od 0 do 65535)";
         // Found by fuzzing: the value as typed, never a number put in its place.
