@@ -231,6 +231,14 @@ KodBledu PcscLink::formatCard(cardlayout::Format format, cardlayout::Overwrite o
     return onCard([&] { return m_engine.format(format, overwrite, found); });
 }
 
+KodBledu PcscLink::readCardInfo(CardInfo& info)
+{
+    info = {};
+    if (openPort() == 0)
+        return m_closedCode;
+    return onCard([&] { return m_engine.describe(info); });
+}
+
 KodBledu PcscLink::waitForCard(bool present, int timeoutMs)
 {
     if (openPort() == 0)

@@ -86,6 +86,7 @@ public:
     [[nodiscard]] KodBledu readCardHeader(std::optional<cardlayout::Header>& header) override;
     [[nodiscard]] KodBledu formatCard(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                       cardlayout::Found& found) override;
+    [[nodiscard]] KodBledu readCardInfo(CardInfo& info) override;
     [[nodiscard]] KodBledu waitForCard(bool present, int timeoutMs) override;
 
     // Held (the card tool's one card session a run): UnInitializePort keeps the port and the
