@@ -194,7 +194,7 @@ Capabilities capabilitiesOf(const QString& kind)
         return {};
     if (kind == QLatin1String("pcsc"))
         return {ReaderName, StationNetwork, CardHeader, CardFormat, CardEvents, BoundPort};
-    return {StationNetwork, CardHeader, CardFormat};
+    return {StationNetwork, CardHeader, CardFormat, CardInfo};
 }
 
 // What a port that is not there, or no longer open, answers: a serial line's 20, or the PC/SC
