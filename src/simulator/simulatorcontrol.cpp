@@ -1,6 +1,9 @@
 #include "simulatorcontrol.h"
 
+#include "protectedwords.h"
+
 #include "card/cardlayout.h"
+#include "card/cardprotection.h"
 
 #include <array>
 #include <optional>
@@ -55,6 +58,8 @@ VirtualCard sampleWallet()
     return wallet;
 }
 
+constexpr int kSleBytes = cardfamily::kSle4442.largest();
+
 } // namespace
 
 SimulatorControl::SimulatorControl(CardSlot& slot) : m_slot(slot), m_wallet(sampleWallet()) {}
@@ -95,11 +100,15 @@ QByteArray SimulatorControl::imageOf(Card card, int bytes) const
     return image;
 }
 
-std::optional<SimulatorControl::Words> SimulatorControl::cardWords(const QStringList& words)
+std::optional<SimulatorControl::Words> SimulatorControl::cardWords(const QStringList& words) const
 {
+    Words out;
+    if (!words.isEmpty() && words.first() == QLatin1String(protectedwords::kCardWord)) {
+        out.protectedCard = protectedOf(words.mid(1));
+        return out.protectedCard ? std::optional(out) : std::nullopt;
+    }
     if (words.isEmpty() || words.size() > 3)
         return std::nullopt;
-    Words out;
     if (words.first() == QLatin1String("none"))
         return words.size() == 1 ? std::optional(out) : std::nullopt;
     out.card = cardOf(words.first());
@@ -125,6 +134,67 @@ void SimulatorControl::insert(Card card, CardChip chip)
 {
     keepCard();
     put(card, chip);
+}
+
+bool SimulatorControl::put(const Words& words)
+{
+    if (words.card) {
+        put(*words.card, words.chip);
+        return true;
+    }
+    if (!words.protectedCard || !m_slot.insertProtected(*words.protectedCard))
+        return false;
+    m_newCard = true; // an SLE4442 never gives its items to the wallet
+    return true;
+}
+
+std::optional<ProtectedCard> SimulatorControl::protectedOf(const QStringList& words) const
+{
+    using Kind = protectedwords::Words::Kind;
+    const std::optional<protectedwords::Words> w = protectedwords::parse(words);
+    // The SLE4442 in the slot (in contact or pulled out by a fault), or the last that left it.
+    const std::optional<ProtectedCard> last =
+        m_slot.protectedCard() ? m_slot.protectedCard() : m_lastProtected;
+    if (!w || (w->kind == Kind::Again && !last) || (w->key && w->kind != Kind::Customer))
+        return std::nullopt;
+    ProtectedCard card;
+    if (w->kind == Kind::Again) {
+        card = *last;
+    } else {
+        QByteArray header = protectedwords::kFactoryHeader;
+        if (w->atr && w->atr->size() == header.size() + protectedwords::kAtrPrefix.size() &&
+            w->atr->startsWith(protectedwords::kAtrPrefix))
+            header = w->atr->mid(protectedwords::kAtrPrefix.size());
+        else if (w->atr)
+            card.atr = *w->atr;
+        card.image = header + QByteArray(kSleBytes - header.size(), '\xFF');
+        card.code = protectedwords::kTransportCode;
+    }
+    if (w->kind == Kind::Customer) {
+        const int start = cardfamily::kSle4442.layoutStart;
+        VirtualCard c = m_wallet;
+        c.format = VirtualCard::Format::Customer;
+        card.image.replace(start, kSleBytes - start,
+                           VirtualReader::imageOf(c, m_slot.cardNetwork()).left(kSleBytes - start));
+        if (w->key) {
+            const cardprotection::Key key(*w->key);
+            const QByteArray identity = cardprotection::newIdentity();
+            card.image.replace(cardprotection::kIdentityAt, cardprotection::kIdentityBytes,
+                               identity);
+            card.image.replace(cardprotection::kKeyCheckAt, cardprotection::kKeyCheckBytes,
+                               cardprotection::keyCheckOf(key, identity));
+            cardprotection::Code code;
+            cardprotection::deriveCode(key, identity, code);
+            card.code = code.bytes().toByteArray();
+        }
+    }
+    if (w->code)
+        card.code = *w->code;
+    if (w->tries)
+        card.tries = *w->tries;
+    if (w->locked)
+        card.lockedBytes = *w->locked;
+    return card;
 }
 
 void SimulatorControl::put(Card card, CardChip chip)
@@ -155,13 +225,64 @@ bool SimulatorControl::insert(const QString& words)
 {
     const std::optional<Words> w =
         cardWords(words.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts));
-    if (!w)
+    return w && insert(*w);
+}
+
+bool SimulatorControl::insert(const Words& words)
+{
+    keepCard();
+    if (!words.card && !words.protectedCard) {
+        m_slot.removeCard();
+        m_newCard = false;
+        return true;
+    }
+    return put(words);
+}
+
+bool SimulatorControl::reset(const QStringList& words)
+{
+    const VirtualCard wallet = std::exchange(m_wallet, sampleWallet());
+    const std::optional<Words> card = cardWords(words);
+    if (!card || (card->protectedCard && !m_slot.insertProtected(*card->protectedCard))) {
+        m_wallet = wallet;
         return false;
-    if (w->card)
-        insert(*w->card, w->chip);
-    else
-        remove();
+    }
+    if (card->protectedCard) {
+        m_slot.clearFaults();
+        (void)m_slot.setReaderServiceMode(false);
+        m_newCard = true;
+        if (m_onCardKept)
+            m_onCardKept();
+    } else {
+        reset(card->card, card->chip);
+    }
     return true;
+}
+
+QString SimulatorControl::dump() const
+{
+    const std::optional<QByteArray> image = m_slot.cardImage();
+    if (!image)
+        return QStringLiteral("OK none");
+    QString out = QStringLiteral("OK ") + QString::fromLatin1(image->toHex());
+    if (const std::optional<ProtectedCard> sle = m_slot.protectedCard())
+        out += QStringLiteral(" tries %1 locked %2")
+                   .arg(sle->tries)
+                   .arg(sle->lockedBytes, 8, 16, QLatin1Char('0'));
+    return out;
+}
+
+QString SimulatorControl::checkCode(const QString& hex) const
+{
+    const std::optional<ProtectedCard> sle = m_slot.protectedCard();
+    if (!sle)
+        return QStringLiteral("ERR no SLE4442 in the reader");
+    const std::optional<protectedwords::Words> w =
+        protectedwords::parse({QStringLiteral("code"), hex});
+    if (!w)
+        return QStringLiteral("ERR bad code");
+    return sle->code == *w->code ? QStringLiteral("OK code matches")
+                                 : QStringLiteral("OK code differs");
 }
 
 void SimulatorControl::remove()
@@ -173,6 +294,8 @@ void SimulatorControl::remove()
 
 void SimulatorControl::keepCard()
 {
+    if (std::optional<ProtectedCard> sle = m_slot.protectedCard())
+        m_lastProtected = std::move(sle);
     const std::optional<QByteArray> image = m_slot.cardImage();
     if (!image)
         return;
@@ -191,18 +314,19 @@ QString SimulatorControl::execute(const QString& line)
     if (w.isEmpty())
         return QStringLiteral("ERR empty command");
     const QString& verb = w.at(0);
-    if (verb == QLatin1String("insert") && w.size() > 1) {
-        const QString words = w.mid(1).join(QLatin1Char(' '));
-        return insert(words) ? QStringLiteral("OK inserted ") + words
-                             : QStringLiteral("ERR unknown card kind");
-    }
-    if (verb == QLatin1String("reset") && w.size() > 1) {
+    if ((verb == QLatin1String("insert") || verb == QLatin1String("reset")) && w.size() > 1) {
         const std::optional<Words> card = cardWords(w.mid(1));
         if (!card)
             return QStringLiteral("ERR unknown card kind");
-        reset(card->card, card->chip);
-        return QStringLiteral("OK reset ") + w.mid(1).join(QLatin1Char(' '));
+        const bool done = verb == QLatin1String("insert") ? insert(*card) : reset(w.mid(1));
+        if (!done)
+            return QStringLiteral("ERR this reader takes no SLE4442");
+        return QStringLiteral("OK %1 %2")
+            .arg(verb == QLatin1String("insert") ? "inserted" : "reset",
+                 protectedwords::shown(w.mid(1)));
     }
+    if (verb == QLatin1String("check-code") && w.size() == 2)
+        return checkCode(w.at(1));
     if (verb == QLatin1String("remove") && w.size() == 1) {
         remove();
         return QStringLiteral("OK removed");
@@ -219,10 +343,7 @@ QString SimulatorControl::execute(const QString& line)
     }
     if (verb == QLatin1String("fault") && w.size() > 1)
         return m_slot.armFault(w.mid(1));
-    if (verb == QLatin1String("dump") && w.size() == 1) {
-        const std::optional<QByteArray> image = m_slot.cardImage();
-        return QStringLiteral("OK ") +
-               (image ? QString::fromLatin1(image->toHex()) : QStringLiteral("none"));
-    }
+    if (verb == QLatin1String("dump") && w.size() == 1)
+        return dump();
     return QStringLiteral("ERR unknown command: ") + line.trimmed();
 }

@@ -42,9 +42,13 @@ public:
     explicit SimulatorControl(CardSlot& slot);
 
     // One command line, answered with "OK ..." or "ERR ...":
-    //   insert CARD, remove, reset CARD, service-mode on|off, fault ..., clear-faults, dump
+    //   insert CARD, remove, reset CARD, service-mode on|off, fault ..., clear-faults, dump,
+    //   check-code HEX6
     // where CARD is customer|service|master|wrongnet|blank|unformatted|badheader|undersized|
-    // none, for a card optionally followed by its chip (24C01, 24C02, 24C04, 24C08, 24C16; the
+    // none, or "sle4442 ..." (a card with a security code, protectedwords.h: blank, customer or
+    // again, code HEX6, key HEX64, tries N, locked HEX8, atr HEX; only a slot that plays one
+    // takes it, the emulated PC/SC reader), for a card of the former optionally followed by its
+    // chip (24C01, 24C02, 24C04, 24C08, 24C16; the
     // card's memory cut to that many bytes, or FFh past what its kind holds) and how it answers
     // past its end (6B00, the default, or 6A82: the reader refuses; wrap: its addresses wrap;
     // ff: FFh read, writes lost),
@@ -68,6 +72,11 @@ public:
     // (CardSlot::insertImage), and mervo-sim --pcsc keeps that card connected, so that pcscd
     // sees no removal, only the same card reset.
     void reset(std::optional<Card> card, CardChip chip = {});
+    // "dump" answers the memory in hex ("OK none" without a card), for an SLE4442 followed by
+    // "tries N locked HEX8" (never its code); "check-code HEX6" answers whether the SLE4442 in
+    // the slot has that code ("OK code matches" or "OK code differs"): the simulator's own look,
+    // which presents nothing and spends no try. Answers that repeat the words show the values
+    // of "code" and "key" as "**".
 
     // The inserted card's memory goes back to the wallet (after a write, or when it is taken
     // out): a customer or service card of the right network gives its items back, a MASTER
@@ -92,14 +101,28 @@ private:
     {
         std::optional<Card> card;
         CardChip chip;
+        std::optional<ProtectedCard> protectedCard; // an SLE4442 (card empty)
     };
-    // `words` (a card word, then its chip and end); empty for words of another shape.
-    [[nodiscard]] static std::optional<Words> cardWords(const QStringList& words);
-    // `card` into the slot, the one there dropped.
+    // `words` (a card word, then its chip and end; or "sle4442" and its words); empty for
+    // words of another shape.
+    [[nodiscard]] std::optional<Words> cardWords(const QStringList& words) const;
+    // The SLE4442 of the words after "sle4442"; empty for words of another shape, or "again"
+    // with no SLE4442 in the reader before.
+    [[nodiscard]] std::optional<ProtectedCard> protectedOf(const QStringList& words) const;
+    // The card of `words` into the slot, the one there dropped; false when the slot takes none
+    // such (nothing changed).
+    [[nodiscard]] bool put(const Words& words);
+    // insert and reset with the words of the command language: false when the slot takes no
+    // such card (nothing changed).
+    [[nodiscard]] bool insert(const Words& words);
+    [[nodiscard]] bool reset(const QStringList& words);
     void put(Card card, CardChip chip);
+    [[nodiscard]] QString dump() const;
+    [[nodiscard]] QString checkCode(const QString& hex) const;
 
     CardSlot& m_slot;
     VirtualCard m_wallet;
     bool m_newCard = false; // the card in the slot is a new one, never the wallet's
+    std::optional<ProtectedCard> m_lastProtected; // the SLE4442 last in the slot, as it left
     std::function<void()> m_onCardKept;
 };

@@ -100,6 +100,34 @@ private slots:
         QVERIFY(!s.cardImage().has_value());
     }
 
+    // A card with a security code: the emulated reader takes it and gives it back as it went
+    // in (its memory the slot's card image), until another card goes in; the virtual reader
+    // takes none and keeps its card. A card of another size is refused.
+    void protectedCards_data() { slotRows(); }
+    void protectedCards()
+    {
+        QFETCH(QString, kind);
+        const auto rig = makeRig(kind);
+        CardSlot& s = rig->slot();
+        const bool takes = kind == QLatin1String("memory card");
+        s.insertImage(QByteArray(256, 'a'));
+        ProtectedCard card{QByteArray(256, 'p'), QByteArray("abc"), 2, 0x0000F00F, {}};
+        QCOMPARE(s.insertProtected(card), takes);
+        QCOMPARE(s.cardImage(), std::optional(takes ? card.image : QByteArray(256, 'a')));
+        QCOMPARE(s.protectedCard().has_value(), takes);
+        if (takes) {
+            QCOMPARE(s.protectedCard()->code, card.code);
+            QCOMPARE(s.protectedCard()->tries, 2);
+            QCOMPARE(s.protectedCard()->lockedBytes, 0x0000F00FU);
+        }
+        card.image.chop(1);
+        QVERIFY(!s.insertProtected(card));
+        QCOMPARE(s.protectedCard().has_value(), takes);
+        s.insertImage(QByteArray(256, 'b'));
+        QVERIFY(!s.protectedCard());
+        QCOMPARE(s.insertProtected({}), false);
+    }
+
     // Service mode: set where the reader has one, refused where it is the station's.
     void serviceMode_data()
     {

@@ -328,6 +328,12 @@ private slots:
                                   << "ERR bad status word";
         QTest::newRow("tear a read") << "read 1 tear"
                                      << "ERR bad fault kind";
+        QTest::newRow("tear a code") << "code 1 tear"
+                                     << "OK fault armed";
+        QTest::newRow("tear another instruction") << "other 1 tear"
+                                                  << "ERR bad fault kind";
+        QTest::newRow("other") << "other 0 sw 6F00"
+                               << "OK fault armed";
         QTest::newRow("short") << "read 2 short 218"
                                << "OK fault armed";
         QTest::newRow("short a write") << "write 2 short 2"

@@ -81,17 +81,15 @@ struct SleRig
         link->setApduObserver([this](const QString& line) { trace << line; });
     }
     // The card `image` put in, with its code, its tries left and its locked bytes.
-    Sle4442State& insert(const QByteArray& image, const QByteArray& code = "\xFF\xFF\xFF",
-                         int tries = 3, std::uint32_t locked = 0x0F)
+    void insert(const QByteArray& image, const QByteArray& code = "\xFF\xFF\xFF", int tries = 3,
+                std::uint32_t locked = 0x0F)
     {
-        reader.slot.insertImage(image);
-        auto& s = state();
-        s.code = code;
-        s.counter = sle4442::counterOf(tries);
-        s.locked = locked;
-        return s;
+        QVERIFY(reader.slot.insertProtected({image, code, tries, locked, {}}));
     }
-    Sle4442State& state() { return *static_cast<Sle4442State*>(reader.slot.cardState()); }
+    // The card as it stands: its code, tries and locked bytes.
+    [[nodiscard]] ProtectedCard chip() const { return reader.slot.protectedCard().value(); }
+    // The codes presented to the card since it went in.
+    [[nodiscard]] int presented() const { return reader.slot.counts.code; }
     [[nodiscard]] QByteArray card() const { return reader.slot.cardImage().value_or(QByteArray()); }
     [[nodiscard]] KodBledu open() { return link->iInitializePort(kCom, 19200, 2, 2); }
     [[nodiscard]] KodBledu format(Overwrite overwrite = Overwrite::BlankOnly)
@@ -178,9 +176,9 @@ private slots:
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.status(), taken ? 0x43 : -int(kCodeCardRejected));
         QCOMPARE(r.sent(QStringLiteral("FF A4 00 00 01 06")).size(), taken ? 1 : 0);
-        const int presented = r.state().presented;
+        const int presented = r.presented();
         QCOMPARE(r.writeNumber(kNumber), taken ? KodBledu(0) : kCodeCardRejected);
-        QCOMPARE(r.state().presented, presented + (taken ? 1 : 0));
+        QCOMPARE(r.presented(), presented + (taken ? 1 : 0));
         if (!taken)
             QCOMPARE(r.card(), image);
     }
@@ -203,7 +201,7 @@ private slots:
         SleRig r;
         if (!stationTransport.isEmpty())
             r.station->transportCode.assign(stationTransport);
-        Sle4442State& card = r.insert(blankCard(), transport);
+        r.insert(blankCard(), transport);
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.status(), 0x01);
         QCOMPARE(r.format(), KodBledu(0));
@@ -211,9 +209,9 @@ private slots:
         QCOMPARE(image.left(4), kFactory);
         QVERIFY(!cardprotection::identityIn(image).isEmpty());
         QVERIFY(cardprotection::keyFits(Key(kKeyBytes), image));
-        QCOMPARE(card.code, codeOf(kKeyBytes, image));
-        QCOMPARE(card.counter, sle4442::kCounterFull);
-        QCOMPARE(card.presented, 1);
+        QCOMPARE(r.chip().code, codeOf(kKeyBytes, image));
+        QCOMPARE(r.chip().tries, 3);
+        QCOMPARE(r.presented(), 1);
         QCOMPARE(image.mid(kStart, 240),
                  cardlayout::formattedImage({Format::Customer, 0}).left(240));
         QCOMPARE(r.status(), 0x43);
@@ -235,7 +233,7 @@ private slots:
         QCOMPARE(r.sent("FF D2"),
                  QStringList{"APDU wysłano FF D2 00 01 03 ** ** ** odebrano 90 00"});
         const QString all = t.join(u'\n');
-        QVERIFY(!all.contains(bytes::hex(card.code)));
+        QVERIFY(!all.contains(bytes::hex(r.chip().code)));
         if (!stationTransport.isEmpty()) // FF FF FF is what a blank card reads anyway
             QVERIFY(!all.contains(bytes::hex(transport)));
         for (const QString& line : r.sent("FF B1"))
@@ -249,13 +247,13 @@ private slots:
     void wrongTransportCode()
     {
         SleRig r;
-        Sle4442State& card = r.insert(blankCard(), "\x12\x34\x56");
+        r.insert(blankCard(), "\x12\x34\x56");
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.format(), kCodeCodeRefused2);
         QCOMPARE(r.card(), blankCard());
-        QCOMPARE(card.presented, 1);
+        QCOMPARE(r.presented(), 1);
         QCOMPARE(r.format(), kCodeCodeRefused2);
-        QCOMPARE(card.presented, 1);
+        QCOMPARE(r.presented(), 1);
         QCOMPARE(r.card(), blankCard());
     }
 
@@ -296,7 +294,7 @@ private slots:
         auto station = stationWith(key);
         station->lastTry = lastTry;
         r.relink(station);
-        Sle4442State& card = r.insert(image, codeOf(kKeyBytes, image), tries);
+        r.insert(image, codeOf(kKeyBytes, image), tries);
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.status(), 0x43);
         CardInfo info;
@@ -311,8 +309,8 @@ private slots:
 
         QCOMPARE(r.writeNumber(kNumber), code);
         QCOMPARE(r.writeNumber(QByteArray("\x01\x02\x03\x04\x05", 5)), code);
-        QCOMPARE(card.presented, presented);
-        QCOMPARE(sle4442::triesOf(card.counter), triesAfter);
+        QCOMPARE(r.presented(), presented);
+        QCOMPARE(r.chip().tries, triesAfter);
         QByteArray number;
         QCOMPARE(r.readNumber(number), KodBledu(0));
         QCOMPARE(number,
@@ -329,15 +327,15 @@ private slots:
     {
         SleRig r;
         const QByteArray image = r.formatted();
-        Sle4442State& card = r.insert(image, "\x00\x00\x00", 3);
+        r.insert(image, "\x00\x00\x00", 3);
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.writeNumber(kNumber), kCodeCodeRefused2);
-        QCOMPARE(card.presented, 1);
+        QCOMPARE(r.presented(), 1);
         QCOMPARE(r.writeNumber(kNumber), kCodeCodeRefused2);
         r.link->UnInitializePort();
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.writeNumber(kNumber), kCodeCodeRefused2);
-        QCOMPARE(card.presented, 1);
+        QCOMPARE(r.presented(), 1);
         QCOMPARE(r.card(), image);
     }
 
@@ -347,20 +345,20 @@ private slots:
     {
         SleRig r;
         const QByteArray image = r.formatted();
-        Sle4442State& card = r.insert(image, codeOf(kKeyBytes, image));
+        r.insert(image, codeOf(kKeyBytes, image));
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.status(), 0x43);
         QCOMPARE(r.writeNumber(kNumber), KodBledu(0));
-        QCOMPARE(card.presented, 1);
+        QCOMPARE(r.presented(), 1);
         // The reader resets the card before the next write: the code it had is gone.
         r.reader.slot.reset();
         r.pcsc.fail(Call::Transmit, SCARD_W_RESET_CARD, 1);
         const QByteArray other("\x01\x01\x01\x01\x01", 5);
         QCOMPARE(r.writeNumber(other), KodBledu(0));
-        QCOMPARE(card.presented, 2);
+        QCOMPARE(r.presented(), 2);
         QCOMPARE(r.sent("FF B1").size(), 2);
         QCOMPARE(r.card().mid(kNumberAt, 5), other);
-        QCOMPARE(card.counter, sle4442::kCounterFull);
+        QCOMPARE(r.chip().tries, 3);
     }
 
     // A write the card does not carry out (its code gone without a word) is answered 90 00:
@@ -369,10 +367,14 @@ private slots:
     {
         SleRig r;
         const QByteArray image = r.formatted();
-        Sle4442State& card = r.insert(image, codeOf(kKeyBytes, image));
+        r.insert(image, codeOf(kKeyBytes, image));
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.writeNumber(kNumber), KodBledu(0));
-        card.verified = false;
+        // The card answers the next write 90 00 and does not carry it out.
+        r.reader.slot.injectFault({.kind = ApduFault::Kind::Status,
+                                   .target = ApduKind::Write,
+                                   .nthCall = 1,
+                                   .sw = apdu::kOk});
         QCOMPARE(r.writeNumber(QByteArray("\x09\x09\x09\x09\x09", 5)), kCodeCardRejected);
         QByteArray number;
         QCOMPARE(r.readNumber(number), KodBledu(0));
@@ -400,12 +402,12 @@ private slots:
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.status(), 0x43);
         r.reader.slot.injectFault(
-            {.kind = ApduFault::Kind::Pull, .target = CardRequest::Kind::Write, .nthCall = 1});
+            {.kind = ApduFault::Kind::Pull, .target = ApduKind::Write, .nthCall = 1});
         QCOMPARE(r.writeNumber(kNumber), kCodeNoCard);
-        Sle4442State& card = r.insert(image, cardCode, triesBack);
+        r.insert(image, cardCode, triesBack);
         QCOMPARE(r.status(), 0x43);
         QCOMPARE(r.writeNumber(kNumber), code);
-        QCOMPARE(card.presented, code == 0 ? 1 : 0);
+        QCOMPARE(r.presented(), code == 0 ? 1 : 0);
         QCOMPARE(r.card().mid(kNumberAt, 5), code == 0 ? kNumber : image.mid(kNumberAt, 5));
     }
 
@@ -419,19 +421,19 @@ private slots:
         QCOMPARE(r.status(), 0x01);
         // The identity's write, then the first of the items.
         r.reader.slot.injectFault(
-            {.kind = ApduFault::Kind::Pull, .target = CardRequest::Kind::Write, .nthCall = 3});
+            {.kind = ApduFault::Kind::Pull, .target = ApduKind::Write, .nthCall = 3});
         QCOMPARE(r.format(), kCodeNoCard);
         const QByteArray torn = r.card();
         const QByteArray identity = cardprotection::identityIn(torn);
         QVERIFY(!identity.isEmpty());
-        const QByteArray code = r.state().code;
+        const QByteArray code = r.chip().code;
         QCOMPARE(code, codeOf(kKeyBytes, torn));
-        Sle4442State& card = r.insert(torn, code);
+        r.insert(torn, code);
         QCOMPARE(r.status(), 0x01);
         QCOMPARE(r.format(), KodBledu(0));
-        QCOMPARE(card.presented, 1);
+        QCOMPARE(r.presented(), 1);
         QCOMPARE(cardprotection::identityIn(r.card()), identity);
-        QCOMPARE(card.code, code);
+        QCOMPARE(r.chip().code, code);
         QCOMPARE(r.status(), 0x43);
     }
 
@@ -441,11 +443,11 @@ private slots:
     void lockedBytes()
     {
         SleRig r;
-        Sle4442State& card = r.insert(blankCard(), "\xFF\xFF\xFF", 3, 0x0F | 1U << 20);
+        r.insert(blankCard(), "\xFF\xFF\xFF", 3, 0x0F | 1U << 20);
         QCOMPARE(r.open(), KodBledu(0));
         QCOMPARE(r.format(), kCodeLockedBytes);
         QCOMPARE(r.found.lockedBytes, std::uint32_t{1} << 20);
-        QCOMPARE(card.presented, 0);
+        QCOMPARE(r.presented(), 0);
         QCOMPARE(r.card(), blankCard());
 
         SleRig locking;
@@ -455,7 +457,7 @@ private slots:
         locking.insert(blankCard());
         QCOMPARE(locking.open(), KodBledu(0));
         QCOMPARE(locking.format(), KodBledu(0));
-        QCOMPARE(locking.state().locked, 0xFFFFFFFFU);
+        QCOMPARE(locking.chip().lockedBytes, 0xFFFFFFFFU);
         QCOMPARE(locking.format(Overwrite::Anything), kCodeLockedBytes);
         QCOMPARE(locking.found.lockedBytes, 0xFFFF0000U);
         QCOMPARE(locking.status(), 0x43);

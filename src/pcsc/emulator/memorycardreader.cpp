@@ -9,15 +9,57 @@
 namespace {
 
 using Kind = CardRequest::Kind;
+using Op = sle4442::Request::Op;
 
 // The kinds of APDU a fault counts, in the command language's words.
-constexpr std::array<std::pair<const char*, std::optional<Kind>>, 5> kTargetWords{{
+constexpr std::array<std::pair<const char*, std::optional<ApduKind>>, 7> kTargetWords{{
     {"any", std::nullopt},
-    {"select", Kind::SelectType},
-    {"page", Kind::PageSize},
-    {"read", Kind::Read},
-    {"write", Kind::Write},
+    {"select", ApduKind::Select},
+    {"page", ApduKind::PageSize},
+    {"read", ApduKind::Read},
+    {"write", ApduKind::Write},
+    {"code", ApduKind::Code},
+    {"other", ApduKind::Other},
 }};
+
+ApduKind kindOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::SelectType:
+        return ApduKind::Select;
+    case Kind::PageSize:
+        return ApduKind::PageSize;
+    case Kind::Read:
+        return ApduKind::Read;
+    case Kind::Write:
+        return ApduKind::Write;
+    case Kind::Own:
+    case Kind::Unknown:
+        break;
+    }
+    return ApduKind::Other;
+}
+
+ApduKind kindOf(Op op)
+{
+    switch (op) {
+    case Op::SelectType:
+        return ApduKind::Select;
+    case Op::Read:
+        return ApduKind::Read;
+    case Op::Write:
+        return ApduKind::Write;
+    case Op::PresentCode:
+        return ApduKind::Code;
+    case Op::ReadCounter:
+    case Op::ReadProtection:
+    case Op::WriteProtection:
+    case Op::ChangeCode:
+    case Op::Unknown:
+        break;
+    }
+    return ApduKind::Other;
+}
 
 // The kinds of fault: "sw HHHH", "silent", "pull", "tear", "short N", "split-at-start".
 constexpr std::array<faultplan::KindWord<ApduFault::Kind>, 6> kKindWords{{
@@ -29,21 +71,22 @@ constexpr std::array<faultplan::KindWord<ApduFault::Kind>, 6> kKindWords{{
     {"split-at-start", ApduFault::Kind::SplitAtStart, false},
 }};
 
-// The kinds of fault only one kind of APDU can meet.
-std::optional<Kind> onlyFor(ApduFault::Kind kind)
+// Whether a fault of `kind` can meet the APDUs of `target` (some meet only one kind).
+bool meets(ApduFault::Kind kind, std::optional<ApduKind> target)
 {
     switch (kind) {
     case ApduFault::Kind::Tear:
+        return target == ApduKind::Write || target == ApduKind::Code;
     case ApduFault::Kind::SplitAtStart:
-        return Kind::Write;
+        return target == ApduKind::Write;
     case ApduFault::Kind::Short:
-        return Kind::Read;
+        return target == ApduKind::Read;
     case ApduFault::Kind::Status:
     case ApduFault::Kind::Silent:
     case ApduFault::Kind::Pull:
         break;
     }
-    return std::nullopt;
+    return true;
 }
 
 } // namespace
@@ -62,13 +105,21 @@ MemoryCardReader::MemoryCardReader(const FamilyCommands& family, std::uint16_t n
 void MemoryCardReader::restart()
 {
     m_typeSelected = false;
-    m_pageSize = m_family.profile().writePageBytes;
+    m_pageSize = m_chip ? sle4442::kProfile.writePageBytes : m_family.profile().writePageBytes;
+    if (m_chip)
+        m_chip->powerUp();
     if (m_state)
         m_family.restart(*m_state);
 }
 
+QByteArray MemoryCardReader::atr() const
+{
+    return m_chip ? m_chip->atr(*m_memory) : m_family.atr();
+}
+
 void MemoryCardReader::insertImage(const QByteArray& image)
 {
+    m_chip.reset();
     m_memory = image;
     m_end = CardEnd::Refused;
     m_state = m_family.newState();
@@ -78,8 +129,27 @@ void MemoryCardReader::insertImage(const QByteArray& image)
     restart();
 }
 
+bool MemoryCardReader::insertProtected(const ProtectedCard& card)
+{
+    if (card.image.size() != sle4442::kBytes)
+        return false;
+    insertImage(card.image);
+    m_state.reset();
+    m_chip = std::make_unique<Sle4442Chip>(card);
+    restart();
+    return true;
+}
+
+std::optional<ProtectedCard> MemoryCardReader::protectedCard() const
+{
+    if (!m_chip || !m_memory)
+        return std::nullopt;
+    return m_chip->card(*m_memory);
+}
+
 void MemoryCardReader::removeCard()
 {
+    m_chip.reset();
     m_memory.reset();
     m_state.reset();
     m_inContact = false;
@@ -95,11 +165,17 @@ MemoryCardReader::Response MemoryCardReader::transmit(const QByteArray& command)
     }
     const std::optional<apdu::Parts> parts = apdu::parse(command);
     std::optional<CardRequest> request;
-    if (parts && parts->cla == apdu::kClass)
+    std::optional<sle4442::Request> chipRequest;
+    std::optional<ApduKind> kind;
+    if (parts && parts->cla == apdu::kClass && m_chip) {
+        chipRequest = sle4442::request(*parts);
+        kind = kindOf(chipRequest->op);
+    } else if (parts && parts->cla == apdu::kClass) {
         request = m_family.request(*parts);
-    const std::optional<ApduFault> fault = m_faults.due([&request](const ApduFault& f) {
-        return !f.target || (request && request->kind == *f.target);
-    });
+        kind = kindOf(request->kind);
+    }
+    const std::optional<ApduFault> fault = m_faults.due(
+        [&kind](const ApduFault& f) { return !f.target || (kind && *kind == *f.target); });
     const bool tear = fault && fault->kind == ApduFault::Kind::Tear;
     if (fault) {
         switch (fault->kind) {
@@ -121,11 +197,15 @@ MemoryCardReader::Response MemoryCardReader::transmit(const QByteArray& command)
     }
     if (!parts)
         r.bytes = apdu::answer(apdu::kWrongLength);
+    else if (chipRequest)
+        r.bytes = runChip(*chipRequest, fault);
     else if (!request)
         r.bytes = apdu::answer(apdu::kUnknownClass);
     else
         r.bytes = run(*request, fault);
-    r.wrote = request && request->kind == Kind::Write && apdu::statusWord(r.bytes) == apdu::kOk;
+    // The card's memory or its own may have changed: the simulator keeps it.
+    r.wrote = (kind == ApduKind::Write || (chipRequest && kind != ApduKind::Read)) &&
+              apdu::statusWord(r.bytes) >> 8 == apdu::kOk >> 8;
     if (tear) {
         m_inContact = false;
         r.bytes.clear();
@@ -151,26 +231,13 @@ QByteArray MemoryCardReader::run(const CardRequest& request, const std::optional
         return apdu::answer(apdu::kNotSelected);
     if (request.refusal != 0)
         return apdu::answer(request.refusal);
-    const int size = int(m_memory->size());
     switch (request.kind) {
     case Kind::PageSize:
         m_pageSize = request.length;
         ++counts.pageSize;
         return apdu::answer(apdu::kOk);
-    case Kind::Read: {
-        if (const std::uint16_t refused = pastEnd(request.address, request.length); refused != 0)
-            return apdu::answer(refused);
-        ++counts.read;
-        const int length =
-            is(ApduFault::Kind::Short) ? std::min(request.length, fault->bytes) : request.length;
-        QByteArray data(length, '\xFF');
-        for (int i = 0; i < length; ++i) {
-            const int at = request.address + i;
-            if (at < size || m_end == CardEnd::Wraps)
-                data[i] = m_memory->at(at % size);
-        }
-        return apdu::answer(apdu::kOk, data);
-    }
+    case Kind::Read:
+        return readAnswer(request.address, request.length, fault);
     case Kind::Write:
         if (const std::uint16_t refused = pastEnd(request.address, request.length); refused != 0)
             return apdu::answer(refused);
@@ -188,6 +255,68 @@ QByteArray MemoryCardReader::run(const CardRequest& request, const std::optional
         break;
     }
     return apdu::answer(apdu::kUnknownIns);
+}
+
+QByteArray MemoryCardReader::readAnswer(int address, int length,
+                                        const std::optional<ApduFault>& fault)
+{
+    if (const std::uint16_t refused = pastEnd(address, length); refused != 0)
+        return apdu::answer(refused);
+    ++counts.read;
+    if (fault && fault->kind == ApduFault::Kind::Short)
+        length = std::min(length, fault->bytes);
+    const int size = int(m_memory->size());
+    QByteArray data(length, '\xFF');
+    for (int i = 0; i < length; ++i) {
+        const int at = address + i;
+        if (at < size || m_end == CardEnd::Wraps)
+            data[i] = m_memory->at(at % size);
+    }
+    return apdu::answer(apdu::kOk, data);
+}
+
+QByteArray MemoryCardReader::runChip(const sle4442::Request& request,
+                                     const std::optional<ApduFault>& fault)
+{
+    const bool torn = fault && fault->kind == ApduFault::Kind::Tear;
+    if (request.op == Op::Unknown)
+        return apdu::answer(apdu::kUnknownIns);
+    if (request.op == Op::SelectType) {
+        if (request.refusal != 0)
+            return apdu::answer(request.refusal);
+        restart(); // the reader powers the card down and up
+        m_typeSelected = true;
+        ++counts.select;
+        return apdu::answer(apdu::kOk);
+    }
+    if (!m_typeSelected)
+        return apdu::answer(apdu::kNotSelected);
+    if (request.refusal != 0)
+        return apdu::answer(request.refusal);
+    switch (request.op) {
+    case Op::Read:
+        return readAnswer(request.address, request.length, fault);
+    case Op::Write:
+        if (const std::uint16_t refused = pastEnd(request.address, request.length); refused != 0)
+            return apdu::answer(refused);
+        ++counts.write;
+        // Byte by byte, as the chip updates its memory; torn after the first.
+        for (int i = 0; i < (torn ? 1 : request.length); ++i) {
+            if (m_chip->update(*m_memory, request.address + i, request.data.at(i)))
+                ++counts.writtenBytes;
+        }
+        return apdu::answer(apdu::kOk);
+    case Op::PresentCode:
+        ++counts.code;
+        break;
+    case Op::ReadCounter:
+        ++counts.counter;
+        break;
+    default:
+        ++counts.other;
+        break;
+    }
+    return m_chip->answer(request, *m_memory, torn);
 }
 
 std::uint16_t MemoryCardReader::pastEnd(int address, int length) const
@@ -246,7 +375,7 @@ QString MemoryCardReader::armFault(const QStringList& words)
     f.target = target->second;
     f.nthCall = w->nthCall;
     const std::optional<ApduFault::Kind> kind = faultplan::kindOf<ApduFault::Kind>(kKindWords, *w);
-    if (!kind || (onlyFor(*kind) && f.target != onlyFor(*kind)))
+    if (!kind || !meets(*kind, f.target))
         return QLatin1String(faultplan::kBadKind);
     f.kind = *kind;
     if (f.kind == ApduFault::Kind::Status) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sle4442chip.h"
+
 #include "pcsc/families/familycommands.h"
 
 #include "simulator/cardslot.h"
@@ -12,6 +14,17 @@
 #include <memory>
 #include <optional>
 
+// The kinds of APDU a fault counts.
+enum class ApduKind
+{
+    Select,   // select card type
+    PageSize, // the I²C page size
+    Read,
+    Write,
+    Code,  // a security code presented (SLE4442)
+    Other, // any other instruction
+};
+
 // A fault of the emulated reader, among its APDUs.
 struct ApduFault
 {
@@ -20,14 +33,16 @@ struct ApduFault
         Status,       // answered with the status word `sw` alone, nothing done
         Silent,       // no answer at all
         Pull,         // the card is pulled out before the APDU reaches it
-        Tear,         // a write: the card is pulled out after the first page of its data
+        Tear,         // a write: the card is pulled out after the first page of its data (the
+                      // first byte on an unpaged card); a code presented: after the counter's
+                      // bit was cleared, before the comparison
         Short,        // a read: answered with its first `bytes` bytes only, and 90 00
         SplitAtStart, // a write: split at multiples of the page size counted from its own
                       // address, not from address 0 (a reader that pages writes so)
     };
     Kind kind = Kind::Status;
-    // The kind of APDU the fault counts (as the card's family reads it); empty: every APDU.
-    std::optional<CardRequest::Kind> target;
+    // The kind of APDU the fault counts (as the card in the slot reads it); empty: every APDU.
+    std::optional<ApduKind> target;
     int nthCall = 0; // 1-based count of matching APDUs; 0: every one
     std::uint16_t sw = 0;
     int bytes = 0;
@@ -60,6 +75,14 @@ struct ApduFault
 // - a write the family's card does not carry out (FamilyCommands::takesWrite: no code
 //   presented, a locked byte) is answered 90 00 and changes nothing; the family's own
 //   instructions are answered by the family, over the card's memory and its state.
+//
+// Whatever its family, the reader takes an SLE4442 put in (insertProtected), and plays that
+// chip (Sle4442Chip) until another card goes in: card type 06h, its ATR from the chip's header
+// (or the one the card was made with); selecting the card type powers the card down and up
+// (the code presented is gone); read FF B0 needs no code; FF B1 the counter and the code memory,
+// FF B2 the protection bits, FF 20 a code (answered 90 and the counter); write FF D0, write
+// protection FF D1 and change of code FF D2 done by the chip only after the code, byte by byte
+// (a locked byte left as it is), and answered 90 00 whether done or not.
 class MemoryCardReader : public CardSlot
 {
 public:
@@ -86,8 +109,8 @@ public:
     void powerOn() { restart(); }
     void powerOff() { restart(); }
     void reset() { restart(); }
-    // The answer to reset the reader gives for the card (its family's).
-    [[nodiscard]] QByteArray atr() const { return m_family.atr(); }
+    // The answer to reset the reader gives for the card (its family's, or the SLE4442's).
+    [[nodiscard]] QByteArray atr() const;
 
     [[nodiscard]] Response transmit(const QByteArray& command);
 
@@ -103,6 +126,11 @@ public:
     // CardSlot: a card put in is not yet powered; a card pulled out by a fault stays in the
     // slot's memory (cardImage) until the next insert or remove.
     void insertImage(const QByteArray& image) override;
+    // An SLE4442 (a card of another size is refused): played as the chip until the next card.
+    [[nodiscard]] bool insertProtected(const ProtectedCard& card) override;
+    [[nodiscard]] std::optional<ProtectedCard> protectedCard() const override;
+    // The SLE4442 in the slot; null for another card or none.
+    [[nodiscard]] const Sle4442Chip* chip() const { return m_chip.get(); }
     void setCardEnd(CardEnd end) override { m_end = end; }
     [[nodiscard]] CardEnd cardEnd() const { return m_end; }
     void removeCard() override;
@@ -110,8 +138,9 @@ public:
     [[nodiscard]] std::uint16_t cardNetwork() const override { return m_network; }
     // Service mode is the station's setting (the PC/SC link's), not this reader's.
     [[nodiscard]] bool setReaderServiceMode(bool /*on*/) override { return false; }
-    // select|page|read|write|any NTH sw HHHH|silent|pull|tear|short N|split-at-start (tear and
-    // split-at-start: write only; short: read only)
+    // select|page|read|write|code|other|any NTH sw HHHH|silent|pull|tear|short N|split-at-start
+    // (tear: write or code; split-at-start: write only; short: read only; code: FF 20 of an
+    // SLE4442; other: an instruction of the card's own but the code's)
     [[nodiscard]] QString armFault(const QStringList& words) override;
     void clearFaults() override { m_faults.clear(); }
 
@@ -125,12 +154,20 @@ public:
         int read = 0;
         int write = 0;
         int writtenBytes = 0;
+        int code = 0;    // codes presented (FF 20)
+        int counter = 0; // counter reads (FF B1)
+        int other = 0;   // the card's other own instructions
     };
     Counts counts;
 
 private:
     void restart();
     [[nodiscard]] QByteArray run(const CardRequest& request, const std::optional<ApduFault>& fault);
+    [[nodiscard]] QByteArray runChip(const sle4442::Request& request,
+                                     const std::optional<ApduFault>& fault);
+    // A read of `length` bytes from `address` (FFh past a card that ends so), with `fault`.
+    [[nodiscard]] QByteArray readAnswer(int address, int length,
+                                        const std::optional<ApduFault>& fault);
     // Whether `length` bytes from `address` lie past the card's end for this card: the answer
     // that refuses them, or 0 (inside, or a card that wraps).
     [[nodiscard]] std::uint16_t pastEnd(int address, int length) const;
@@ -142,6 +179,7 @@ private:
     const FamilyCommands& m_family;
     std::optional<QByteArray> m_memory;
     std::unique_ptr<CardState> m_state;
+    std::unique_ptr<Sle4442Chip> m_chip;
     CardEnd m_end = CardEnd::Refused;
     bool m_inContact = false;
     bool m_typeSelected = false;

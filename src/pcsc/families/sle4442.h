@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 
 #include <cstdint>
-#include <memory>
 
 // The SLE4442 family (cardfamily::kSle4442; SLE5542 is the same to a reader) in readers of the
 // ACR38x-CCID/ACR39 family: card type 06h, read FF B0 and write FF D0 as for I²C cards, and
@@ -33,32 +32,23 @@ inline constexpr std::uint8_t kPresentCode = 0x20;
 inline constexpr std::uint8_t kWriteProtection = 0xD1;
 inline constexpr std::uint8_t kChangeCode = 0xD2;
 inline constexpr int kChangeCodeP1P2 = 0x0001;
-inline constexpr int kCounterBytes = 4;    // the counter, then the code's 3 bytes
-inline constexpr int kProtectionBytes = 4; // 32 bits, for bytes 0 to 31
+inline constexpr int kCounterReadBytes = 4;    // the counter, then the code memory's 3 bytes
+inline constexpr int kProtectionReadBytes = 4; // PROT1..PROT4: 32 bits, for bytes 0 to 31
 inline constexpr int kCodeBytes = 3;
 inline constexpr int kFullTries = 3;
-inline constexpr std::uint8_t kCounterFull = 0x07;
 
+// The error counter (ERRCNT) with `tries` tries left (07h three, 03h, 01h, 00h none).
+[[nodiscard]] constexpr std::uint8_t counterOf(int tries)
+{
+    return std::uint8_t((1U << tries) - 1);
+}
+inline constexpr std::uint8_t kCounterFull = counterOf(kFullTries);
 // The tries a counter byte leaves (its bits set among the lowest three).
 [[nodiscard]] int triesOf(std::uint8_t counter);
-// The counter byte of `tries` left (0 to 3).
-[[nodiscard]] std::uint8_t counterOf(int tries);
 // The locked bytes the 4 protection bytes say (bit n: byte n locked).
 [[nodiscard]] std::uint32_t lockedOf(const QByteArray& protection);
 
 } // namespace sle4442
-
-// What an emulated SLE4442 keeps beside its memory: its code, its error counter, its locked
-// bytes (bytes 0 to 3 from the factory) and whether its code was presented since it was
-// powered, with how many presentations it was sent.
-struct Sle4442State : CardState
-{
-    QByteArray code{"\xFF\xFF\xFF", 3}; // the transport code of common stock
-    std::uint8_t counter = sle4442::kCounterFull;
-    std::uint32_t locked = 0x0000000F;
-    bool verified = false;
-    int presented = 0;
-};
 
 class Sle4442Commands final : public FamilyCommands, public CodeCommands
 {
@@ -92,12 +82,15 @@ public:
     [[nodiscard]] QByteArray changeCode(QByteArrayView code) const override;
     [[nodiscard]] QByteArray writeProtection(int address, const QByteArray& data) const override;
 
-    // The emulator's side.
+    // The emulator's side: the emulated reader plays an SLE4442 as the chip
+    // (pcsc/emulator/sle4442chip.h, MemoryCardReader::insertProtected), whatever its family.
+    // A card put in as a bare image into a reader of this family has no chip to take a code:
+    // its card type, reads and writes are known, its own instructions not, and no write is
+    // carried out.
     [[nodiscard]] CardRequest request(const apdu::Parts& command) const override;
-    [[nodiscard]] std::unique_ptr<CardState> newState() const override;
-    void restart(CardState& state) const override;
-    [[nodiscard]] QByteArray answerOwn(const CardRequest& request, QByteArray& memory,
-                                       CardState* state) const override;
-    // With the code presented, on a card with tries left, to bytes none of which is locked.
-    [[nodiscard]] bool takesWrite(const CardRequest& write, const CardState* state) const override;
+    [[nodiscard]] bool takesWrite(const CardRequest& /*write*/,
+                                  const CardState* /*state*/) const override
+    {
+        return false;
+    }
 };
