@@ -129,12 +129,10 @@ QString opisBleduOchrony(int kod)
                               "zapisać, można ją tylko odczytać");
     case kCodeCodeRefused2:
         return QStringLiteral("karta odrzuciła kod – zostały 2 próby; sprawdź plik klucza "
-                              "(--klucz)") +
-               kNicNieZapisano;
+                              "(--klucz), zanim spróbujesz ponownie");
     case kCodeCodeRefused1:
         return QStringLiteral("karta odrzuciła kod – została 1 próba; sprawdź plik klucza "
-                              "(--klucz), zanim spróbujesz ponownie") +
-               kNicNieZapisano;
+                              "(--klucz), zanim spróbujesz ponownie");
     case kCodeCodeRefused0:
         return QStringLiteral("karta odrzuciła kod – nie zostało już prób: karta jest teraz "
                               "zablokowana i można ją tylko odczytać");

@@ -156,11 +156,11 @@ private slots:
             << 70 << "karta zablokowana: po trzech błędnych kodach nie da się jej już zapisać, "
                      "można ją tylko odczytać";
         QTest::newRow("71 two left")
-            << 71 << "karta odrzuciła kod – zostały 2 próby; sprawdź plik klucza (--klucz) – nic "
-                     "nie zapisano";
+            << 71 << "karta odrzuciła kod – zostały 2 próby; sprawdź plik klucza (--klucz), zanim "
+                     "spróbujesz ponownie";
         QTest::newRow("72 one left")
             << 72 << "karta odrzuciła kod – została 1 próba; sprawdź plik klucza (--klucz), "
-                     "zanim spróbujesz ponownie – nic nie zapisano";
+                     "zanim spróbujesz ponownie";
         QTest::newRow("73 none left")
             << 73 << "karta odrzuciła kod – nie zostało już prób: karta jest teraz zablokowana "
                      "i można ją tylko odczytać";

@@ -41,7 +41,8 @@ class TestPcscProtected : public QObject
     QTemporaryDir m_folder;
     QString m_key;   // the station's key file
     QString m_other; // another station's
-    QString m_file;  // a customer data file of network 7's demo card
+    QString m_file;    // a customer data file of network 7's demo card
+    QString m_changed; // the same with another card number: a write that changes bytes
 
     [[nodiscard]] QString path(const char* name) const { return m_folder.filePath(name); }
 
@@ -57,6 +58,13 @@ private slots:
             QCOMPARE(runTool({"klucz", "--cicho", key}).exit, 0);
         m_file = path("klient.txt");
         QCOMPARE(runTool({"czytaj", "--demo", "--cicho", "--siec", "7", m_file}).exit, 0);
+        m_changed = path("inny-numer.txt");
+        QByteArray text = contents(m_file);
+        QVERIFY(text.contains("numer_karty=123456789012"));
+        text.replace("numer_karty=123456789012", "numer_karty=555");
+        QFile f(m_changed);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
     }
 
     // The whole life of a protected card, on one card in the emulator.
@@ -98,14 +106,14 @@ private slots:
 
         // Another key, no key: refused before anything is presented; the card as it was.
         const QString before = memory(sim);
-        r = runTool(QStringList{"zapisz", "--cicho", m_file, "--klucz", m_other} + kReader);
+        r = runTool(QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_other} + kReader);
         QCOMPARE(r.exit, 2);
         QVERIFY2(r.err.contains("klucz stanowiska nie pasuje do tej karty – karta sformatowana "
                                 "innym kluczem"),
                  qPrintable(r.err));
         r = runTool(QStringList{"info", "--klucz", m_other} + kReader);
         QVERIFY2(r.out.contains("Klucz stanowiska: nie pasuje"), qPrintable(r.out));
-        r = runTool(QStringList{"zapisz", "--cicho", m_file} + kReader);
+        r = runTool(QStringList{"zapisz", "--cicho", m_changed} + kReader);
         QCOMPARE(r.exit, 2);
         QVERIFY2(r.err.contains("--klucz PLIK"), qPrintable(r.err));
         QCOMPARE(triesLeft(sim), 3);
@@ -113,7 +121,7 @@ private slots:
 
         // Two tries left: the right key writes, and the card has three again.
         QVERIFY(sim.control("reset sle4442 again tries 2"));
-        r = runTool(QStringList{"zapisz", "--cicho", m_file, "--klucz", m_key} + kReader);
+        r = runTool(QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_key} + kReader);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exit, 0);
         QCOMPARE(triesLeft(sim), 3);
@@ -132,7 +140,7 @@ private slots:
         QCOMPARE(triesLeft(sim), 3);
 
         // --tylko-chronione takes this card.
-        r = runTool(QStringList{"zapisz", "--cicho", m_file, "--klucz", m_key,
+        r = runTool(QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_key,
                                 "--tylko-chronione"} +
                     kReader);
         QCOMPARE(r.err, QString());
