@@ -1,27 +1,51 @@
 #include "listaportow.h"
 
+#include "karta.h"
+#include "opiskarty.h"
 #include "polaczenie.h"
 
 #include "pcsc/systempcsc.h"
 
 namespace {
 
+// The card on a port bound to a PC/SC reader, where the link tells it: "karta chroniona kodem
+// (SLE4442)" for a card whose writes need a code, the port opened for the question (the
+// status command, then the description: no code, no write) and closed again; empty for any
+// other card, port or link.
+QString ochronaNaPorcie(ReaderLink& lacze, std::uint8_t com)
+{
+    const Capabilities moze = lacze.capabilities(com);
+    if (!moze.has(Capability::BoundPort) || !moze.has(Capability::CardInfo))
+        return {};
+    StatusCzytnika status = 0;
+    const QString dopisek =
+        OtworzPort(lacze, com, status) == 0 ? ochronaKarty(lacze, com) : QString();
+    lacze.UnInitializePort();
+    return dopisek;
+}
+
 // A port's line of --porty.
-QString liniaPortu(const ReaderLink& lacze, std::uint8_t com, bool jest)
+QString liniaPortu(ReaderLink& lacze, std::uint8_t com, bool jest)
 {
     QString linia =
         QStringLiteral("COM%1 = %2: %3")
             .arg(com)
             .arg(lacze.portDevice(com), jest ? QStringLiteral("jest") : QStringLiteral("brak"));
-    // The name of the reader found for the port: none before it was found.
+    // The name of the reader found for the port: none before it was found. Only a protected
+    // card adds to what is said of it: every other line stays as it was.
     const Capabilities moze = lacze.capabilities(com);
-    if (const QString nazwa = moze.has(Capability::ReaderName) ? lacze.readerName(com) : QString();
-        !nazwa.isEmpty()) {
-        linia += QStringLiteral(" (czytnik PC/SC „%1”").arg(nazwa);
+    const QString nazwa = moze.has(Capability::ReaderName) ? lacze.readerName(com) : QString();
+    const QString ochrona = jest ? ochronaNaPorcie(lacze, com) : QString();
+    QStringList czytnik;
+    if (!nazwa.isEmpty()) {
+        czytnik << QStringLiteral("czytnik PC/SC „%1”").arg(nazwa);
         if (moze.has(Capability::StationNetwork))
-            linia += QStringLiteral(", numer sieci stanowiska %1").arg(lacze.stationNetwork(com));
-        linia += QLatin1Char(')');
+            czytnik << QStringLiteral("numer sieci stanowiska %1").arg(lacze.stationNetwork(com));
     }
+    if (!ochrona.isEmpty())
+        czytnik << ochrona;
+    if (!czytnik.isEmpty())
+        linia += QStringLiteral(" (") + czytnik.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (const PortFailure problem = lacze.portFailure(com); problem.problem != PortProblem::None)
         linia += QStringLiteral(" (") + przyczynaProblemu(problem) + QLatin1Char(')');
     return linia;

@@ -60,15 +60,12 @@ QString opisOchrony(const CardInfo& info)
     return QStringLiteral("karta chroniona kodem (%1)").arg(info.family);
 }
 
-QString dopiskOchrony(ReaderLink& czytnik, std::uint8_t port)
+QString ochronaKarty(ReaderLink& czytnik, std::uint8_t port)
 {
     if (!czytnik.capabilities(port).has(Capability::CardInfo))
         return {};
     CardInfo info;
-    if (czytnik.readCardInfo(info) != 0)
-        return {};
-    const QString opis = opisOchrony(info);
-    return opis.isEmpty() ? QString() : QStringLiteral(", ") + opis;
+    return czytnik.readCardInfo(info) == 0 ? opisOchrony(info) : QString();
 }
 
 QString opisZablokowanych(const CardInfo& info)

@@ -17,9 +17,9 @@
 [[nodiscard]] QString opisOchrony(const CardInfo& info);
 
 // The card on the open port `port` of `czytnik`, asked where the link tells (Capability::
-// CardInfo), as opisOchrony words it, after ", "; empty when the link does not tell, the card
-// is not protected or cannot be asked. Presents no code, writes nothing.
-[[nodiscard]] QString dopiskOchrony(ReaderLink& czytnik, std::uint8_t port);
+// CardInfo), as opisOchrony words it; empty when the link does not tell, the card is not
+// protected or cannot be asked. Presents no code, writes nothing.
+[[nodiscard]] QString ochronaKarty(ReaderLink& czytnik, std::uint8_t port);
 
 // Locked bytes in words: "brak", "0–3", "0–3, 8, 12–15" (ranges of the bits set).
 [[nodiscard]] QString opisZablokowanych(const CardInfo& info);

@@ -31,7 +31,7 @@ using statusbyte::hasFormat;
 
 // A reader with a name of its own (a PC/SC reader), in one line: its name and, where the
 // program sets it, the station's network number its cards are checked against, and a card
-// whose writes need a code said so (dopiskOchrony); empty for a serial reader.
+// whose writes need a code said so (ochronaKarty); empty for a serial reader.
 [[nodiscard]] QString opisCzytnikaPcsc(ReaderLink& czytnik, std::uint8_t port)
 {
     const Capabilities moze = czytnik.capabilities(port);
@@ -42,7 +42,9 @@ using statusbyte::hasFormat;
         linia += QStringLiteral(", numer sieci stanowiska: ") +
                  QString::number(czytnik.stationNetwork(port));
     // Only where the link tells it: the line stays as it was for any other card.
-    return linia + dopiskOchrony(czytnik, port);
+    if (const QString ochrona = ochronaKarty(czytnik, port); !ochrona.isEmpty())
+        linia += QStringLiteral(", ") + ochrona;
+    return linia;
 }
 
 } // namespace

@@ -104,6 +104,16 @@ private slots:
         QVERIFY2(r.out.contains("Próby kodu: 3 z 3\n"), qPrintable(r.out));
         QVERIFY2(r.out.contains("Format: karta klienta, numer sieci 7\n"), qPrintable(r.out));
 
+        // --porty says so in the port's line.
+        r = runTool({"--porty", "--port", "1=pcsc", "--siec", "7"});
+        QCOMPARE(r.exit, 0);
+        const QString reader = PcscCardSim::readerName();
+        QVERIFY2(r.out.contains("COM1 = " + reader + ": jest (czytnik PC/SC „" + reader +
+                                "”, numer sieci stanowiska 7, karta chroniona kodem "
+                                "(SLE4442))\n"),
+                 qPrintable(r.out));
+        QCOMPARE(triesLeft(sim), 3);
+
         // Another key, no key: refused before anything is presented; the card as it was.
         const QString before = memory(sim);
         r = runTool(QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_other} + kReader);
