@@ -22,9 +22,9 @@ struct CzytnikiPcsc
 // --porty of both programs: COM1..COM<kMaxCom>, a line each (the device behind the port,
 // whether it is there, the reason when not; where the link names the port's reader, its name
 // and the station's network number; for a port bound to a PC/SC reader holding a card whose
-// writes need a code, "(karta chroniona kodem (SLE4442))", the port opened for the question), then the PC/SC readers of `czytniki` and the COM ports
-// each is bound to, or why none can be listed. Every line ends with a line break. `lacze`: the
-// program's link without its trace.
+// writes need a code, "(karta chroniona kodem (SLE4442))", the port opened for the question), then
+// the PC/SC readers of `czytniki` and the COM ports each is bound to, or why none can be listed.
+// Every line ends with a line break. `lacze`: the program's link without its trace.
 [[nodiscard]] QString listaPortow(ReaderLink& lacze, const CzytnikiPcsc& czytniki);
 
 // After a search that found no reader: the line naming the PC/SC readers of `czytniki` that no

@@ -145,32 +145,40 @@ private slots:
         QTest::newRow("67 wrong key")
             << 67 << "klucz stanowiska nie pasuje do tej karty – karta sformatowana innym kluczem";
         QTest::newRow("68 no key")
-            << 68 << "karta chroniona kodem: do zapisu potrzebny jest plik klucza stanowiska – "
-                     "uruchom program z opcją --klucz PLIK – nic nie zapisano";
+            << 68
+            << "karta chroniona kodem: do zapisu potrzebny jest plik klucza stanowiska – "
+               "uruchom program z opcją --klucz PLIK – nic nie zapisano";
         QTest::newRow("69 last try")
-            << 69 << "karcie została jedna próba kodu – nie podjęto jej, bo po nieudanej karta "
-                     "zablokuje się na zawsze. Sprawdź, czy plik klucza jest tym, którym kartę "
-                     "sformatowano; świadomie ostatnią próbę podejmuje tylko mervo-karta z "
-                     "opcją --ostatnia-proba";
+            << 69
+            << "karcie została jedna próba kodu – nie podjęto jej, bo po nieudanej karta "
+               "zablokuje się na zawsze. Sprawdź, czy plik klucza jest tym, którym kartę "
+               "sformatowano; świadomie ostatnią próbę podejmuje tylko mervo-karta z "
+               "opcją --ostatnia-proba";
         QTest::newRow("70 locked")
-            << 70 << "karta zablokowana: po trzech błędnych kodach nie da się jej już zapisać, "
-                     "można ją tylko odczytać";
+            << 70
+            << "karta zablokowana: po trzech błędnych kodach nie da się jej już zapisać, "
+               "można ją tylko odczytać";
         QTest::newRow("71 two left")
-            << 71 << "karta odrzuciła kod – zostały 2 próby; sprawdź plik klucza (--klucz), zanim "
-                     "spróbujesz ponownie";
+            << 71
+            << "karta odrzuciła kod – zostały 2 próby; sprawdź plik klucza (--klucz), zanim "
+               "spróbujesz ponownie";
         QTest::newRow("72 one left")
-            << 72 << "karta odrzuciła kod – została 1 próba; sprawdź plik klucza (--klucz), "
-                     "zanim spróbujesz ponownie";
+            << 72
+            << "karta odrzuciła kod – została 1 próba; sprawdź plik klucza (--klucz), "
+               "zanim spróbujesz ponownie";
         QTest::newRow("73 none left")
-            << 73 << "karta odrzuciła kod – nie zostało już prób: karta jest teraz zablokowana "
-                     "i można ją tylko odczytać";
+            << 73
+            << "karta odrzuciła kod – nie zostało już prób: karta jest teraz zablokowana "
+               "i można ją tylko odczytać";
         QTest::newRow("74 locked bytes")
-            << 74 << "na karcie są zablokowane bajty tam, gdzie formatowanie zapisuje dane – "
-                     "tej karty nie da się sformatować; użyj innej karty";
+            << 74
+            << "na karcie są zablokowane bajty tam, gdzie formatowanie zapisuje dane – "
+               "tej karty nie da się sformatować; użyj innej karty";
         QTest::newRow("75 not protected")
-            << 75 << "karta klienta nie jest chroniona kodem, a stanowisko zapisuje tylko karty "
-                     "chronione (--tylko-chronione) – użyj karty SLE4442 sformatowanej kluczem "
-                     "sieci – nic nie zapisano";
+            << 75
+            << "karta klienta nie jest chroniona kodem, a stanowisko zapisuje tylko karty "
+               "chronione (--tylko-chronione) – użyj karty SLE4442 sformatowanej kluczem "
+               "sieci – nic nie zapisano";
         QTest::newRow("76") << 76 << "NIEZNANY BŁĄD";
         QTest::newRow("3") << 3 << "NIEZNANY BŁĄD";
         QTest::newRow("255") << 255 << "NIEZNANY BŁĄD";

@@ -1,8 +1,8 @@
 // The editor's command line through the built program: a wrong argument gets its own Polish
 // message and exit code 2 whether or not there is a display, a missing display one Polish line
 // and exit code 1, and --help, --version and --porty answer without a display.
-#include "platform/files/keyfile.h"
 #include "plantedlink.h"
+#include "platform/files/keyfile.h"
 #include "rawrun.h"
 #include "serial/pty.h"
 
@@ -303,8 +303,8 @@ private slots:
             QVERIFY(::chmod(QFile::encodeName(klucz).constData(), mode_t(tryb)) == 0);
         }
         for (const QStringList& reszta : {QStringList{"--demo"}, QStringList{"--porty"}}) {
-            const Wynik w = uruchom(QStringList{"--klucz", klucz, "--tylko-chronione"} + reszta,
-                                    QString());
+            const Wynik w =
+                uruchom(QStringList{"--klucz", klucz, "--tylko-chronione"} + reszta, QString());
             QCOMPARE(w.kod, 2);
             QVERIFY2(w.bledy.startsWith("mervo-edytor: ") && w.bledy.contains(klucz) &&
                          w.bledy.contains(powod) && w.bledy.count(u'\n') == 1,

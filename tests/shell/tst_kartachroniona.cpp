@@ -28,8 +28,8 @@
 namespace {
 
 constexpr std::uint16_t kSiec = 7;
-const QByteArray kKlucz = QByteArray::fromHex(
-    "00112233445566778899AABBCCDDEEFF0123456789ABCDEF0F1E2D3C4B5A6978");
+const QByteArray kKlucz =
+    QByteArray::fromHex("00112233445566778899AABBCCDDEEFF0123456789ABCDEF0F1E2D3C4B5A6978");
 const QByteArray kInnyKlucz = QByteArray(32, '\x42');
 
 // The window over COM1 = "pcsc", --siec 7 and the key file given (none: no --klucz); the card
@@ -135,8 +135,10 @@ private slots:
         QTest::addColumn<QString>("dalej");
         QTest::addColumn<QString>("tekst"); // empty: written
         QTest::addColumn<int>("proby");     // the tries left after it
-        QTest::newRow("właściwy klucz") << kKlucz << "" << "" << 3;
-        QTest::newRow("dwie próby, właściwy klucz") << kKlucz << "tries 2" << "" << 3;
+        QTest::newRow("właściwy klucz") << kKlucz << ""
+                                        << "" << 3;
+        QTest::newRow("dwie próby, właściwy klucz") << kKlucz << "tries 2"
+                                                    << "" << 3;
         QTest::newRow("inny klucz") << kInnyKlucz << ""
                                     << "klucz stanowiska nie pasuje do tej karty – karta "
                                        "sformatowana innym kluczem"

@@ -217,7 +217,7 @@ private slots:
         QFETCH(int, strona);
         QFETCH(int, kod);
         QFETCH(QString, tekst);
-        QVERIFY(tekst.contains(kod == 68 ? QStringLiteral("--klucz PLIK")
+        QVERIFY(tekst.contains(kod == 68   ? QStringLiteral("--klucz PLIK")
                                : kod == 69 ? QStringLiteral("--ostatnia-proba")
                                            : QStringLiteral("innym kluczem")));
         Stanowisko s(strona, karta(strona == 0 ? "klienta" : "serwisowa"));

@@ -218,14 +218,13 @@ private slots:
             << QStringList{"czytaj", "a", "--klucz"} << "opcja --klucz wymaga wartości";
         QTest::newRow("klucz pusty")
             << QStringList{"czytaj", "a", "--klucz="} << "opcja --klucz wymaga nazwy pliku klucza";
-        QTest::newRow("dwa klucze")
-            << QStringList{"czytaj", "a", "--klucz", "k1", "--klucz", "k2"}
-            << "opcja --klucz podana dwa razy, z różnymi plikami";
+        QTest::newRow("dwa klucze") << QStringList{"czytaj", "a", "--klucz", "k1", "--klucz", "k2"}
+                                    << "opcja --klucz podana dwa razy, z różnymi plikami";
         QTest::newRow("ostatnia próba z wartością")
             << QStringList{"zapisz", "a", "--ostatnia-proba=tak"}
             << "opcja --ostatnia-proba nie przyjmuje wartości";
-        QTest::newRow("info z plikiem") << QStringList{"info", "k.txt"}
-                                        << "nadmiarowy argument: „k.txt”";
+        QTest::newRow("info z plikiem")
+            << QStringList{"info", "k.txt"} << "nadmiarowy argument: „k.txt”";
         QTest::newRow("flaga z wartością")
             << QStringList{"czytaj", "a", "--cicho=tak"} << "opcja --cicho nie przyjmuje wartości";
     }

@@ -39,8 +39,8 @@ class TestPcscProtected : public QObject
     Q_OBJECT
 
     QTemporaryDir m_folder;
-    QString m_key;   // the station's key file
-    QString m_other; // another station's
+    QString m_key;     // the station's key file
+    QString m_other;   // another station's
     QString m_file;    // a customer data file of network 7's demo card
     QString m_changed; // the same with another card number: a write that changes bytes
 
@@ -142,17 +142,16 @@ private slots:
         QCOMPARE(r.exit, 2);
         QVERIFY2(r.err.contains("--ostatnia-proba"), qPrintable(r.err));
         QCOMPARE(triesLeft(sim), 1);
-        r = runTool(QStringList{"zapisz", "--cicho", m_file, "--klucz", m_key,
-                                "--ostatnia-proba"} +
+        r = runTool(QStringList{"zapisz", "--cicho", m_file, "--klucz", m_key, "--ostatnia-proba"} +
                     kReader);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exit, 0);
         QCOMPARE(triesLeft(sim), 3);
 
         // --tylko-chronione takes this card.
-        r = runTool(QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_key,
-                                "--tylko-chronione"} +
-                    kReader);
+        r = runTool(
+            QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_key, "--tylko-chronione"} +
+            kReader);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exit, 0);
     }
