@@ -2,22 +2,12 @@
 // (mervo-sim --pcsc playing the card, made for the station's network 7 and a key of the test's):
 // the write button with the right key, another key (a box, no try spent, the card unchanged),
 // no key, and one try left (a box, the try not made); "Połącz" saying the card is protected.
-#include "customer/karta/plikklienta.h"
-#include "customer/strona/stronaklienta.h"
-#include "pcsccardsim.h"
-#include "reader/karta.h"
-#include "reader/laczeczytnika.h"
 #include "reader/opcjeochrony.h"
-#include "recordingprompts.h"
-#include "shell/tfglowna.h"
+#include "stanowiskopcsc.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,92 +17,51 @@
 
 namespace {
 
-constexpr std::uint16_t kSiec = 7;
 const QByteArray kKlucz =
     QByteArray::fromHex("00112233445566778899AABBCCDDEEFF0123456789ABCDEF0F1E2D3C4B5A6978");
 const QByteArray kInnyKlucz = QByteArray(32, '\x42');
 
-// The window over COM1 = "pcsc", --siec 7 and the key file given (none: no --klucz); the card
-// an SLE4442 customer card formatted for kKlucz, with the words `dalej` after it.
+// The words of an SLE4442 customer card formatted for kKlucz, with `dalej` after them.
+QString kartaChroniona(const QString& dalej = {})
+{
+    return QStringLiteral("sle4442 customer key %1 %2")
+        .arg(QString::fromLatin1(kKlucz.toHex()), dalej)
+        .trimmed();
+}
+
+// What the station brings: the key file of `klucz` in `katalog` (none: no --klucz), read as the
+// programs read it.
+std::shared_ptr<const cardprotection::Station> stanowisko(const QTemporaryDir& katalog,
+                                                          const QByteArray& klucz)
+{
+    OpcjeOchrony ochrona;
+    if (!klucz.isEmpty()) {
+        ::chmod(QFile::encodeName(katalog.path()).constData(), 0700);
+        const QString plik = katalog.filePath("klucz");
+        QFile f(plik);
+        if (!f.open(QIODevice::WriteOnly) || f.write(klucz) != klucz.size())
+            qFatal("no key file");
+        f.close();
+        ::chmod(QFile::encodeName(plik).constData(), 0600);
+        if (!ochrona.wezKlucz(plik).isEmpty())
+            qFatal("key file refused");
+    }
+    QString blad;
+    auto wynik = ochrona.stanowisko(blad);
+    if (!wynik)
+        qFatal("no station: %s", qPrintable(blad));
+    return wynik;
+}
+
+// The window over COM1 = "pcsc" and --siec 7 with the key given, the card the words given.
 struct StanowiskoChronione
 {
     StanowiskoChronione(const QByteArray& klucz, const QString& dalej = {})
-        : sim(QStringLiteral(MERVO_SIM_PATH),
-              {QStringLiteral("--network"), QString::number(kSiec), QStringLiteral("--insert"),
-               QStringLiteral("sle4442 customer key %1 %2")
-                   .arg(QString::fromLatin1(kKlucz.toHex()), dalej)
-                   .trimmed()})
+        : s(kartaChroniona(dalej), {}, stanowisko(kluczKatalog, klucz))
     {
-        NumerPortu = 0;
-        ::chmod(QFile::encodeName(katalog.path()).constData(), 0700);
-        OpcjeOchrony ochrona;
-        if (!klucz.isEmpty()) {
-            const QString plik = katalog.filePath("klucz");
-            QFile f(plik);
-            if (!f.open(QIODevice::WriteOnly) || f.write(klucz) != klucz.size())
-                qFatal("no key file");
-            f.close();
-            ::chmod(QFile::encodeName(plik).constData(), 0600);
-            if (!ochrona.wezKlucz(plik).isEmpty())
-                qFatal("key file refused");
-        }
-        OpcjeLacza opcje;
-        opcje.porty.bind(1, QStringLiteral("pcsc"));
-        opcje.siec = kSiec;
-        QString blad;
-        opcje.ochrona = ochrona.stanowisko(blad);
-        if (!opcje.ochrona)
-            qFatal("no station: %s", qPrintable(blad));
-        lacze = LaczeCzytnika::zbuduj(opcje, blad);
-        if (!lacze)
-            qFatal("no link: %s", qPrintable(blad));
-        okno = std::make_unique<TfGlowna>(lacze->lacze(), prompts);
-        NazwaPlikuKlienta = katalog.filePath("klient.txt");
     }
-    ~StanowiskoChronione()
-    {
-        okno->close();
-        NumerPortu = 0;
-    }
-    StanowiskoChronione(const StanowiskoChronione&) = delete;
-    StanowiskoChronione& operator=(const StanowiskoChronione&) = delete;
-
-    [[nodiscard]] bool pokaz(int strona)
-    {
-        okno->show();
-        okno->activateWindow();
-        if (!QTest::qWaitForWindowActive(okno.get()))
-            return false;
-        QTabBar* pasek = okno->findChild<QTabWidget*>("TPageControl1")->tabBar();
-        QTest::mouseClick(pasek, Qt::LeftButton, {}, pasek->tabRect(strona).center());
-        return true;
-    }
-    template <class T = QWidget> [[nodiscard]] T* el(const char* nazwa) const
-    {
-        T* w = okno->findChild<T*>(QString::fromLatin1(nazwa));
-        if (!w)
-            qFatal("no control named %s", nazwa);
-        return w;
-    }
-    void nacisnij(const char* przycisk)
-    {
-        prompts.clear();
-        QTest::mouseClick(el<QPushButton>(przycisk), Qt::LeftButton);
-    }
-    // The card's memory and its tries left, as the simulator's dump tells them.
-    [[nodiscard]] QString pamiec() { return sim.send(QStringLiteral("dump")).section(u' ', 1, 1); }
-    [[nodiscard]] int proby()
-    {
-        static const QRegularExpression kProby(QStringLiteral("\\btries (\\d)\\b"));
-        const QRegularExpressionMatch m = kProby.match(sim.send(QStringLiteral("dump")));
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    }
-
-    QTemporaryDir katalog;
-    PcscCardSim sim;
-    RecordingPrompts prompts;
-    std::unique_ptr<LaczeCzytnika> lacze;
-    std::unique_ptr<TfGlowna> okno;
+    QTemporaryDir kluczKatalog; // made before the station reads it
+    StanowiskoPcsc s;
 };
 
 } // namespace
@@ -152,35 +101,37 @@ private slots:
         QFETCH(QString, dalej);
         QFETCH(QString, tekst);
         QFETCH(int, proby);
-        StanowiskoChronione s(klucz, dalej);
+        StanowiskoChronione c(klucz, dalej);
+        StanowiskoPcsc& s = c.s;
         QVERIFY(s.sim.ready());
         QVERIFY(s.pokaz(TfGlowna::StronaKlientaIdx));
         s.nacisnij("bOdczytKarta1");
         QCOMPARE(s.prompts.texts(), QStringList());
         QCOMPARE(s.el<QLineEdit>("seNumerKarty")->text(), QStringLiteral("123456789012"));
-        const QString przed = s.pamiec();
+        const QByteArray przed = s.sim.dump();
 
         auto* nazwa = s.el<QLineEdit>("eNazwaUz");
         nazwa->setFocus();
         nazwa->selectAll();
         QTest::keyClicks(nazwa, QStringLiteral("ANNA NOWAK"));
         s.nacisnij("bZapisKartaPlik1");
-        QCOMPARE(s.proby(), proby);
+        QCOMPARE(s.sim.triesLeft(), proby);
         if (tekst.isEmpty()) {
             QCOMPARE(s.prompts.texts(), QStringList{"Zapis danych karty klienta: OK"});
-            QVERIFY(s.pamiec() != przed);
+            QVERIFY(s.sim.dump() != przed);
             return;
         }
         QCOMPARE(s.prompts.texts(), (QStringList{tekst, "Zapis na kartę został przerwany"}));
         QCOMPARE(s.prompts.boxes.first().icon, Prompts::Icon::None);
-        QCOMPARE(s.pamiec(), przed);
+        QCOMPARE(s.sim.dump(), przed);
         QVERIFY(!QFile::exists(NazwaPlikuKlienta));
     }
 
     // "Połącz": the PC/SC line ends saying the card is protected.
     void polacz()
     {
-        StanowiskoChronione s(kKlucz);
+        StanowiskoChronione c(kKlucz);
+        StanowiskoPcsc& s = c.s;
         QVERIFY(s.sim.ready());
         QVERIFY(s.pokaz(TfGlowna::StronaUstawienIdx));
         QTest::mouseClick(s.el<QPushButton>("SpeedButton2"), Qt::LeftButton);
@@ -189,7 +140,7 @@ private slots:
         QCOMPARE(linie.last(), "Czytnik PC/SC: " + PcscCardSim::readerName() +
                                    ", numer sieci stanowiska: 7, karta chroniona kodem "
                                    "(SLE4442)");
-        QCOMPARE(s.proby(), 3);
+        QCOMPARE(s.sim.triesLeft(), 3);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 QString PcscCardSim::readerName()
@@ -87,6 +88,13 @@ QByteArray PcscCardSim::dump()
     if (!answer.startsWith(QLatin1String("OK ")) || answer == QLatin1String("OK none"))
         return {};
     return QByteArray::fromHex(answer.mid(3).toLatin1());
+}
+
+int PcscCardSim::triesLeft()
+{
+    static const QRegularExpression kTries(QStringLiteral("\\btries (\\d)\\b"));
+    const QRegularExpressionMatch m = kTries.match(send(QStringLiteral("dump")));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 int PcscCardSim::events(bool& present)

@@ -38,6 +38,9 @@ public:
     [[nodiscard]] bool waitFor(bool present, int minEvents, int timeoutMs = 5000);
     // pcscd's count of card events on the reader, and whether a card is there.
     [[nodiscard]] int events(bool& present);
+    // The tries left of the SLE4442 in the slot, as "dump" tells them (never its code); -1
+    // for any other card or none.
+    [[nodiscard]] int triesLeft();
 
 private:
     [[nodiscard]] QByteArray readLine();

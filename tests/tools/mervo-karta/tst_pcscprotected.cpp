@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,20 +16,6 @@
 namespace {
 
 const QStringList kReader{"--port", "1=pcsc", "--siec", "7"};
-
-// The card's tries left as the simulator's dump tells them; -1 when it does not.
-int triesLeft(PcscCardSim& sim)
-{
-    static const QRegularExpression kTries(QStringLiteral("\\btries (\\d)\\b"));
-    const QRegularExpressionMatch m = kTries.match(sim.send(QStringLiteral("dump")));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// The card's memory as the simulator's dump tells it (its first word).
-QString memory(PcscCardSim& sim)
-{
-    return sim.send(QStringLiteral("dump")).section(u' ', 1, 1);
-}
 
 } // namespace
 
@@ -76,7 +61,7 @@ private slots:
         // Without a key an SLE4442 is not formatted.
         Result r = runTool(QStringList{"formatuj", "klienta"} + kReader);
         QCOMPARE(r.exit, 2);
-        QCOMPARE(triesLeft(sim), 3);
+        QCOMPARE(sim.triesLeft(), 3);
 
         r = runTool(QStringList{"formatuj", "klienta", "--klucz", m_key} + kReader);
         QCOMPARE(r.err, QString());
@@ -94,7 +79,7 @@ private slots:
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exit, 0);
         QCOMPARE(contents(back), contents(m_file));
-        QCOMPARE(triesLeft(sim), 3);
+        QCOMPARE(sim.triesLeft(), 3);
 
         // info tells it all, without a try.
         r = runTool(QStringList{"info", "--klucz", m_key} + kReader);
@@ -112,10 +97,10 @@ private slots:
                                 "”, numer sieci stanowiska 7, karta chroniona kodem "
                                 "(SLE4442))\n"),
                  qPrintable(r.out));
-        QCOMPARE(triesLeft(sim), 3);
+        QCOMPARE(sim.triesLeft(), 3);
 
         // Another key, no key: refused before anything is presented; the card as it was.
-        const QString before = memory(sim);
+        const QByteArray before = sim.dump();
         r = runTool(QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_other} + kReader);
         QCOMPARE(r.exit, 2);
         QVERIFY2(r.err.contains("klucz stanowiska nie pasuje do tej karty – karta sformatowana "
@@ -126,27 +111,27 @@ private slots:
         r = runTool(QStringList{"zapisz", "--cicho", m_changed} + kReader);
         QCOMPARE(r.exit, 2);
         QVERIFY2(r.err.contains("--klucz PLIK"), qPrintable(r.err));
-        QCOMPARE(triesLeft(sim), 3);
-        QCOMPARE(memory(sim), before);
+        QCOMPARE(sim.triesLeft(), 3);
+        QCOMPARE(sim.dump(), before);
 
         // Two tries left: the right key writes, and the card has three again.
         QVERIFY(sim.control("reset sle4442 again tries 2"));
         r = runTool(QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_key} + kReader);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exit, 0);
-        QCOMPARE(triesLeft(sim), 3);
+        QCOMPARE(sim.triesLeft(), 3);
 
         // One try left: refused without the try, unless --ostatnia-proba.
         QVERIFY(sim.control("reset sle4442 again tries 1"));
         r = runTool(QStringList{"zapisz", "--cicho", m_file, "--klucz", m_key} + kReader);
         QCOMPARE(r.exit, 2);
         QVERIFY2(r.err.contains("--ostatnia-proba"), qPrintable(r.err));
-        QCOMPARE(triesLeft(sim), 1);
+        QCOMPARE(sim.triesLeft(), 1);
         r = runTool(QStringList{"zapisz", "--cicho", m_file, "--klucz", m_key, "--ostatnia-proba"} +
                     kReader);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exit, 0);
-        QCOMPARE(triesLeft(sim), 3);
+        QCOMPARE(sim.triesLeft(), 3);
 
         // --tylko-chronione takes this card.
         r = runTool(
