@@ -26,7 +26,7 @@ QString OpcjeOchrony::wezKlucz(const QString& plik)
 
 QString OpcjeOchrony::wezKodFabryczny(const QString& hex)
 {
-    bool dobry = hex.size() == qsizetype(cardprotection::kCodeBytes * 2);
+    bool dobry = hex.size() == 2 * qsizetype(cardprotection::kCodeBytes);
     for (const QChar c : hex)
         dobry = dobry && cyfraSzesnastkowa(c);
     if (!dobry)
