@@ -204,10 +204,17 @@ KodBledu PcscCardMemory::claimBlank()
         return kCodeCardRejected;
     }
     const cardprotection::Key& key = *m_station->key;
-    if (const KodBledu code = write(cardprotection::kIdentityAt,
-                                    identity + cardprotection::keyCheckOf(key, identity));
-        code != 0)
+    const QByteArray claimed = identity + cardprotection::keyCheckOf(key, identity);
+    if (const KodBledu code = write(cardprotection::kIdentityAt, claimed); code != 0)
         return code;
+    // The identity read back before the code changes: a code derived from an identity the
+    // card does not hold would open it never again.
+    if (const KodBledu code = confirmWrites(); code != 0)
+        return code;
+    if (m_image.mid(cardprotection::kIdentityAt, int(claimed.size())) != claimed) {
+        note(QStringLiteral("karta nie zapisała identyfikatora – kod karty nie został zmieniony"));
+        return kCodeCardRejected;
+    }
     Code code;
     cardprotection::deriveCode(key, identity, code);
     if (const KodBledu failed = changeCode(code); failed != 0)
@@ -226,6 +233,8 @@ KodBledu PcscCardMemory::lock(int from, int count)
     if (from < 0 || count <= 0 || from + count > family().lockableBytes || from + count > m_size)
         return kCodeOutOfRange;
     if (const KodBledu code = prepareForWrites(); code != 0)
+        return code;
+    if (const KodBledu code = confirmWrites(); code != 0) // the bytes as the card holds them
         return code;
     QByteArray none;
     if (const KodBledu code =
