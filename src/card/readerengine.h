@@ -71,7 +71,8 @@ public:
     // byte last of all, so that a card pulled out halfway has no valid header; then the card is
     // read again from the card (CardMemory::readAfresh), and one that does not give back what
     // was written answers kCodeCardRejected with `found.kept` false, its header marked as being
-    // formatted again (a card of unknown format).
+    // formatted again (a card of unknown format). `found.written` says whether any of it, the
+    // marker of the measuring included, sent a write to the card (CardMemory::writesSent).
     [[nodiscard]] KodBledu format(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                   cardlayout::Found& found);
 
@@ -84,6 +85,9 @@ private:
     // formatting before anything is written.
     [[nodiscard]] KodBledu beforeFormat(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                         cardlayout::Found& found);
+    // format() but for `found.written`, which it tells from the writes the memory sent.
+    [[nodiscard]] KodBledu writeFormat(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                       cardlayout::Found& found);
     // The card, read again from the card, holds `image` from the layout's start.
     [[nodiscard]] KodBledu formatKept(const QByteArray& image, cardlayout::Found& found);
 
