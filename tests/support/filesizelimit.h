@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QFile>
+#include <QProcess>
+#include <QString>
+
 #include <csignal>
 #include <functional>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,4 +63,30 @@ private:
     if (::waitpid(child, &status, 0) != child)
         return false;
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// `process`, once started, may grow the files it writes to `bytes` at most, with SIGXFSZ as the
+// system leaves it (ending the process at the first write beyond, unless the program itself
+// ignores it), and no core file.
+inline void limitFileSizeOf(QProcess& process, rlim_t bytes)
+{
+    process.setChildProcessModifier([bytes] {
+        const rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit = {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+}
+
+// A small file system of its own on `folder`, full once it holds `size` ("size=8k"), in a mount
+// namespace of this process; false when the process may not make one (no root).
+[[nodiscard]] inline bool mountSmallDisk(const QString& folder, const char* size)
+{
+    const QByteArray where = QFile::encodeName(folder);
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", where.constData(), "tmpfs", 0, size) == 0;
 }
