@@ -8,8 +8,8 @@
 #include <vector>
 
 // The tests' failing memory: a card memory in the process that fails every access from a given
-// one on (counted from 1) with a code (a write failing so counted as sent), and counts the writes (tests/card/tst_readerengine.cpp,
-// and the CardMemory contract of tests/pcsc/tst_cardmemory.cpp).
+// one on (counted from 1) with a code, a write failing so counted as sent, and counts the writes
+// (tests/card/tst_readerengine.cpp, and the CardMemory contract of tests/pcsc/tst_cardmemory.cpp).
 class FailingMemory : public ImageMemory
 {
 public:

@@ -13,8 +13,8 @@
 FileProblem readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes)
 {
     bytes.clear();
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return FileProblem::fromErrno(errno, false);
     const auto closing = qScopeGuard([fd] { ::close(fd); });

@@ -220,7 +220,8 @@ private slots:
             << true << 0
             << "mervo-karta: uwaga: nie można dopisać do pliku śladu @/slad.txt: " + tooLarge +
                    " – ślad nie będzie dalej zapisywany\n";
-        QTest::newRow("the data file") << false << 2 << "mervo-karta: nie można zapisać pliku @/k.txt: " + tooLarge + "\n";
+        QTest::newRow("the data file")
+            << false << 2 << "mervo-karta: nie można zapisać pliku @/k.txt: " + tooLarge + "\n";
     }
     void fileSizeLimit()
     {

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 #include <sys/stat.h>
 
 namespace cardtool {
