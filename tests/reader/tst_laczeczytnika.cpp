@@ -175,11 +175,7 @@ private slots:
         OpcjeLacza opcje;
         opcje.demo = KartaDemo::Klienta;
         opcje.slad = disk + QStringLiteral("/slad.txt");
-        {
-            QFile f(opcje.slad);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QCOMPARE(f.write(QByteArray(held, 'x')), qint64(held));
-        }
+        QVERIFY(fillFile(opcje.slad, held));
         QStringList told;
         qint64 sizeWhenTold = -1;
         opcje.bladSladu = [&](const QString& tekst) {

@@ -284,10 +284,7 @@ private slots:
         QTemporaryDir katalog;
         const QString slad = katalog.filePath("slad.txt");
         constexpr int kLimit = 65536;
-        QFile f(slad);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(QByteArray(kLimit, 'x')), qint64(kLimit));
-        f.close();
+        QVERIFY(fillFile(slad, kLimit));
         QProcess p;
         QProcessEnvironment env = srodowisko(QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_katalog.path());

@@ -40,6 +40,20 @@ private:
     void (*m_signal)(int) = nullptr;
 };
 
+// In a child process about to run what a test tries: files it writes may grow to `bytes` at
+// most, SIGXFSZ as the system leaves it (ending the process at the first write beyond, unless
+// what runs ignores it itself), and no core file.
+inline void limitFileSizeInChild(rlim_t bytes)
+{
+    const rlimit noCore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit = {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 // Runs `save` in a child process that the system kills as soon as a file it writes grows past
 // `bytes` (SIGXFSZ, without a core file): a save killed in the middle of its write, as by a
 // power cut or a kill -9. True when the child died that way.
@@ -49,13 +63,7 @@ private:
     if (child < 0)
         return false;
     if (child == 0) {
-        const rlimit noCore = {0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit = {};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        limitFileSizeInChild(bytes);
         save();
         ::_exit(0);
     }
@@ -65,20 +73,18 @@ private:
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 
-// `process`, once started, may grow the files it writes to `bytes` at most, with SIGXFSZ as the
-// system leaves it (ending the process at the first write beyond, unless the program itself
-// ignores it), and no core file.
+// `process`, once started, runs under limitFileSizeInChild(`bytes`).
 inline void limitFileSizeOf(QProcess& process, rlim_t bytes)
 {
-    process.setChildProcessModifier([bytes] {
-        const rlimit noCore = {0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit = {};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    process.setChildProcessModifier([bytes] { limitFileSizeInChild(bytes); });
+}
+
+// A file of `bytes` bytes made at `path` (a trace already grown to a file-size limit); false
+// when it cannot be.
+[[nodiscard]] inline bool fillFile(const QString& path, qint64 bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(QByteArray(qsizetype(bytes), 'x')) == bytes;
 }
 
 // A small file system of its own on `folder`, full once it holds `size` ("size=8k"), in a mount

@@ -232,10 +232,7 @@ private slots:
         const QString traceFile = folder.filePath("slad.txt");
         const QString dataFile = folder.filePath("k.txt");
         constexpr int kLimit = 65536;
-        QFile f(traceFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(QByteArray(kLimit, 'x')), qint64(kLimit));
-        f.close();
+        QVERIFY(fillFile(traceFile, kLimit));
         QProcess p;
         limitFileSizeOf(p, trace ? kLimit : 100);
         p.start(QStringLiteral(MERVO_KARTA_PATH),
