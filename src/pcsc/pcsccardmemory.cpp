@@ -633,10 +633,11 @@ KodBledu PcscCardMemory::prepareForWrites()
     return 0;
 }
 
-// One write APDU; on a family whose cards refuse writes silently, the bytes read back.
+// One write APDU; on a family whose cards refuse writes silently, its bytes to be read back.
 KodBledu PcscCardMemory::writePart(int address, const QByteArray& part)
 {
     QByteArray none;
+    ++m_writesSent;
     if (const KodBledu code = exchange(m_family->write(address, part), none); code != 0) {
         m_started = false; // what the card holds now is not known: read it in afresh
         return code;

@@ -149,6 +149,7 @@ public:
     [[nodiscard]] KodBledu protection(CardInfo& info) override;
     [[nodiscard]] KodBledu claim() override;
     [[nodiscard]] KodBledu lock(int from, int count) override;
+    [[nodiscard]] int writesSent() const override { return m_writesSent; }
 
     // What went to the card since the port was opened.
     struct Counts
@@ -252,4 +253,5 @@ private:
     const FamilyCommands* m_named = nullptr;
     std::shared_ptr<const cardprotection::Station> m_station;
     std::map<QByteArray, CodeRun> m_codeRuns; // for the whole run, past close()
+    int m_writesSent = 0;                     // write APDUs sent, whatever their answer
 };

@@ -153,6 +153,7 @@ KodBledu PcscCardMemory::changeCode(const Code& code)
     const CodeCommands& commands = *m_family->codeCommands();
     QByteArray command = commands.changeCode(code.bytes());
     QByteArray none;
+    ++m_writesSent;
     const KodBledu failed = exchange(command, none);
     wipeBytes(command);
     if (failed != 0)
@@ -237,6 +238,7 @@ KodBledu PcscCardMemory::lock(int from, int count)
     if (const KodBledu code = confirmWrites(); code != 0) // the bytes as the card holds them
         return code;
     QByteArray none;
+    ++m_writesSent;
     if (const KodBledu code =
             exchange(commands->writeProtection(from, m_image.mid(from, count)), none);
         code != 0)
