@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 using pcscresults::Meaning;
 
@@ -78,6 +79,7 @@ void PcscCardMemory::forgetCard()
     m_reloadDue = false;
     m_image.clear();
     m_size = 0;
+    m_unconfirmed = {};
 }
 
 QByteArray PcscCardMemory::identity() const
@@ -264,8 +266,9 @@ KodBledu PcscCardMemory::look(bool& present)
             return failure(rv, "SCardStatus");
         if (rv != SCARD_S_SUCCESS || (state & SCARD_ABSENT))
             forgetCard(); // taken out, maybe another card put in: look again
-        else if (m_started && counts.writes != m_writesAtLoad)
+        else if (m_started && counts.writes != m_writesAtLoad && !family().refusesWritesSilently)
             m_reloadDue = true; // written since it was read in: read it again
+        // (A card that refuses writes silently has the bytes written read back when read.)
     }
     if (!m_connected)
         return connect(present);
@@ -546,7 +549,30 @@ KodBledu PcscCardMemory::read(int address, int count, QByteArray& out)
         return kCodeNoCard;
     if (address < 0 || count < 0 || address + count > m_size)
         return kCodeOutOfRange;
+    if (address < m_unconfirmed.to && address + count > m_unconfirmed.from) {
+        if (const KodBledu code = confirmWrites(); code != 0)
+            return code;
+    }
     out = m_image.mid(address, count);
+    return 0;
+}
+
+// The bytes written since they were last read, read back from the card in as few reads as it
+// allows: the image then holds what the card holds, whatever it answered to the writes.
+KodBledu PcscCardMemory::confirmWrites()
+{
+    const Range range = std::exchange(m_unconfirmed, Range{});
+    for (int at = range.from; at < range.to;) {
+        const int count = std::min(apdu::kMaxBytes, range.to - at);
+        QByteArray data;
+        std::uint16_t sw = 0;
+        if (const KodBledu code = readCard(at, count, data, sw); code != 0) {
+            m_started = false; // what the card holds is not known: read it in afresh
+            return code;
+        }
+        m_image.replace(at, count, data);
+        at += count;
+    }
     return 0;
 }
 
@@ -607,28 +633,28 @@ KodBledu PcscCardMemory::prepareForWrites()
     return 0;
 }
 
-// One write APDU; on a family whose cards refuse writes silently, the bytes read back.
+// One write APDU; on a family whose cards refuse writes silently, its bytes to be read back.
 KodBledu PcscCardMemory::writePart(int address, const QByteArray& part)
 {
     QByteArray none;
+    ++m_writesSent;
     if (const KodBledu code = exchange(m_family->write(address, part), none); code != 0) {
         m_started = false; // what the card holds now is not known: read it in afresh
         return code;
     }
     ++counts.writes;
     counts.writtenBytes += int(part.size());
-    if (!family().refusesWritesSilently) {
-        m_image.replace(address, part.size(), part);
-        return 0;
+    m_image.replace(address, part.size(), part);
+    if (family().refusesWritesSilently) {
+        // What the card did shows only when it is read back: at the first read of these bytes
+        // (the check after the writes), in one read for all of them.
+        const int end = address + int(part.size());
+        m_unconfirmed =
+            m_unconfirmed.from == m_unconfirmed.to
+                ? Range{address, end}
+                : Range{std::min(m_unconfirmed.from, address), std::max(m_unconfirmed.to, end)};
     }
-    QByteArray back;
-    if (const KodBledu code = exchange(m_family->read(address, int(part.size())), back);
-        code != 0 || back.size() != part.size()) {
-        m_started = false;
-        return code != 0 ? code : kCodeCardRejected;
-    }
-    m_image.replace(address, back.size(), back);
-    return back == part ? KodBledu(0) : kCodeCardRejected;
+    return 0;
 }
 
 // One APDU and its whole answer; not 0 when none came.

@@ -44,8 +44,11 @@
 // pages; before the first, once per card session, the family readies the card (I²C: the page
 // size of 8 bytes; a reader that refuses it writes in its default 8-byte pages, said in the
 // trace). Never into the bytes the family keeps for itself. On a family whose cards refuse
-// writes silently every write is read back, and a write the card did not take answers
-// kCodeCardRejected, the image holding what the card holds.
+// writes silently (answer 90 00 to a write they do not carry out) the bytes written are read
+// back from the card at the first read of any of them (the check after the writes), all of
+// them in as few reads as the card allows, so that the image then holds what the card holds
+// and the check tells a write the card did not take; such a card is not read in again after
+// writes at the next look.
 //
 // The card is looked at once an operation (beginOperation: the status command): the first
 // cardPresent() after it notices a card taken out or put in since the last look (SCardStatus
@@ -146,6 +149,7 @@ public:
     [[nodiscard]] KodBledu protection(CardInfo& info) override;
     [[nodiscard]] KodBledu claim() override;
     [[nodiscard]] KodBledu lock(int from, int count) override;
+    [[nodiscard]] int writesSent() const override { return m_writesSent; }
 
     // What went to the card since the port was opened.
     struct Counts
@@ -187,6 +191,7 @@ private:
     [[nodiscard]] KodBledu changeCode(const cardprotection::Code& code);
     [[nodiscard]] KodBledu claimBlank();
     [[nodiscard]] KodBledu writePart(int address, const QByteArray& part);
+    [[nodiscard]] KodBledu confirmWrites();
     [[nodiscard]] KodBledu transmit(const QByteArray& command, QByteArray& answer);
     [[nodiscard]] KodBledu exchange(const QByteArray& command, QByteArray& data,
                                     std::uint16_t* sw = nullptr);
@@ -237,8 +242,16 @@ private:
     int m_end = 0;                    // where the card ends (refused reads, a wrap); 0: not known
     bool m_probed = false;            // measure() wrote its marker on this card
     int m_size = 0;                   // the card's bytes as far as known
+    // Bytes from..to - 1: written to a card that refuses writes silently, not read back yet.
+    struct Range
+    {
+        int from = 0;
+        int to = 0;
+    };
+    Range m_unconfirmed;
 
     const FamilyCommands* m_named = nullptr;
     std::shared_ptr<const cardprotection::Station> m_station;
     std::map<QByteArray, CodeRun> m_codeRuns; // for the whole run, past close()
+    int m_writesSent = 0;                     // write APDUs sent, whatever their answer
 };

@@ -153,6 +153,7 @@ KodBledu PcscCardMemory::changeCode(const Code& code)
     const CodeCommands& commands = *m_family->codeCommands();
     QByteArray command = commands.changeCode(code.bytes());
     QByteArray none;
+    ++m_writesSent;
     const KodBledu failed = exchange(command, none);
     wipeBytes(command);
     if (failed != 0)
@@ -204,10 +205,17 @@ KodBledu PcscCardMemory::claimBlank()
         return kCodeCardRejected;
     }
     const cardprotection::Key& key = *m_station->key;
-    if (const KodBledu code = write(cardprotection::kIdentityAt,
-                                    identity + cardprotection::keyCheckOf(key, identity));
-        code != 0)
+    const QByteArray claimed = identity + cardprotection::keyCheckOf(key, identity);
+    if (const KodBledu code = write(cardprotection::kIdentityAt, claimed); code != 0)
         return code;
+    // The identity read back before the code changes: a code derived from an identity the
+    // card does not hold would open it never again.
+    if (const KodBledu code = confirmWrites(); code != 0)
+        return code;
+    if (m_image.mid(cardprotection::kIdentityAt, int(claimed.size())) != claimed) {
+        note(QStringLiteral("karta nie zapisała identyfikatora – kod karty nie został zmieniony"));
+        return kCodeCardRejected;
+    }
     Code code;
     cardprotection::deriveCode(key, identity, code);
     if (const KodBledu failed = changeCode(code); failed != 0)
@@ -227,7 +235,10 @@ KodBledu PcscCardMemory::lock(int from, int count)
         return kCodeOutOfRange;
     if (const KodBledu code = prepareForWrites(); code != 0)
         return code;
+    if (const KodBledu code = confirmWrites(); code != 0) // the bytes as the card holds them
+        return code;
     QByteArray none;
+    ++m_writesSent;
     if (const KodBledu code =
             exchange(commands->writeProtection(from, m_image.mid(from, count)), none);
         code != 0)

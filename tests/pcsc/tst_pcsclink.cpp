@@ -542,7 +542,7 @@ private slots:
     // The second family, taken by the link as it stands: formatted, its layout from byte 4 and
     // the chip's bytes 0 to 3 untouched; the code presented once a card session, before the
     // first write, and never shown; a write the card refused silently (to a locked byte) is
-    // told by reading it back, and the card then reads as it is.
+    // told by reading it back at the first read of its bytes, and the card then reads as it is.
     void secondFamily_data()
     {
         QTest::addColumn<bool>("locked");
@@ -578,10 +578,13 @@ private slots:
         card.numberLocked = locked;
         const QByteArray before = r.dump();
         const QByteArray number = rawBytes({3, 2, 1, 0, 0});
-        QCOMPARE(r.run(commands::kWriteCardNumber, number),
-                 locked ? kCodeCardRejected : KodBledu(0));
+        // Answered 90 00 whether the card took it or not: the read after it reads the bytes
+        // written back from the card.
+        QCOMPARE(r.run(commands::kWriteCardNumber, number), KodBledu(0));
+        const qsizetype reads = r.apdusMatching(QStringLiteral("FF B0")).size();
         QByteArray read;
         QCOMPARE(r.run(commands::kReadCardNumber, {}, &read), KodBledu(0));
+        QCOMPARE(r.apdusMatching(QStringLiteral("FF B0")).size(), reads + 1);
         QCOMPARE(read, locked ? QByteArray(5, '\0') : number);
         QCOMPARE(r.dump().mid(4 + 0x10, 5), read);
         QCOMPARE(r.dump().left(4 + 0x10), before.left(4 + 0x10));

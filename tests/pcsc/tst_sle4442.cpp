@@ -361,8 +361,9 @@ private slots:
         QCOMPARE(r.chip().tries, 3);
     }
 
-    // A write the card does not carry out (its code gone without a word) is answered 90 00:
-    // the read-back tells it, the write fails and the card reads as it is.
+    // A write the card does not carry out is answered 90 00: the bytes written are read back
+    // at the first read of them (the check after a write), all in one read, and the card reads
+    // as it is; until then no read-back and no reading in again.
     void writeRefusedSilently()
     {
         SleRig r;
@@ -375,10 +376,20 @@ private slots:
                                    .target = ApduKind::Write,
                                    .nthCall = 1,
                                    .sw = apdu::kOk});
-        QCOMPARE(r.writeNumber(QByteArray("\x09\x09\x09\x09\x09", 5)), kCodeCardRejected);
+        const QByteArray date("991231", 6);
+        QCOMPARE(commands::run(*r.link, commands::kWriteExpiryDate, date), KodBledu(0));
+        QCOMPARE(r.sent("FF B0").size(), 2); // the card read in when it was first looked at
         QByteArray number;
         QCOMPARE(r.readNumber(number), KodBledu(0));
         QCOMPARE(number, kNumber);
+        QCOMPARE(r.sent("FF B0").size(), 3);
+        // From the number's first byte to the last byte of the date sent that differed.
+        QVERIFY2(r.sent("FF B0").last().startsWith(QStringLiteral("APDU wysłano FF B0 00 20 0D")),
+                 qPrintable(r.sent("FF B0").last()));
+        QByteArray read;
+        QCOMPARE(commands::run(*r.link, commands::kReadExpiryDate, {}, &read), KodBledu(0));
+        QCOMPARE(read, image.mid(kStart + cardlayout::addressOf(commands::Data::ExpiryDate, 0), 6));
+        QCOMPARE(r.sent("FF B0").size(), 3);
     }
 
     // The card pulled out after the code went: 50; put back, the counter is read again; when

@@ -1,21 +1,79 @@
-// mervo-karta as a program on an SLE4442 in a PC/SC reader (run inside tests/support/pcsc-rig.sh,
-// mervo-sim --pcsc playing the card): a blank card formatted with the station's key, a customer
-// file written and read back unchanged, the card's code no longer the transport code; another
-// key refused without a try; two tries left written with the right key (three again); one try
-// left refused without a try unless --ostatnia-proba; no key: read, writes refused; info.
+// The SLE4442 end to end inside a PC/SC rig: pcscd, its virtual reader and mervo-sim --pcsc
+// playing the chip, the programs' PC/SC link (SystemPcscLink) with the station's key, the
+// customer routines of the editor and the tool. A blank card formatted with the key, written
+// and read back in another run, equal, its code no longer the transport code; another key
+// refused with no try spent and the card as it was; two tries left written, three again; one
+// try left refused without a try, unless the last try is allowed.
+#include "card/cardprotection.h"
+#include "customer/karta/kartaklienta.h"
+#include "customer/karta/porownanieklienta.h"
+#include "pcsc/systempcsc.h"
 #include "pcsccardsim.h"
-#include "processrun.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
-#include <sys/stat.h>
+#include <memory>
 
 namespace {
 
-const QStringList kReader{"--port", "1=pcsc", "--siec", "7"};
+constexpr std::uint8_t kCom = 1;
+const QByteArray kKey("0123456789abcdefghijklmnopqrstuv", 32);
+const QByteArray kOtherKey("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 32);
+const ZakresDaty kDates{QDate(2000, 1, 1), QDate(2099, 12, 31)};
+
+// The page written; `other`: another number and name (bytes the card does not hold yet).
+ZawartoscStronyKlienta page(bool other = false)
+{
+    ZawartoscStronyKlienta p;
+    p.seNumerKarty = other ? QStringLiteral("777002") : QStringLiteral("777001");
+    p.dtData = QDateTime(QDate(2031, 6, 30), QTime(0, 0));
+    p.eNazwaUz = other ? QStringLiteral("INNY KLIENT") : QStringLiteral("ZAŻÓŁĆ GĘŚLĄ JAŹŃ");
+    p.eNIP = QStringLiteral("5260001246");
+    for (int k = 0; k < commands::kPointsRecords; ++k)
+        p.lvRekordyPunktowe[k] = QString::number(7 * (k + 1));
+    p.cbNadpisywanie = true;
+    return p;
+}
+
+// One run of a program: the link with the station of `key`, the card session held.
+struct Run
+{
+    explicit Run(const QByteArray& key, bool lastTry = false)
+        : link({{kCom, PcscCardSim::readerName()}})
+    {
+        auto station = std::make_shared<cardprotection::Station>();
+        if (!key.isEmpty())
+            station->key.emplace(key);
+        station->lastTry = lastTry;
+        link.setStation(station);
+        link.setHoldCard(true);
+        link.setApduObserver([this](const QString& line) { trace << line; });
+    }
+    [[nodiscard]] bool open() { return link.iInitializePort(kCom, 19200, 2, 2) == 0; }
+    [[nodiscard]] WynikKartyKlienta write(bool other = false)
+    {
+        ZawartoscStronyKlienta p = page(other);
+        return zapiszKarteKlienta(link, p, kDates);
+    }
+
+    SystemPcscLink link;
+    QStringList trace;
+};
+
+// The tries the card in the reader has left, from the simulator's dump; -1 without one.
+int tries(PcscCardSim& sim)
+{
+    static const QRegularExpression kTries(QStringLiteral(" tries (\\d)"));
+    const QRegularExpressionMatch m = kTries.match(sim.send(QStringLiteral("dump")));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QByteArray image(PcscCardSim& sim)
+{
+    const QString dump = sim.send(QStringLiteral("dump"));
+    return QByteArray::fromHex(dump.section(u' ', 1, 1).toLatin1());
+}
 
 } // namespace
 
@@ -23,122 +81,82 @@ class TestPcscProtected : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_folder;
-    QString m_key;     // the station's key file
-    QString m_other;   // another station's
-    QString m_file;    // a customer data file of network 7's demo card
-    QString m_changed; // the same with another card number: a write that changes bytes
-
-    [[nodiscard]] QString path(const char* name) const { return m_folder.filePath(name); }
-
 private slots:
-    void initTestCase()
+    void roundTrip()
     {
-        if (!PcscCardSim::whyNoRig().isEmpty())
-            QSKIP(qPrintable(PcscCardSim::whyNoRig()));
-        QVERIFY(::chmod(QFile::encodeName(m_folder.path()).constData(), 0700) == 0);
-        m_key = path("klucz");
-        m_other = path("inny-klucz");
-        for (const QString& key : {m_key, m_other})
-            QCOMPARE(runTool({"klucz", "--cicho", key}).exit, 0);
-        m_file = path("klient.txt");
-        QCOMPARE(runTool({"czytaj", "--demo", "--cicho", "--siec", "7", m_file}).exit, 0);
-        m_changed = path("inny-numer.txt");
-        QByteArray text = contents(m_file);
-        QVERIFY(text.contains("numer_karty=123456789012"));
-        text.replace("numer_karty=123456789012", "numer_karty=555");
-        QFile f(m_changed);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
+        PcscCardSim sim(QStringLiteral(MERVO_SIM_PATH),
+                        {QStringLiteral("--insert"), QStringLiteral("sle4442 blank")});
+        QVERIFY(sim.ready());
+        {
+            Run format(kKey);
+            QVERIFY(format.open());
+            cardlayout::Found found;
+            QCOMPARE(format.link.formatCard(cardlayout::Format::Customer,
+                                            cardlayout::Overwrite::BlankOnly, found),
+                     KodBledu(0));
+            QVERIFY(format.write().gotowe());
+            QVERIFY(!format.trace.join(u'\n').contains(QStringLiteral("FF 20 00 00 03 FF")));
+        }
+        QCOMPARE(sim.send(QStringLiteral("check-code FFFFFF")), QStringLiteral("OK code differs"));
+        QCOMPARE(tries(sim), 3);
+
+        // Another run reads it back, equal.
+        {
+            Run read(kKey);
+            QVERIFY(read.open());
+            CardInfo info;
+            QCOMPARE(read.link.readCardInfo(info), KodBledu(0));
+            QCOMPARE(info.key, CardInfo::Key::Fits);
+            QCOMPARE(info.triesLeft, 3);
+            OdczytKlienta card;
+            QVERIFY(odczytajDaneKlienta(read.link, card).gotowe());
+            QVERIFY(roznicePoZapisie(postacZapisu(page()), card).isEmpty());
+        }
+
+        // Another station's key: refused before anything is presented, the card as it was.
+        const QByteArray before = image(sim);
+        {
+            Run other(kOtherKey);
+            QVERIFY(other.open());
+            CardInfo info;
+            QCOMPARE(other.link.readCardInfo(info), KodBledu(0));
+            QCOMPARE(info.key, CardInfo::Key::DoesNotFit);
+            const WynikKartyKlienta w = other.write(true);
+            QCOMPARE(w.kod, kCodeWrongKey);
+            QVERIFY(other.trace.filter(QRegularExpression("^APDU wysłano FF 20")).isEmpty());
+        }
+        QCOMPARE(tries(sim), 3);
+        QCOMPARE(image(sim), before);
     }
 
-    // The whole life of a protected card, on one card in the emulator.
-    void protectedCard()
+    // Tries left before a write with the right key: two written, three again; one refused with
+    // no try spent, unless the last try is allowed.
+    void triesLeft_data()
     {
-        PcscCardSim sim(QStringLiteral(MERVO_SIM_PATH), {"--insert", "sle4442 blank"});
+        QTest::addColumn<int>("left");
+        QTest::addColumn<bool>("lastTry");
+        QTest::addColumn<KodBledu>("code");
+        QTest::addColumn<int>("after");
+        QTest::newRow("two") << 2 << false << KodBledu(0) << 3;
+        QTest::newRow("one") << 1 << false << kCodeLastTry << 1;
+        QTest::newRow("one, the last try allowed") << 1 << true << KodBledu(0) << 3;
+    }
+    void triesLeft()
+    {
+        QFETCH(int, left);
+        QFETCH(bool, lastTry);
+        QFETCH(KodBledu, code);
+        QFETCH(int, after);
+        PcscCardSim sim(
+            QStringLiteral(MERVO_SIM_PATH),
+            {QStringLiteral("--insert"), QStringLiteral("sle4442 customer key %1 tries %2")
+                                             .arg(QString::fromLatin1(kKey.toHex()))
+                                             .arg(left)});
         QVERIFY(sim.ready());
-
-        // Without a key an SLE4442 is not formatted.
-        Result r = runTool(QStringList{"formatuj", "klienta"} + kReader);
-        QCOMPARE(r.exit, 2);
-        QCOMPARE(sim.triesLeft(), 3);
-
-        r = runTool(QStringList{"formatuj", "klienta", "--klucz", m_key} + kReader);
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.out, "Sformatowano kartę klienta dla sieci 7.\n");
-        QCOMPARE(r.exit, 0);
-        QCOMPARE(sim.send("check-code FFFFFF"), "OK code differs");
-
-        // zapisz and czytaj: the file comes back byte for byte.
-        r = runTool(QStringList{"zapisz", "--cicho", "--punkty", m_file, "--klucz", m_key} +
-                    kReader);
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exit, 0);
-        const QString back = path("z-karty.txt");
-        r = runTool(QStringList{"czytaj", "--cicho", back} + kReader); // reading needs no key
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exit, 0);
-        QCOMPARE(contents(back), contents(m_file));
-        QCOMPARE(sim.triesLeft(), 3);
-
-        // info tells it all, without a try.
-        r = runTool(QStringList{"info", "--klucz", m_key} + kReader);
-        QCOMPARE(r.exit, 0);
-        QVERIFY2(r.out.contains("Ochrona: karta chroniona kodem (SLE4442)\n"), qPrintable(r.out));
-        QVERIFY2(r.out.contains("Klucz stanowiska: pasuje do karty\n"), qPrintable(r.out));
-        QVERIFY2(r.out.contains("Próby kodu: 3 z 3\n"), qPrintable(r.out));
-        QVERIFY2(r.out.contains("Format: karta klienta, numer sieci 7\n"), qPrintable(r.out));
-
-        // --porty says so in the port's line.
-        r = runTool({"--porty", "--port", "1=pcsc", "--siec", "7"});
-        QCOMPARE(r.exit, 0);
-        const QString reader = PcscCardSim::readerName();
-        QVERIFY2(r.out.contains("COM1 = " + reader + ": jest (czytnik PC/SC „" + reader +
-                                "”, numer sieci stanowiska 7, karta chroniona kodem "
-                                "(SLE4442))\n"),
-                 qPrintable(r.out));
-        QCOMPARE(sim.triesLeft(), 3);
-
-        // Another key, no key: refused before anything is presented; the card as it was.
-        const QByteArray before = sim.dump();
-        r = runTool(QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_other} + kReader);
-        QCOMPARE(r.exit, 2);
-        QVERIFY2(r.err.contains("klucz stanowiska nie pasuje do tej karty – karta sformatowana "
-                                "innym kluczem"),
-                 qPrintable(r.err));
-        r = runTool(QStringList{"info", "--klucz", m_other} + kReader);
-        QVERIFY2(r.out.contains("Klucz stanowiska: nie pasuje"), qPrintable(r.out));
-        r = runTool(QStringList{"zapisz", "--cicho", m_changed} + kReader);
-        QCOMPARE(r.exit, 2);
-        QVERIFY2(r.err.contains("--klucz PLIK"), qPrintable(r.err));
-        QCOMPARE(sim.triesLeft(), 3);
-        QCOMPARE(sim.dump(), before);
-
-        // Two tries left: the right key writes, and the card has three again.
-        QVERIFY(sim.control("reset sle4442 again tries 2"));
-        r = runTool(QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_key} + kReader);
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exit, 0);
-        QCOMPARE(sim.triesLeft(), 3);
-
-        // One try left: refused without the try, unless --ostatnia-proba.
-        QVERIFY(sim.control("reset sle4442 again tries 1"));
-        r = runTool(QStringList{"zapisz", "--cicho", m_file, "--klucz", m_key} + kReader);
-        QCOMPARE(r.exit, 2);
-        QVERIFY2(r.err.contains("--ostatnia-proba"), qPrintable(r.err));
-        QCOMPARE(sim.triesLeft(), 1);
-        r = runTool(QStringList{"zapisz", "--cicho", m_file, "--klucz", m_key, "--ostatnia-proba"} +
-                    kReader);
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exit, 0);
-        QCOMPARE(sim.triesLeft(), 3);
-
-        // --tylko-chronione takes this card.
-        r = runTool(
-            QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_key, "--tylko-chronione"} +
-            kReader);
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exit, 0);
+        Run run(kKey, lastTry);
+        QVERIFY(run.open());
+        QCOMPARE(run.write(true).kod, code);
+        QCOMPARE(tries(sim), after);
     }
 };
 

@@ -1,0 +1,102 @@
+// A customer card write on an SLE4442 through the routines the editor and the card tool share
+// (zapiszKarteKlienta, then the read-back and its comparison), over the scripted pcscd with the
+// emulated chip, in one card session as the card tool holds it: no second code, the bytes
+// written read back once for the check, and a write the card answered 90 00 without carrying
+// it out told as a difference in the field it hit, never as success.
+#include "card/cardprotection.h"
+#include "customer/karta/kartaklienta.h"
+#include "customer/karta/porownanieklienta.h"
+#include "fakepcsc.h"
+#include "pcsc/pcsclink.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+constexpr std::uint8_t kCom = 4;
+const QString kReader = QStringLiteral("Virtual PCD 00 00");
+const QByteArray kKey("0123456789abcdefghijklmnopqrstuv", 32);
+
+ZawartoscStronyKlienta page()
+{
+    ZawartoscStronyKlienta p;
+    p.seNumerKarty = QStringLiteral("4242");
+    p.dtData = QDateTime(QDate(2030, 12, 31), QTime(0, 0));
+    p.eNazwaUz = QStringLiteral("KOWALSKI JAN");
+    p.eNIP = QStringLiteral("1234567890");
+    for (int k = 0; k < commands::kPointsRecords; ++k)
+        p.lvRekordyPunktowe[k] = QString::number(100 * (k + 1));
+    p.cbNadpisywanie = true;
+    return p;
+}
+
+} // namespace
+
+class TestProtectedWrite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void customerWrite_data()
+    {
+        // The write APDU the card does not carry out: the number's is the 1st, the date's the
+        // 2nd and 3rd (two runs of changed digits), the name's the 4th and 5th, the NIP's the
+        // 6th, the records' the 7th on.
+        QTest::addColumn<int>("ignoredWrite");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("every write taken") << 0 << QStringList{};
+        QTest::newRow("the name refused silently") << 4 << QStringList{"Nazwa klienta"};
+        QTest::newRow("a record refused silently") << 9 << QStringList{"Rekord 2"};
+    }
+    void customerWrite()
+    {
+        QFETCH(int, ignoredWrite);
+        QFETCH(QStringList, fields);
+        FakePcsc pcsc;
+        FakePcsc::Reader& reader = pcsc.addReader(kReader, cardfamilies::first());
+        QByteArray blank(256, '\xFF');
+        blank.replace(0, 4, QByteArray("\xA2\x13\x10\x91", 4));
+        QVERIFY(reader.slot.insertProtected({blank, "\xFF\xFF\xFF", 3, 0x0F, {}}));
+        auto station = std::make_shared<cardprotection::Station>();
+        station->key.emplace(kKey);
+        PcscLink link(pcsc, std::make_unique<PcscCardMemory>(pcsc, cardfamilies::all()),
+                      {{kCom, kReader}});
+        link.setStation(station);
+        link.setHoldCard(true); // the card tool's one card session
+        QStringList trace;
+        link.setApduObserver([&trace](const QString& line) { trace << line; });
+        QCOMPARE(link.iInitializePort(kCom, 19200, 2, 2), KodBledu(0));
+        cardlayout::Found found;
+        QCOMPARE(
+            link.formatCard(cardlayout::Format::Customer, cardlayout::Overwrite::BlankOnly, found),
+            KodBledu(0));
+        trace.clear();
+        const int presented = reader.slot.counts.code;
+        if (ignoredWrite > 0)
+            reader.slot.injectFault({.kind = ApduFault::Kind::Status,
+                                     .target = ApduKind::Write,
+                                     .nthCall = ignoredWrite,
+                                     .sw = apdu::kOk});
+
+        ZawartoscStronyKlienta p = page();
+        const ZapisKlienta written = postacZapisu(p);
+        QVERIFY(zapiszKarteKlienta(link, p, {QDate(2000, 1, 1), QDate(2099, 12, 31)}).gotowe());
+        OdczytKlienta card;
+        QVERIFY(odczytajDaneKlienta(link, card).gotowe());
+        QStringList differing;
+        for (const Roznica& r : roznicePoZapisie(written, card))
+            differing << r.pole;
+        QCOMPARE(differing, fields);
+
+        // The card session formatting opened goes on: no other code; one read-back of the
+        // bytes written, none after each write.
+        QCOMPARE(reader.slot.counts.code, presented);
+        const QStringList reads =
+            trace.filter(QRegularExpression(QStringLiteral("^APDU wysłano FF B0")));
+        QCOMPARE(reads.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProtectedWrite)
+#include "tst_protectedwrite.moc"
