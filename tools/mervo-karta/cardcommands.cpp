@@ -65,6 +65,11 @@ QString halfWritten(const QString& failure)
            QStringLiteral("; karta mogła zostać zapisana tylko częściowo – zapisz ją ponownie");
 }
 
+bool stoppedBeforeWriting(KodBledu code)
+{
+    return code >= kCodeWrongKey && code <= kCodeCardNotProtected;
+}
+
 int runRead(const Session& session)
 {
     // Refused before the card is asked for.

@@ -45,6 +45,11 @@ inline constexpr KodBledu kCodeStopped = 240;
 // An interrupted write's `failure` with what it leaves on the card: "…; karta mogła zostać
 // zapisana tylko częściowo – zapisz ją ponownie".
 [[nodiscard]] QString halfWritten(const QString& failure);
+// Whether a write that failed with `code` stopped before its first write reached the card: the
+// codes of a card whose writes need a code (kCodeWrongKey to kCodeCardNotProtected) are answered
+// before the session's first write, whose code is presented once, so a write they stop has
+// written nothing.
+[[nodiscard]] bool stoppedBeforeWriting(KodBledu code);
 
 // Each kind's routines, for a card of that kind in a reader already found.
 namespace customer {

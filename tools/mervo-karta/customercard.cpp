@@ -160,7 +160,8 @@ int write(const Session& s)
                            s.options.protection.tylkoChronione());
     const QString what = QStringLiteral("zapis karty klienta");
     const QString why = s.whyNot(what, failure(outcome, what));
-    const bool cut = outcome.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika;
+    const bool cut = outcome.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika &&
+                     !stoppedBeforeWriting(outcome.kod);
     if (!s.gotThrough(outcome.gotowe(), cut ? halfWritten(why) : why))
         return kExitError;
     OdczytKlienta card;

@@ -21,7 +21,8 @@ bool gotThrough(const Session& s, const WynikKarty& outcome, const QString& what
     const QString why =
         s.whyNot(what, refused ? refusal(what, outcome.komunikat) : interrupted(what, outcome.kod));
     return s.gotThrough(outcome.koniec == WynikKarty::Koniec::Gotowe,
-                        writing && !refused ? halfWritten(why) : why);
+                        writing && !refused && !stoppedBeforeWriting(outcome.kod) ? halfWritten(why)
+                                                                                  : why);
 }
 
 // The page's image as the data file fills it. False, told, when the file cannot be loaded.

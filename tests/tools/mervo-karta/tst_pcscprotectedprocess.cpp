@@ -103,9 +103,8 @@ private slots:
         const QByteArray before = sim.dump();
         r = runTool(QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_other} + kReader);
         QCOMPARE(r.exit, 2);
-        QVERIFY2(r.err.contains("klucz stanowiska nie pasuje do tej karty – karta sformatowana "
-                                "innym kluczem"),
-                 qPrintable(r.err));
+        QCOMPARE(r.err, "mervo-karta: zapis karty klienta przerwany: klucz stanowiska nie pasuje "
+                        "do tej karty – karta sformatowana innym kluczem\n");
         r = runTool(QStringList{"info", "--klucz", m_other} + kReader);
         QVERIFY2(r.out.contains("Klucz stanowiska: nie pasuje"), qPrintable(r.out));
         r = runTool(QStringList{"zapisz", "--cicho", m_changed} + kReader);

@@ -247,6 +247,47 @@ private slots:
         QCOMPARE(tool.out.at(2), "Ochrona: brak – zapis nie wymaga kodu karty");
     }
 
+    // A protected card's refusal is told as the write's end, without the warning of a card
+    // half-written: it came before the first write; any other failure keeps the warning.
+    void refusalLine_data()
+    {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("line");
+        const QString customer = QStringLiteral("mervo-karta: zapis karty klienta przerwany: ");
+        const QString service = QStringLiteral("mervo-karta: zapis karty serwisowej przerwany: ");
+        const QString half =
+            QStringLiteral("; karta mogła zostać zapisana tylko częściowo – zapisz ją ponownie");
+        QTest::newRow("klienta, zły klucz")
+            << false << 6 << 67 << customer + OpisBledu(kCodeWrongKey);
+        QTest::newRow("klienta, bez klucza")
+            << false << 6 << 68 << customer + OpisBledu(kCodeKeyNeeded);
+        QTest::newRow("klienta, ostatnia próba")
+            << false << 6 << 69 << customer + OpisBledu(kCodeLastTry);
+        QTest::newRow("serwisowa, zablokowana")
+            << true << 16 << 70 << service + OpisBledu(kCodeCardLocked);
+        QTest::newRow("klienta, NAK") << false << 8 << 24 << customer + OpisBledu(24) + half;
+    }
+    void refusalLine()
+    {
+        QFETCH(bool, service);
+        QFETCH(int, command);
+        QFETCH(int, code);
+        QFETCH(QString, line);
+        CzytnikTestowy reader(service ? VirtualReader::sampleServiceCard()
+                                      : VirtualReader::sampleCustomerCard());
+        const QString file = path("karta.txt");
+        ToolRun tool;
+        QCOMPARE(tool.run({"czytaj", file}, reader.link), kExitOk);
+        QByteArray text = contents(file);
+        text.replace("numer_karty=123456789012", "numer_karty=555");
+        put(file, text);
+        reader.reader.injectFault({Fault::Kind::Code, command, 1, std::uint8_t(code)});
+        QCOMPARE(tool.run({"zapisz", file}, reader.link), kExitError);
+        QCOMPARE(tool.err, QStringList{line});
+    }
+
     // --tylko-chronione: a customer card whose writes need no code is refused before the first
     // write, on every road that writes one; a protected one is written.
     void protectedOnly_data()

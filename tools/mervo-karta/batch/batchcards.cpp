@@ -237,7 +237,9 @@ ReportLine BatchCards::write(const BatchRow& row, const Previous& previous)
         line.details = s.whyNot(what, customer::failure(result, what));
         // Commands sent before the failing one stay on the card; so do those before a second
         // signal.
-        if (result.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika || s.stopNow())
+        if ((result.rodzaj == WynikKartyKlienta::Rodzaj::BladCzytnika &&
+             !stoppedBeforeWriting(result.kod)) ||
+            s.stopNow())
             line.details.prepend(QStringLiteral("karta mogła zostać zapisana tylko częściowo; "));
         return line;
     }
