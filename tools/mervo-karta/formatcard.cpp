@@ -237,7 +237,8 @@ int runFormat(const Session& s)
             return kExitError;
         }
     }
-    if (s.options.protection.zablokuj())
+    // Only a card with protection bits is locked.
+    if (s.options.protection.zablokuj() && chronionaKarta(s.link) == 0)
         s.warning(QStringLiteral("--zablokuj: nagłówek, identyfikator i sprawdzenie klucza karty "
                                  "zostaną zablokowane na zawsze – tego nie da się cofnąć"));
     Found found;

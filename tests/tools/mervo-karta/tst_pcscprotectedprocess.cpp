@@ -132,6 +132,18 @@ private slots:
         QCOMPARE(r.exit, 0);
         QCOMPARE(sim.triesLeft(), 3);
 
+        // A blank card formatted with --zablokuj: said to be for ever, and then so.
+        QVERIFY(sim.control("reset sle4442 blank"));
+        r = runTool(QStringList{"formatuj", "klienta", "--klucz", m_key, "--zablokuj"} + kReader);
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(r.err,
+                 "mervo-karta: uwaga: --zablokuj: nagłówek, identyfikator i sprawdzenie klucza "
+                 "karty zostaną zablokowane na zawsze – tego nie da się cofnąć\n");
+        r = runTool(QStringList{"info", "--klucz", m_key} + kReader);
+        QVERIFY2(!r.out.contains("Zablokowane bajty: 0–3\n") &&
+                     r.out.contains("Zablokowane bajty: 0–"),
+                 qPrintable(r.out));
+
         // --tylko-chronione takes this card.
         r = runTool(
             QStringList{"zapisz", "--cicho", m_changed, "--klucz", m_key, "--tylko-chronione"} +
