@@ -230,6 +230,26 @@ private slots:
         QVERIFY(!QFile::exists(s.plik(strona)));
     }
 
+    // --tylko-chronione: a customer card whose writes need no code is refused in the check's
+    // box before any write; the service page's write is not concerned.
+    void zapisTylkoChronione()
+    {
+        Stanowisko s(0, karta("klienta"));
+        s.o.okno->ustawTylkoChronione(true);
+        s.nacisnij("bZapisKartaPlik1");
+        QCOMPARE(s.teksty(), (QStringList{OpisBledu(kCodeCardNotProtected),
+                                          "Zapis na kartę został przerwany"}));
+        porownajOkno(s.okna().first(), "BŁĄD", OpisBledu(kCodeCardNotProtected), Icon::Error);
+        const std::vector<int> k = s.o.czytnik.komendy();
+        QVERIFY(std::none_of(k.begin(), k.end(), piszaca));
+        QVERIFY(!QFile::exists(s.plik(0)));
+
+        Stanowisko serwis(1, karta("serwisowa"));
+        serwis.o.okno->ustawTylkoChronione(true);
+        serwis.nacisnij("bZapisKartaPlik1");
+        QCOMPARE(serwis.teksty().last(), "Zapis danych karty serwisowej: OK");
+    }
+
     void odczytZwrotnyNieudany()
     {
         // The write completed, the read-back failed: the read's error, the interruption box,
