@@ -202,9 +202,9 @@ private slots:
         const Wynik w = uruchom({"--help"}, QString());
         for (const char* angielski : {"Displays", "Usage", "Options", "help on commandline"})
             QVERIFY2(!w.wyjscie.contains(QLatin1String(angielski)), angielski);
-        for (const char* opcja :
-             {"--demo", "--port N=URZĄDZENIE", "--port N=pcsc[:NAZWA]", "--siec N", "--porty",
-              "--slad PLIK", "-h, --help, --help-all", "-v, --version"})
+        for (const char* opcja : {"--demo", "--port N=URZĄDZENIE", "--port N=pcsc[:NAZWA]",
+                                  "--siec N", "--porty", "--slad PLIK", "--klucz PLIK",
+                                  "--tylko-chronione", "-h, --help, --help-all", "-v, --version"})
             QVERIFY2(w.wyjscie.contains(QString::fromUtf8(opcja)), opcja);
     }
 
