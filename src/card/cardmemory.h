@@ -54,6 +54,10 @@ public:
     // Marker lets it write a marker into the first bytes of the layout, look for it where the
     // card would wrap and put the old bytes back. 50 without a card.
     [[nodiscard]] virtual KodBledu measure(Probe probe, int& bytes) = 0;
+    // The writes this memory has sent to a card so far, each counted as it goes out (one that
+    // then fails may have changed the card in part); a write of bytes the card already holds
+    // sends nothing.
+    [[nodiscard]] virtual int writesSent() const = 0;
     // What the memory holds of the card is read from the card again at the next access
     // (after formatting, so that what the card holds is checked, not what was sent).
     virtual void readAfresh() = 0;
@@ -105,8 +109,10 @@ public:
             address + bytes.size() > m_image->size())
             return kCodeOutOfRange;
         m_image->replace(address, bytes.size(), bytes);
+        ++m_writesSent;
         return 0;
     }
+    [[nodiscard]] int writesSent() const override { return m_writesSent; }
     // The image is the card: its size is the card's, and nothing is read afresh.
     [[nodiscard]] KodBledu measure(Probe /*probe*/, int& bytes) override
     {
@@ -122,4 +128,5 @@ public:
 private:
     const cardfamily::Profile& m_family;
     std::optional<QByteArray> m_image;
+    int m_writesSent = 0;
 };

@@ -161,6 +161,15 @@ KodBledu ReaderEngine::beforeFormat(cardlayout::Format format, cardlayout::Overw
 KodBledu ReaderEngine::format(cardlayout::Format format, cardlayout::Overwrite overwrite,
                               cardlayout::Found& found)
 {
+    const int sent = m_memory.writesSent();
+    const KodBledu code = writeFormat(format, overwrite, found);
+    found.written = m_memory.writesSent() > sent;
+    return code;
+}
+
+KodBledu ReaderEngine::writeFormat(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                   cardlayout::Found& found)
+{
     if (const KodBledu code = beforeFormat(format, overwrite, found); code != 0)
         return code;
     const cardfamily::Profile& family = m_memory.family();

@@ -78,7 +78,8 @@ public:
     // byte last of all, so that a card pulled out halfway has no valid header; then the card is
     // read again from the card (CardMemory::readAfresh), and one that does not give back what
     // was written answers kCodeCardRejected with `found.kept` false, its header marked as being
-    // formatted again (a card of unknown format).
+    // formatted again (a card of unknown format). `found.written` says whether any of it, the
+    // marker of the measuring included, sent a write to the card (CardMemory::writesSent).
     // On a family whose writes need a code, after the card is examined and before the first
     // write: a card on which a byte formatting writes is locked is refused (kCodeLockedBytes,
     // `found.lockedBytes`), then the card is claimed (CardMemory::claim: opened with its code,
@@ -96,6 +97,9 @@ private:
     // formatting before anything is written.
     [[nodiscard]] KodBledu beforeFormat(cardlayout::Format format, cardlayout::Overwrite overwrite,
                                         cardlayout::Found& found);
+    // format() but for `found.written`, which it tells from the writes the memory sent.
+    [[nodiscard]] KodBledu writeFormat(cardlayout::Format format, cardlayout::Overwrite overwrite,
+                                       cardlayout::Found& found);
     // The card, read again from the card, holds `image` from the layout's start.
     [[nodiscard]] KodBledu formatKept(const QByteArray& image, cardlayout::Found& found);
     // A card whose writes need a code: refused where formatting would write a locked byte,

@@ -69,6 +69,10 @@ struct Found
     // On a card whose bytes can be locked: the locked bytes among those formatting writes (bit
     // n: byte n), which refuse the card (kCodeLockedBytes); 0 when none is.
     std::uint32_t lockedBytes = 0;
+    // True when formatting sent a write to the card (the marker of its measuring, or the old
+    // header marked): a failure after it may have left the card changed in part; without one
+    // the card is as it was.
+    bool written = false;
     // False when the card, read again after the writes, did not give back what was written
     // (formatting then answers kCodeCardRejected): a card smaller than it seemed, whose reader
     // reads FFh past its end and drops the writes there, or a card that does not keep writes.

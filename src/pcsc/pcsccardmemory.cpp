@@ -600,6 +600,7 @@ KodBledu PcscCardMemory::prepareForWrites()
 KodBledu PcscCardMemory::writePart(int address, const QByteArray& part)
 {
     QByteArray none;
+    ++m_writesSent;
     if (const KodBledu code = exchange(m_family->write(address, part), none); code != 0) {
         m_started = false; // what the card holds now is not known: read it in afresh
         return code;

@@ -112,6 +112,7 @@ public:
     [[nodiscard]] KodBledu write(int address, const QByteArray& bytes) override;
     [[nodiscard]] KodBledu measure(Probe probe, int& bytes) override;
     void readAfresh() override;
+    [[nodiscard]] int writesSent() const override { return m_writesSent; }
 
     // What went to the card since the port was opened.
     struct Counts
@@ -187,4 +188,5 @@ private:
     int m_end = 0;                    // where the card ends (refused reads, a wrap); 0: not known
     bool m_probed = false;            // measure() wrote its marker on this card
     int m_size = 0;                   // the card's bytes as far as known
+    int m_writesSent = 0;             // write APDUs sent, whatever their answer
 };

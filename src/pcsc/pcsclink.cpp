@@ -228,7 +228,14 @@ KodBledu PcscLink::formatCard(cardlayout::Format format, cardlayout::Overwrite o
     found = {};
     if (openPort() == 0)
         return m_closedCode;
-    return onCard([&] { return m_engine.format(format, overwrite, found); });
+    // A first try that wrote before it failed has written, whatever the second one does.
+    bool written = false;
+    return onCard([&] {
+        written = written || found.written;
+        const KodBledu code = m_engine.format(format, overwrite, found);
+        found.written = found.written || written;
+        return code;
+    });
 }
 
 KodBledu PcscLink::readCardInfo(CardInfo& info)

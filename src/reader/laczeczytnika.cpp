@@ -98,7 +98,7 @@ std::unique_ptr<LaczeCzytnika> LaczeCzytnika::zbuduj(const OpcjeLacza& opcje, QS
     l->m_spod = l->m_wierzch;
 
     if (!opcje.slad.isEmpty()) {
-        l->m_slad = SladCzytnika::otworz(opcje.slad, *l->m_wierzch, blad);
+        l->m_slad = SladCzytnika::otworz(opcje.slad, *l->m_wierzch, blad, opcje.bladSladu);
         if (!l->m_slad)
             return nullptr;
         l->m_wierzch = &l->m_slad->lacze();

@@ -67,6 +67,9 @@ struct OpcjeLacza
     std::optional<std::uint16_t> siec;
     // --slad: every exchange added to this file; empty: no trace.
     QString slad;
+    // Where a trace line that cannot be written is told, once (SladCzytnika: the trace then
+    // ends, the run goes on): the program's standard error. Unset: not told.
+    std::function<void(const QString&)> bladSladu;
     // The trace's first line: the program, its version and what it was asked to do
     // ("mervo-karta 1.32, polecenie: seria karty.csv"); the reader it uses is added to it.
     QString naglowekSladu;

@@ -43,6 +43,13 @@ using statusbyte::hasFormat;
     return linia;
 }
 
+// How pcscd and a reader's driver are installed, as the package recommends them (pcscd,
+// libacsccid1 | libccid) and README and the guide tell which driver for which reader.
+const QString kInstalacjaPcsc =
+    QStringLiteral("jeśli jej nie ma, zainstaluj ją ze sterownikiem czytnika: sudo apt install "
+                   "pcscd libacsccid1; do ACR39U i starszego ACR38U tylko ten sterownik "
+                   "producenta, do innych czytników CCID tej rodziny także libccid");
+
 } // namespace
 
 QString przyczynaProblemu(const PortFailure& problem)
@@ -72,8 +79,8 @@ QString przyczynaProblemu(const PortFailure& problem)
         return QStringLiteral("nie można otworzyć urządzenia");
     case PortProblem::NoService:
         return QStringLiteral("usługa kart PC/SC (pcscd) nie działa – uruchom ją: sudo "
-                              "systemctl start pcscd (jeśli jej nie ma, zainstaluj pakiety pcscd i "
-                              "libccid: sudo apt install pcscd libccid)");
+                              "systemctl start pcscd (") +
+               kInstalacjaPcsc + u')';
     case PortProblem::NoReader:
         return QStringLiteral("nie ma takiego czytnika PC/SC – podłącz czytnik (pcsc_scan z "
                               "pakietu pcsc-tools pokazuje czytniki)");

@@ -1,6 +1,7 @@
 #include "argumenty.h"
 #include "paneldemo.h"
 #include "platform/core/commandline.h"
+#include "platform/core/stopsignals.h"
 #include "platform/widgets/qtprompts.h"
 #include "platform/widgets/translations.h"
 #include "reader/laczeczytnika.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[])
     // The arguments are checked, and --help, --version and --porty answered, before any window
     // system is reached: they work on a machine without a display, and a wrong argument gets
     // its own message there too.
+    ignoreFileSizeSignal();
     // Names as given: an argument Qt could not keep byte for byte is refused before anything.
     if (const QString zly = nonUtf8Argument(argc, argv); !zly.isEmpty()) {
         blad(zly);
@@ -108,6 +110,7 @@ int main(int argc, char* argv[])
     installQtTranslations(app);
 
     opcjeLacza.slad = opcje.slad;
+    opcjeLacza.bladSladu = [](const QString& tekst) { blad(QStringLiteral("uwaga: ") + tekst); };
     opcjeLacza.naglowekSladu = QStringLiteral("mervo-edytor " MERVO_VERSION);
     QString bladLacza;
     const std::unique_ptr<LaczeCzytnika> lacze = LaczeCzytnika::zbuduj(opcjeLacza, bladLacza);

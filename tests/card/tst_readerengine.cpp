@@ -285,12 +285,37 @@ private slots:
         cardlayout::Found found;
         QCOMPARE(engine.format(Format::Service, cardlayout::Overwrite::Anything, found),
                  KodBledu(50));
+        QVERIFY(found.written);
         const QByteArray header = memory.image()->left(16);
         const bool untouched = header == customerImage().left(16);
         QVERIFY(failingWrite == 1 ? untouched : !cardlayout::decodeHeader(header));
         if (failingWrite > 1)
             QCOMPARE(int(cardlayout::examine(*memory.image()).held),
                      int(cardlayout::Found::Held::Nothing));
+    }
+
+    // A failure before formatting's first write leaves the card as it was, and says so.
+    void formatFailsBeforeWrites_data()
+    {
+        QTest::addColumn<int>("failFrom");
+        QTest::newRow("looking for the card") << 1;
+        QTest::newRow("measuring by reading") << 2;
+        QTest::newRow("reading what the format goes over") << 3;
+        QTest::newRow("measuring with the marker") << 4;
+    }
+    void formatFailsBeforeWrites()
+    {
+        QFETCH(int, failFrom);
+        FailingMemory memory;
+        memory.insert(customerImage());
+        ReaderEngine engine(memory);
+        memory.failFrom(failFrom, kCodeNoCard);
+        cardlayout::Found found;
+        QCOMPARE(engine.format(Format::Service, cardlayout::Overwrite::Anything, found),
+                 KodBledu(50));
+        QVERIFY(!found.written);
+        QVERIFY(memory.writes.empty());
+        QCOMPARE(*memory.image(), customerImage());
     }
 
     // A failure of the memory is the command's code; nothing of the answer is given.

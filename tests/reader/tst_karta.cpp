@@ -1,4 +1,5 @@
 #include "czytniktestowy.h"
+#include "reader/polaczenie.h"
 #include "stublink.h"
 
 #include <QTest>
@@ -258,13 +259,8 @@ private slots:
         RecordingPrompts prompts;
         QVERIFY(!SprawdzKarteKlienta(lacze, prompts));
         QCOMPARE(prompts.texts(),
-                 QStringList{kTimeoutNadawania +
-                             QStringLiteral("\nCOM4 = czytnik PC/SC: usługa "
-                                            "kart PC/SC (pcscd) nie działa – "
-                                            "uruchom ją: sudo systemctl start "
-                                            "pcscd (jeśli jej nie ma, zainstaluj pakiety "
-                                            "pcscd i libccid: sudo apt install "
-                                            "pcscd libccid)")});
+                 QStringList{kTimeoutNadawania + QStringLiteral("\nCOM4 = czytnik PC/SC: ") +
+                             przyczynaProblemu({PortProblem::NoService, {}, {}, {}})});
         NumerPortu = 4;
         QCOMPARE(sprawdzKarte(lacze, rkKlienta).komunikat, kTimeoutNadawania);
         NumerPortu = 0;

@@ -2,13 +2,19 @@
 // link of the ports, a link of the caller's, the trace and the progress line on top, and the
 // Polish reasons it cannot be built.
 #include "card/commands.h"
+#include "filesizelimit.h"
 #include "reader/karta.h"
 #include "reader/laczeczytnika.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -135,6 +141,64 @@ private slots:
         QFile slad(opcje.slad);
         QVERIFY(slad.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(slad.readAll()).contains(OpisBledu(50)));
+    }
+
+    // A trace that can no longer be written (a file-size limit at its first line or at a later
+    // one, a full disk) is told once, with the file and the reason; nothing more goes to it,
+    // and the reader's calls go on as before.
+    void traceWriteFails_data()
+    {
+        QTest::addColumn<int>("held");  // the bytes the trace holds before the run
+        QTest::addColumn<int>("limit"); // the file-size limit; 0: a full tmpfs of 4 KiB instead
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = QStringLiteral("błąd systemu: plik osiągnął największy rozmiar, "
+                                                "na jaki pozwala system");
+        QTest::newRow("limit at the first line") << 4096 << 4096 << tooLarge;
+        QTest::newRow("limit at a later line") << 0 << 200 << tooLarge;
+        QTest::newRow("full tmpfs") << 4096 << 0 << QStringLiteral("brak miejsca na dysku");
+    }
+    void traceWriteFails()
+    {
+        QFETCH(int, held);
+        QFETCH(int, limit);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString disk = folder.filePath(QStringLiteral("dysk"));
+        QVERIFY(QDir().mkpath(disk));
+        const auto unmount = qScopeGuard([&] {
+            if (limit == 0)
+                ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+        });
+        if (limit == 0 && (::geteuid() != 0 || !mountSmallDisk(disk, "size=4k")))
+            QSKIP("a tmpfs of its own needs root and a mount namespace");
+        OpcjeLacza opcje;
+        opcje.demo = KartaDemo::Klienta;
+        opcje.slad = disk + QStringLiteral("/slad.txt");
+        QVERIFY(fillFile(opcje.slad, held));
+        QStringList told;
+        qint64 sizeWhenTold = -1;
+        opcje.bladSladu = [&](const QString& tekst) {
+            told << tekst;
+            sizeWhenTold = QFileInfo(opcje.slad).size();
+        };
+        std::optional<FileSizeLimit> fileSize;
+        if (limit > 0)
+            fileSize.emplace(rlim_t(limit));
+        QString blad;
+        const auto lacze = LaczeCzytnika::zbuduj(opcje, blad);
+        QVERIFY2(lacze, qPrintable(blad));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(status(lacze->lacze()), 0x43);
+            QCOMPARE(commands::run(lacze->lacze(), commands::kReadPointsRecord, rawBytes({3})),
+                     KodBledu(0));
+        }
+        fileSize.reset();
+        QCOMPARE(told, QStringList{QStringLiteral("nie można dopisać do pliku śladu %1: %2 – ślad "
+                                                  "nie będzie dalej zapisywany")
+                                       .arg(opcje.slad, reason)});
+        QCOMPARE(QFileInfo(opcje.slad).size(), sizeWhenTold);
+        QVERIFY(sizeWhenTold <= std::max(held, limit));
     }
 
     void traceUnopenable()

@@ -2,6 +2,7 @@
 // COM port (its device, there or not and why, the name and network of a reader that names
 // itself), then each PC/SC reader with the ports bound to it, or why there are none.
 #include "reader/listaportow.h"
+#include "reader/polaczenie.h"
 #include "simulator/simulatedlink.h"
 #include "simulator/virtualreader.h"
 
@@ -84,10 +85,8 @@ private slots:
                            "  Virtual PCD 00 00: bez portu COM (--port N=pcsc)"};
         QTest::newRow("pcscd nie działa")
             << QStringList{} << int(PortProblem::NoService)
-            << QStringList{
-                   "Czytniki PC/SC: brak (usługa kart PC/SC (pcscd) nie działa – "
-                   "uruchom ją: sudo systemctl start pcscd (jeśli jej nie ma, zainstaluj pakiety "
-                   "pcscd i libccid: sudo apt install pcscd libccid))"};
+            << QStringList{"Czytniki PC/SC: brak (" +
+                           przyczynaProblemu({PortProblem::NoService, {}, {}, {}}) + ')'};
         QTest::newRow("brak czytników")
             << QStringList{} << int(PortProblem::NoReader)
             << QStringList{"Czytniki PC/SC: brak (nie ma takiego czytnika PC/SC – podłącz "

@@ -160,9 +160,9 @@ private slots:
             << int(PortProblem::NoService) << "czytnik PC/SC"
             << ""
             << "COM3 = czytnik PC/SC: usługa kart PC/SC (pcscd) nie działa – uruchom ją: sudo "
-               "systemctl start pcscd (jeśli jej nie ma, zainstaluj pakiety pcscd i libccid: sudo "
-               "apt "
-               "install pcscd libccid)";
+               "systemctl start pcscd (jeśli jej nie ma, zainstaluj ją ze sterownikiem czytnika: "
+               "sudo apt install pcscd libacsccid1; do ACR39U i starszego ACR38U tylko ten "
+               "sterownik producenta, do innych czytników CCID tej rodziny także libccid)";
         QTest::newRow("brak czytnika PC/SC")
             << int(PortProblem::NoReader) << "czytnik PC/SC ACS"
             << ""

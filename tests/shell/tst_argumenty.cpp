@@ -1,11 +1,13 @@
 // The editor's command line through the built program: a wrong argument gets its own Polish
 // message and exit code 2 whether or not there is a display, a missing display one Polish line
 // and exit code 1, and --help, --version and --porty answer without a display.
+#include "filesizelimit.h"
 #include "plantedlink.h"
 #include "rawrun.h"
 #include "serial/pty.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -273,6 +275,37 @@ private slots:
                  QStringLiteral("mervo-edytor: nie można otworzyć pliku śladu %1: %2\n")
                      .arg(sciezka, powod));
         QVERIFY(QDir(katalog.filePath("cel")).isEmpty());
+    }
+
+    // A trace that reached the file-size limit is told once on standard error, and the editor
+    // goes on (SIGXFSZ does not end it): still running a while later, its window up.
+    void sladPelny()
+    {
+        QTemporaryDir katalog;
+        const QString slad = katalog.filePath("slad.txt");
+        constexpr int kLimit = 65536;
+        QVERIFY(fillFile(slad, kLimit));
+        QProcess p;
+        QProcessEnvironment env = srodowisko(QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_katalog.path());
+        p.setProcessEnvironment(env);
+        limitFileSizeOf(p, kLimit);
+        p.start(QStringLiteral(MERVO_EDYTOR_PATH), {"--demo", "--slad", slad});
+        QVERIFY(p.waitForStarted());
+        const bool running = !p.waitForFinished(2000);
+        p.kill();
+        p.waitForFinished();
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(running, qPrintable(err));
+        // Once, whatever else the window system says there.
+        const QString line = QStringLiteral("mervo-edytor: uwaga: nie można dopisać do pliku "
+                                            "śladu %1: błąd systemu: plik osiągnął największy "
+                                            "rozmiar, na jaki pozwala system – ślad nie będzie "
+                                            "dalej zapisywany\n")
+                                 .arg(slad);
+        QVERIFY2(err.startsWith(line) || err.contains(u'\n' + line), qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("pliku śladu")), 1);
+        QCOMPARE(QFileInfo(slad).size(), kLimit);
     }
 
     // An argument whose bytes are no UTF-8 is refused before anything, named with those bytes

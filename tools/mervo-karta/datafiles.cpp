@@ -8,44 +8,21 @@
 #include "platform/files/profilefile.h"
 #include "service/karta/plikserwisowy.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace cardtool {
 
 namespace {
 
 const QString kNoOverwrite = QStringLiteral("plik %1 już istnieje (--bez-nadpisywania)");
 
-// Whether the process itself may do `mode` to `name` in `folder`; the system's reason if not.
-FileProblem mayDo(int folder, const char* name, int mode)
-{
-    if (::faccessat(folder, name, mode, AT_EACCESS) == 0)
-        return {};
-    return FileProblem::fromErrno(errno, true);
-}
-
 } // namespace
 
 FileProblem checkWritable(const QString& target)
 {
-    // The save's own steps, walked the same way: the folder found, then the folder and a file
-    // already there not write-protected and writable by the process (the save puts a new file
-    // into the folder and renames it over the old one).
+    // The save's own steps, walked the same way, and its own check.
     FileSpot spot;
     if (FileProblem p = spot.walk(target); !p.ok())
         return p;
-    struct stat folder = {};
-    if (::fstat(spot.folder(), &folder) != 0)
-        return FileProblem::fromErrno(errno, true);
-    if (writeProtected(folder) || (spot.exists() && writeProtected(spot.status())))
-        return FileProblem(FileProblem::Kind::WriteDenied);
-    if (FileProblem p = mayDo(spot.folder(), ".", W_OK | X_OK); !p.ok())
-        return p;
-    return spot.exists() ? mayDo(spot.folder(), spot.name().constData(), W_OK) : FileProblem();
+    return checkSaveAllowed(spot);
 }
 
 FileKind fileKind(const QString& path)

@@ -31,8 +31,8 @@ enum class FileKind
 [[nodiscard]] bool checkTarget(const Session& session, const QString& path);
 
 // Whether a save could write `target` (the file checkSaveTarget names): its folder exists, and
-// the folder and the file, when there is one, are not write-protected (no write bit at all,
-// also for root) and the process may write them; otherwise why not (FolderMissing,
+// the save's own check passes (checkSaveAllowed: the folder and the file, when there is one,
+// not write-protected, and the process may write them); otherwise why not (FolderMissing,
 // WriteDenied, ReadOnlyFileSystem...). What the save itself would find, found before the card
 // is read.
 [[nodiscard]] FileProblem checkWritable(const QString& target);

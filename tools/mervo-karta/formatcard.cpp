@@ -138,8 +138,8 @@ QString cannotFormat(const QString& what)
         .arg(NumerPortu);
 }
 
-// Why formatCard did not get through. Anything but a card too small for the format, or one that
-// holds something, may have stopped after the first writes.
+// Why formatCard did not get through. Only a failure after the first write may have left the
+// card formatted in part; one before it left the card as it was.
 QString formatFailure(const QString& what, Format format, KodBledu code, const Found& found)
 {
     if (!found.kept)
@@ -156,6 +156,8 @@ QString formatFailure(const QString& what, Format format, KodBledu code, const F
     if (code == kCodeOutOfRange)
         return QStringLiteral("%1: karta ma za mało pamięci na format %2 (%3)")
             .arg(what, cardToMake(format), readerError(code));
+    if (!found.written)
+        return QStringLiteral("%1: %2").arg(what, readerError(code));
     return QStringLiteral("%1 przerwane: %2; karta mogła zostać sformatowana tylko częściowo – "
                           "sformatuj ją ponownie")
         .arg(what, readerError(code));

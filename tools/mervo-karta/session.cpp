@@ -58,10 +58,15 @@ void Session::result(const QString& text) const
         env.out(text);
 }
 
+QString warningLine(const QString& text)
+{
+    return QStringLiteral("mervo-karta: uwaga: ") + text;
+}
+
 void Session::warning(const QString& text) const
 {
     if (env.err)
-        env.err(QStringLiteral("mervo-karta: uwaga: ") + text);
+        env.err(warningLine(text));
 }
 
 void Session::error(const QString& text) const

@@ -21,6 +21,9 @@ namespace cardtool {
 // "sygnał SIGHUP".
 [[nodiscard]] QString signalName(int signal);
 
+// A warning as standard error shows it: "mervo-karta: uwaga: " and the text.
+[[nodiscard]] QString warningLine(const QString& text);
+
 // One run of a command: the options, the world around it and the reader link, with the
 // tool's ways of talking to the operator.
 struct Session

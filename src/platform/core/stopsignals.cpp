@@ -12,6 +12,16 @@ void installStopHandler(void (*handler)(int))
         sigaction(signal, &action, nullptr);
 }
 
+void ignoreFileSizeSignal()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
 QString stopSignalName(int signal)
 {
     switch (signal) {

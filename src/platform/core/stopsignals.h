@@ -14,5 +14,9 @@ inline constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 // on). The handler may call only async-signal-safe functions.
 void installStopHandler(void (*handler)(int));
 
+// SIGXFSZ ignored: a write past the file-size limit (ulimit -f) then fails with EFBIG, told and
+// handled as any failed write (a full disk), instead of ending the program in the middle of it.
+void ignoreFileSizeSignal();
+
 // "SIGINT", "SIGTERM", "SIGHUP"; another signal by its number.
 [[nodiscard]] QString stopSignalName(int signal);

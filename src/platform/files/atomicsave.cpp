@@ -154,6 +154,23 @@ FileProblem checkSaveTarget(const QString& path, QString& target,
     return problem;
 }
 
+FileProblem checkSaveAllowed(const FileSpot& spot)
+{
+    struct stat folder = {};
+    if (::fstat(spot.folder(), &folder) != 0)
+        return lastError();
+    if (writeProtected(folder) || (spot.exists() && writeProtected(spot.status())))
+        return FileProblem(FileProblem::Kind::WriteDenied);
+    // The temporary file goes into the folder and is renamed there.
+    if (::faccessat(spot.folder(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return lastError();
+    // Only a file the process may write itself is replaced: a folder it may write would
+    // otherwise let the rename get past the file's own permissions.
+    if (spot.exists() && ::faccessat(spot.folder(), spot.name().constData(), W_OK, AT_EACCESS) != 0)
+        return lastError();
+    return {};
+}
+
 QString atomicSaveTempPath(const QString& path)
 {
     const QFileInfo fi(path);
@@ -165,19 +182,12 @@ FileResult saveAtomically(const QString& path, const QByteArray& bytes)
     FileSpot spot;
     if (FileProblem p = saveTarget(path, spot, {}); !p.ok())
         return {p, {}};
+    if (FileProblem p = checkSaveAllowed(spot); !p.ok())
+        return {p, {}};
     const int folder = spot.folder();
     const QByteArray& name = spot.name();
-    struct stat folderStatus = {};
-    if (::fstat(folder, &folderStatus) != 0)
-        return {lastError(), {}};
     const bool replacing = spot.exists();
     const struct stat old = spot.status();
-    if ((replacing && writeProtected(old)) || writeProtected(folderStatus))
-        return {FileProblem(FileProblem::Kind::WriteDenied), {}};
-    // Only a file the process may write itself is replaced: a folder it may write would
-    // otherwise let the rename get past the file's own permissions.
-    if (replacing && ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
-        return {lastError(), {}};
 
     const QByteArray tempName = tempNameOf(name);
     TempFile temp;

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class FileSpot;
+
 // Where a save of the data file `path` writes, and whether it may: the one rule every data file
 // save follows, checked before anything else is done.
 // - A symbolic link is followed (the file it leads to is saved, the link stays a link) only
@@ -21,6 +23,14 @@
 [[nodiscard]] FileProblem
 checkSaveTarget(const QString& path, QString& target,
                 const std::function<bool(const QString&)>& isDataFile = {});
+
+// Whether a save may write the file that `spot` was walked to: the folder, and the file when
+// there is one, not write-protected (no write bit at all, also for root: WriteDenied), and the
+// process may write and search the folder (the save's temporary file goes into it and is
+// renamed there) and write the file; otherwise the system's reason (a permission,
+// ReadOnlyFileSystem...). The one check of saveAtomically, and of a caller that asks before it
+// does anything else (mervo-karta czytaj, before the reader).
+[[nodiscard]] FileProblem checkSaveAllowed(const FileSpot& spot);
 
 // Replaces the file at `path` with `bytes` so that the file is at every moment the old one or
 // the new one, whole; a new file appears only with its whole content. The bytes go into a

@@ -5,17 +5,14 @@
 #include "platform/core/numbers.h"
 #include "platform/files/atomicsave.h"
 #include "platform/files/profilelines.h"
+#include "platform/files/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <optional>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -113,33 +110,14 @@ std::optional<int> profileInteger(QByteArrayView s)
 }
 
 // Reads the file into `lines`. Only a regular file is read (a device such as /dev/zero would
-// never end), and only up to kMaxFileSize: the size is checked before anything is read, and
-// the read stops past the limit should the file have grown meanwhile. A file holding a zero
-// byte is no text and is not taken.
+// never end), and only up to kMaxFileSize (readRegularFile). A file holding a zero byte is no
+// text and is not taken.
 FileProblem readFile(const QString& path, ProfileLines& lines)
 {
-    const QFileInfo fi(path);
-    if (!fi.exists())
-        return FileProblem(FileProblem::Kind::Missing);
-    if (!fi.isFile())
-        return FileProblem(FileProblem::Kind::NotRegularFile);
-    if (fi.size() > ProfileFile::kMaxFileSize)
-        return FileProblem(FileProblem::Kind::TooLarge);
-    // Opened by the system's own call, which says why an open fails (QFile says only that it
-    // did: OpenError, for a file without read permission too).
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileProblem::fromErrno(errno, false);
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return FileProblem(FileProblem::Kind::Other, f.errorString());
-    }
-    const QByteArray bytes = f.read(ProfileFile::kMaxFileSize + 1);
-    if (bytes.size() > ProfileFile::kMaxFileSize)
-        return FileProblem(FileProblem::Kind::TooLarge);
-    if (f.error() != QFileDevice::NoError)
-        return FileProblem(FileProblem::Kind::Other, f.errorString());
+    QByteArray bytes;
+    if (const FileProblem problem = readRegularFile(path, ProfileFile::kMaxFileSize, bytes);
+        !problem.ok())
+        return problem;
     // A zero byte has no place in a text file: a value holding one would read as its part before
     // the byte in one program and as the whole in another. The file is not read at all, and so
     // never overwritten.

@@ -3,10 +3,16 @@
 // cards refused, Ctrl+C.
 #include "batchstation.h"
 
+#include "batchlist.h"
+
+#include <QDir>
 #include <QTest>
 
 #include <algorithm>
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(VirtualCard)
 
@@ -341,6 +347,44 @@ private slots:
         QVERIFY(lines[2].startsWith("3,1003,C,niepoprawny,\"nip: 14 znaków, karta mieści 13\","));
         QVERIFY(lines[3].startsWith("1,1001,A,zapisano,,,,"));
         QVERIFY(lines[4].startsWith("4,1004,D,zapisano,,,,"));
+    }
+
+    // A list that is no regular file, or one over the size a list may have, is refused with
+    // the reason before any reader command (and never waited on: a FIFO without a writer).
+    void listRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString notFile = QStringLiteral("to nie jest zwykły plik");
+        QTest::newRow("FIFO") << "fifo" << notFile;
+        QTest::newRow("folder") << "folder" << notFile;
+        QTest::newRow("link to a device") << "device" << notFile;
+        QTest::newRow("over 16 MiB")
+            << "large" << QStringLiteral("plik jest za duży (lista ma najwyżej 16 MiB)");
+    }
+    void listRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Station s;
+        const QByteArray list = QFile::encodeName(s.list);
+        if (kind == "large") {
+            QVERIFY(QFile::resize(s.list, cardtool::kMaxListBytes + 1));
+        } else {
+            QVERIFY(QFile::remove(s.list));
+            if (kind == "fifo")
+                QCOMPARE(::mkfifo(list.constData(), 0600), 0);
+            else if (kind == "folder")
+                QVERIFY(QDir().mkdir(s.list));
+            else
+                QCOMPARE(::symlink("/dev/zero", list.constData()), 0);
+        }
+        QCOMPARE(s.run({}), kExitError);
+        QCOMPARE(s.tool.err, QStringList{QStringLiteral("mervo-karta: nie można odczytać pliku "
+                                                        "%1: %2")
+                                             .arg(s.list, reason)});
+        QVERIFY(s.reader.reader.log.empty());
+        QVERIFY(!QFile::exists(s.report));
     }
 
     // A report of another layout is not added to.

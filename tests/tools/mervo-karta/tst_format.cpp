@@ -41,6 +41,7 @@ enum class Formatting
     OtherFormat,   // the card is formatted as the other format
     Nothing,       // nothing is done, and success answered
     PulledHalfway, // the old header marked as being formatted, then the card pulled out: 50
+    PulledBefore,  // the card pulled out after the header read, before formatting: 50
     NotKept        // written, but read again the card did not hold what was written: 60
 };
 
@@ -87,7 +88,11 @@ public:
             pulledOut = m_reader.cardImage().value_or(QByteArray());
             pulledOut.replace(0, cardlayout::kHeaderBytes, cardlayout::formattingHeader());
             m_reader.removeCard();
+            found.written = true;
             return kCodeNoCard;
+        case Formatting::PulledBefore:
+            m_reader.removeCard();
+            break;
         }
         return ForwardingLink::formatCard(format, overwrite, found);
     }
@@ -307,6 +312,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("brak karty")
             << "none" << QStringList{"formatuj", "klienta"} << 0 << Formatting::Reader
+            << "formatowanie karty klienta: BRAK KARTY W CZYTNIKU";
+        QTest::newRow("karta wyjęta przed formatowaniem")
+            << "unformatted" << QStringList{"formatuj", "klienta"} << 0 << Formatting::PulledBefore
             << "formatowanie karty klienta: BRAK KARTY W CZYTNIKU";
         QTest::newRow("za mała karta")
             << "unformatted 24C04" << QStringList{"formatuj", "serwisowa"} << 0

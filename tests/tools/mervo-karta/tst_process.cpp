@@ -1,6 +1,7 @@
 // mervo-karta as a program: exit codes and messages of bad input, the demo reader, the trace,
 // and the whole serial path against mervo-sim on a pseudo-terminal, a batch included.
 #include "customer/karta/kartaklienta.h"
+#include "filesizelimit.h"
 #include "processrun.h"
 #include "serial/portlock.h"
 #include "serial/pty.h"
@@ -203,6 +204,46 @@ private slots:
             runTool({"czytaj", "--demo", "--karta", "serwisowa", folder.filePath("t.txt")});
         QCOMPARE(piped.exit, 0);
         QCOMPARE(piped.err, QString());
+    }
+
+    // Under a file-size limit a write past it fails as on a full disk, never ending the
+    // program (SIGXFSZ): a trace that cannot grow is told once and the run goes on; a data file
+    // that cannot be written is the command's failure, with the reason.
+    void fileSizeLimit_data()
+    {
+        QTest::addColumn<bool>("trace"); // the trace full up to the limit, or the data file
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("err"); // "@": the test's folder
+        const QString tooLarge = QStringLiteral("błąd systemu: plik osiągnął największy rozmiar, "
+                                                "na jaki pozwala system");
+        QTest::newRow("the trace")
+            << true << 0
+            << "mervo-karta: uwaga: nie można dopisać do pliku śladu @/slad.txt: " + tooLarge +
+                   " – ślad nie będzie dalej zapisywany\n";
+        QTest::newRow("the data file")
+            << false << 2 << "mervo-karta: nie można zapisać pliku @/k.txt: " + tooLarge + "\n";
+    }
+    void fileSizeLimit()
+    {
+        QFETCH(bool, trace);
+        QFETCH(int, exit);
+        QFETCH(QString, err);
+        QTemporaryDir folder;
+        const QString traceFile = folder.filePath("slad.txt");
+        const QString dataFile = folder.filePath("k.txt");
+        constexpr int kLimit = 65536;
+        QVERIFY(fillFile(traceFile, kLimit));
+        QProcess p;
+        limitFileSizeOf(p, trace ? kLimit : 100);
+        p.start(QStringLiteral(MERVO_KARTA_PATH),
+                QStringList{"czytaj", "--demo", dataFile} +
+                    (trace ? QStringList{"--slad", traceFile} : QStringList{}));
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), err.replace('@', folder.path()));
+        QCOMPARE(p.exitCode(), exit);
+        QCOMPARE(QFileInfo(traceFile).size(), kLimit);
+        QCOMPARE(QFileInfo::exists(dataFile), trace);
     }
 
     // --slad: a line per call, both ways in hex, with the code's text.

@@ -11,7 +11,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 
@@ -61,16 +60,6 @@ void cutLastLine(const QString& path, int keep)
     const qsizetype start = bytes.lastIndexOf("\r\n", bytes.size() - 3) + 2;
     bytes.truncate(start + keep);
     writeFile(path, bytes);
-}
-
-// A small file system of its own, full once it holds `size`, in a mount namespace of this
-// process; false when the process may not make one (no root).
-bool mountSmallDisk(const QString& folder, const char* size)
-{
-    const QByteArray where = QFile::encodeName(folder);
-    return ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount("tmpfs", where.constData(), "tmpfs", 0, size) == 0;
 }
 
 } // namespace

@@ -7,12 +7,11 @@
 #include "session.h"
 
 #include "platform/files/fileproblem.h"
+#include "platform/files/regularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -24,23 +23,19 @@ namespace {
 bool loadList(const Session& s, BatchList& list)
 {
     const QString& file = s.options.file;
-    const QFileInfo info(file);
-    QFile input(file);
-    FileProblem problem;
-    if (!info.exists())
-        problem = FileProblem(FileProblem::Kind::Missing);
-    else if (!info.isFile())
-        problem = FileProblem(FileProblem::Kind::NotRegularFile);
-    else if (!input.open(QIODevice::ReadOnly))
-        problem = FileProblem::fromErrno(errno, false);
-    if (!problem.ok()) {
-        s.error(QStringLiteral("nie można odczytać pliku %1: %2").arg(file, problem.reason()));
+    QByteArray bytes;
+    if (const FileProblem problem = readRegularFile(file, kMaxListBytes, bytes); !problem.ok()) {
+        const QString reason = problem.kind() == FileProblem::Kind::TooLarge
+                                   ? QStringLiteral("plik jest za duży (lista ma najwyżej %1 MiB)")
+                                         .arg(kMaxListBytes / (1024 * 1024))
+                                   : problem.reason();
+        s.error(QStringLiteral("nie można odczytać pliku %1: %2").arg(file, reason));
         return false;
     }
     QString error;
     const RowRules rules{!s.options.noNipCheck, QDate::currentDate(), s.options.allowExpired,
                          s.options.allowFormulas};
-    if (!readBatchList(input.readAll(), rules, list, error)) {
+    if (!readBatchList(bytes, rules, list, error)) {
         s.error(QStringLiteral("lista %1: %2").arg(file, error));
         return false;
     }

@@ -13,6 +13,10 @@
 
 namespace cardtool {
 
+// The largest batch list read (a list of many thousand cards takes a small part of it); a
+// larger file is refused before it is read.
+inline constexpr qint64 kMaxListBytes = 16 * 1024 * 1024;
+
 // One row of a batch list (one customer card): its texts as the list holds them, and what the
 // check made of them.
 struct BatchRow

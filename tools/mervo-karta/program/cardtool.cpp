@@ -85,6 +85,11 @@ OpcjeLacza linkOptions(const Options& o, const Environment& env, const QStringLi
     link.porty = o.portMap;
     link.siec = o.network;
     link.slad = o.trace;
+    // A trace that can no longer be written is a warning: the run goes on without it.
+    link.bladSladu = [err = env.err](const QString& text) {
+        if (err)
+            err(warningLine(text));
+    };
     // One card session a run: the search and the work share the card, held until the end.
     link.jednaSesjaKarty = true;
     link.pcsc = env.pcsc;

@@ -90,6 +90,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(MERVO_VERSION));
 
     installStopHandler(onSignal);
+    ignoreFileSizeSignal();
 
     cardtool::Environment env;
     env.out = [](const QString& text) { line(stdout, text); };
