@@ -24,16 +24,16 @@ struct CardInfo
         NoIdentity, // the card carries no identity yet (a blank one: its transport code)
     };
 
-    QString family;    // the family's name ("I2C", "SLE4442")
-    QString chip;      // the size the card is of its family ("24C02", "SLE4442")
-    int bytes = 0;     // the card's bytes as far as reading tells
+    QString family; // the family's name ("I2C", "SLE4442")
+    QString chip;   // the size the card is of its family ("24C02", "SLE4442")
+    int bytes = 0;  // the card's bytes as far as reading tells
     std::optional<cardlayout::Header> header; // empty: a card of unknown format
 
     bool codeProtected = false; // writes need the card's code
     QByteArray identity;        // the card's identity (8 bytes); empty: none
     Key key = Key::NotAsked;
-    int triesLeft = -1;          // the code's tries left (3 to 0, 0: locked); -1 not told
-    int lockableBytes = 0;       // bytes 0 to lockableBytes - 1 have protection bits
+    int triesLeft = -1;            // the code's tries left (3 to 0, 0: locked); -1 not told
+    int lockableBytes = 0;         // bytes 0 to lockableBytes - 1 have protection bits
     std::uint32_t lockedBytes = 0; // bit n: byte n is locked for ever
 
     // Whether byte `n` is locked.

@@ -35,14 +35,14 @@ inline constexpr KodBledu kCodeCardUnresponsive = 65;   // the card was reset or
 inline constexpr KodBledu kCodeCommunicationError = 66; // the driver's timeout or lost messages
 // A card whose writes need its code (an SLE4442; docs/card-layout.md): each is answered before
 // the write it stops, nothing written, and none spends a try the operator did not ask for.
-inline constexpr KodBledu kCodeWrongKey = 67;      // formatted with another station key
-inline constexpr KodBledu kCodeKeyNeeded = 68;     // no station key given (--klucz)
-inline constexpr KodBledu kCodeLastTry = 69;       // one try left: not made (--ostatnia-proba)
-inline constexpr KodBledu kCodeCardLocked = 70;    // no try left: the card reads only
-inline constexpr KodBledu kCodeCodeRefused2 = 71;  // the code refused, 2 tries left
-inline constexpr KodBledu kCodeCodeRefused1 = 72;  // the code refused, 1 try left
-inline constexpr KodBledu kCodeCodeRefused0 = 73;  // the code refused, the card now locked
-inline constexpr KodBledu kCodeLockedBytes = 74;   // formatting: bytes it writes are locked
+inline constexpr KodBledu kCodeWrongKey = 67;     // formatted with another station key
+inline constexpr KodBledu kCodeKeyNeeded = 68;    // no station key given (--klucz)
+inline constexpr KodBledu kCodeLastTry = 69;      // one try left: not made (--ostatnia-proba)
+inline constexpr KodBledu kCodeCardLocked = 70;   // no try left: the card reads only
+inline constexpr KodBledu kCodeCodeRefused2 = 71; // the code refused, 2 tries left
+inline constexpr KodBledu kCodeCodeRefused1 = 72; // the code refused, 1 try left
+inline constexpr KodBledu kCodeCodeRefused0 = 73; // the code refused, the card now locked
+inline constexpr KodBledu kCodeLockedBytes = 74;  // formatting: bytes it writes are locked
 
 // The serial ports the program knows: COM1 to COM<kMaxCom>. Searches go through them all;
 // a port number names one of them.
@@ -56,10 +56,11 @@ using Buffer = std::array<std::uint8_t, 256>;
 // is (portDevice, portFailure, portUsable), what the reader standing for a port can do
 // (capabilities) and, where it says it can, the reader's name (readerName), the station's
 // network number (stationNetwork), the card's header and formatting (readCardHeader,
-// formatCard) and what the card is (readCardInfo). Implementations: the serial link (our wire protocol over a serial port), the
-// simulated link (an in-process virtual reader) and the PC/SC link (a memory card in a reader
-// of the ACR38 family, src/pcsc); the links that wrap a link are in link/wrappers. Every
-// operation is pure: a link that wraps another cannot leave one out without failing to build.
+// formatCard) and what the card is (readCardInfo). Implementations: the serial link (our wire
+// protocol over a serial port), the simulated link (an in-process virtual reader) and the PC/SC
+// link (a memory card in a reader of the ACR38 family, src/pcsc); the links that wrap a link are in
+// link/wrappers. Every operation is pure: a link that wraps another cannot leave one out without
+// failing to build.
 class ReaderLink
 {
 public:

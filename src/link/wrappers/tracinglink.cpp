@@ -105,9 +105,8 @@ KodBledu TracingLink::readCardInfo(CardInfo& info)
                         ? QStringLiteral("-")
                         : QStringLiteral("%1 %2 bajtów").arg(info.family).arg(info.bytes);
     if (info.codeProtected)
-        found += QStringLiteral(", kod: %1 próby, klucz %2")
-                     .arg(info.triesLeft)
-                     .arg(keyWord(info.key));
+        found +=
+            QStringLiteral(", kod: %1 próby, klucz %2").arg(info.triesLeft).arg(keyWord(info.key));
     write(QStringLiteral("readCardInfo() odebrano %1 = %2").arg(found, result(code)));
     return code;
 }
