@@ -42,8 +42,9 @@ namespace {
 // without a copy of ours.
 QByteArray mac(const Key& key, std::string_view label, QByteArrayView identity)
 {
-    QMessageAuthenticationCode hmac(QCryptographicHash::Sha256,
-                                    QByteArray::fromRawData(key.view().data(), key.view().size()));
+    QMessageAuthenticationCode hmac(
+        QCryptographicHash::Sha256,
+        QByteArray::fromRawData(key.view().data(), key.view().size()));
     hmac.addData(label.data(), qsizetype(label.size()));
     hmac.addData(identity.data(), identity.size());
     return hmac.result();
