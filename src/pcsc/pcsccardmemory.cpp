@@ -571,5 +571,6 @@ KodBledu PcscCardMemory::exchange(const QByteArray& command, QByteArray& data, s
     if (status != apdu::kOk)
         return kCodeCardRejected;
     data = got.chopped(2);
+    wipeBytes(got); // an answer may carry a card's code (FF B1 once the code was presented)
     return 0;
 }
