@@ -8,17 +8,12 @@ namespace {
 
 using cardprotection::Code;
 
-// The code of a code refused, by the tries it left.
+// The code of a code refused, by the tries the card has left.
 KodBledu refusedWith(int tries)
 {
-    switch (tries) {
-    case 2:
+    if (tries >= 2)
         return kCodeCodeRefused2;
-    case 1:
-        return kCodeCodeRefused1;
-    default:
-        return kCodeCodeRefused0;
-    }
+    return tries == 1 ? kCodeCodeRefused1 : kCodeCodeRefused0;
 }
 
 } // namespace
@@ -143,7 +138,7 @@ KodBledu PcscCardMemory::present(const Code& code, int tries)
     note(QStringLiteral("karta nie przyjęła kodu (przed próbą %1, zostało %2)")
              .arg(tries)
              .arg(after));
-    return after == 0 ? kCodeCodeRefused0 : refusedWith(after);
+    return refusedWith(after);
 }
 
 // The card's code changed to `code`, and read back: a card with its code presented shows it

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <string.h>
+
 SystemPcsc& SystemPcsc::instance()
 {
     static SystemPcsc pcsc;
@@ -89,6 +91,7 @@ LONG SystemPcsc::transmit(SCARDHANDLE card, DWORD protocol, const QByteArray& co
     answer = rv == SCARD_S_SUCCESS
                  ? QByteArray(reinterpret_cast<const char*>(bytes), int(answerBytes))
                  : QByteArray();
+    ::explicit_bzero(bytes, sizeof bytes); // an answer may carry a card's code
     return rv;
 }
 

@@ -242,6 +242,35 @@ private slots:
                      qPrintable(line));
     }
 
+    // Formatting a card that carries an identity again (--nadpisz): opened with its own code;
+    // with another station's key, or none, refused before anything is presented or written.
+    void formatAgain_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<KodBledu>("code");
+        QTest::newRow("the card's key") << kKeyBytes << KodBledu(0);
+        QTest::newRow("another key") << kOtherKeyBytes << kCodeWrongKey;
+        QTest::newRow("no key") << QByteArray() << kCodeKeyNeeded;
+    }
+    void formatAgain()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(KodBledu, code);
+        SleRig r;
+        const QByteArray image = r.formatted();
+        QVERIFY(!image.isEmpty());
+        r.relink(stationWith(key));
+        r.insert(image, codeOf(kKeyBytes, image));
+        QCOMPARE(r.open(), KodBledu(0));
+        QCOMPARE(r.format(Overwrite::Anything), code);
+        QCOMPARE(r.presented(), code == 0 ? 1 : 0);
+        QCOMPARE(cardprotection::identityIn(r.card()), cardprotection::identityIn(image));
+        QCOMPARE(r.chip().code, codeOf(kKeyBytes, image));
+        QCOMPARE(r.chip().tries, 3);
+        if (code != 0)
+            QCOMPARE(r.card(), image);
+    }
+
     // A blank card whose transport code is not the station's: refused with the tries it has
     // left, nothing written; in the same run no second try.
     void wrongTransportCode()

@@ -1,6 +1,7 @@
 #include "cardfile.h"
 
 #include "card/commands.h"
+#include "simulator/protectedwords.h"
 
 #include <QFile>
 #include <QHash>
@@ -198,7 +199,13 @@ bool startCards(SimulatorControl& control, const QString& path, const QString& i
             std::fprintf(stderr, "mervo-sim: nie można zapisać %s\n", qPrintable(path));
     });
     if (!control.insert(insert)) {
-        error = QStringLiteral("nieznany rodzaj karty: ") + insert;
+        // The words again, the values of a code or key left out.
+        const QStringList words = insert.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool sle =
+            !words.isEmpty() && words.first() == QLatin1String(protectedwords::kCardWord);
+        error = (sle ? QStringLiteral("błędne słowa karty SLE4442 albo brak --pcsc: ")
+                     : QStringLiteral("nieznany rodzaj karty: ")) +
+                protectedwords::shown(words);
         return false;
     }
     return true;

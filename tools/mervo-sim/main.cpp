@@ -57,8 +57,14 @@ void usage(std::FILE* out)
                "                     wyświetla tę pomoc i kończy\n"
                "  -v, --version      wyświetla wersję programu i kończy\n"
                "\n"
-               "Pierwszy wiersz wyjścia: PORT <urządzenie> (z --pcsc: PCSC 127.0.0.1:PORT).\n"
-               "Polecenia na wejściu, jedno w wierszu:\n"
+               "Pierwszy wiersz wyjścia: PORT <urządzenie> (z --pcsc: PCSC 127.0.0.1:PORT).\n",
+               out);
+}
+
+// The command words of standard input, after the options.
+void commandUsage(std::FILE* out)
+{
+    std::fputs("Polecenia na wejściu, jedno w wierszu:\n"
                "  insert RODZAJ [UKŁAD] [KONIEC]\n"
                "                    wkłada kartę (jak w --insert); \"insert blank\"\n"
                "                    wkłada nową czystą kartę klienta (numer 0, pusta nazwa\n"
@@ -209,6 +215,7 @@ int main(int argc, char** argv)
             pcsc.network = std::uint16_t(network);
         } else if (is(name, {"-h", "--help", "--help-all"})) {
             usage(stdout);
+            commandUsage(stdout);
             return 0;
         } else if (is(name, {"-v", "--version"})) {
             std::fputs("mervo-sim " MERVO_VERSION "\n", stdout);

@@ -203,9 +203,7 @@ MemoryCardReader::Response MemoryCardReader::transmit(const QByteArray& command)
         r.bytes = apdu::answer(apdu::kUnknownClass);
     else
         r.bytes = run(*request, fault);
-    // The card's memory or its own may have changed: the simulator keeps it.
-    r.wrote = (kind == ApduKind::Write || (chipRequest && kind != ApduKind::Read)) &&
-              apdu::statusWord(r.bytes) >> 8 == apdu::kOk >> 8;
+    r.wrote = kind == ApduKind::Write && apdu::statusWord(r.bytes) == apdu::kOk;
     if (tear) {
         m_inContact = false;
         r.bytes.clear();

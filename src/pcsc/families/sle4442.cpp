@@ -1,5 +1,6 @@
 #include "sle4442.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace sle4442 {
@@ -33,6 +34,16 @@ const QString kMasked = QStringLiteral("** ** **");
 bool isIns(const QByteArray& command, std::uint8_t ins)
 {
     return command.size() >= apdu::kHeaderBytes && std::uint8_t(command.at(1)) == ins;
+}
+
+// FF `ins` P1 P2 03 and the code, the code's bytes in the one buffer the caller wipes (no copy
+// of them left anywhere else).
+QByteArray withCode(std::uint8_t ins, int p1p2, QByteArrayView code)
+{
+    QByteArray command = apdu::command(ins, p1p2, {}, kCodeBytes);
+    command.reserve(apdu::kHeaderBytes + kCodeBytes);
+    command.append(code.first(std::min(code.size(), qsizetype(kCodeBytes))));
+    return command;
 }
 
 } // namespace
@@ -97,7 +108,7 @@ std::optional<std::uint32_t> Sle4442Commands::lockedIn(const QByteArray& data) c
 
 QByteArray Sle4442Commands::presentCode(QByteArrayView code) const
 {
-    return apdu::command(kPresentCode, 0, code.toByteArray(), kCodeBytes);
+    return withCode(kPresentCode, 0, code);
 }
 
 int Sle4442Commands::triesAfter(const QByteArray& answer) const
@@ -109,7 +120,7 @@ int Sle4442Commands::triesAfter(const QByteArray& answer) const
 
 QByteArray Sle4442Commands::changeCode(QByteArrayView code) const
 {
-    return apdu::command(kChangeCode, kChangeCodeP1P2, code.toByteArray(), kCodeBytes);
+    return withCode(kChangeCode, kChangeCodeP1P2, code);
 }
 
 QByteArray Sle4442Commands::writeProtection(int address, const QByteArray& data) const

@@ -87,7 +87,8 @@ QByteArray PcscCardSim::dump()
     const QString answer = send(QStringLiteral("dump"));
     if (!answer.startsWith(QLatin1String("OK ")) || answer == QLatin1String("OK none"))
         return {};
-    return QByteArray::fromHex(answer.mid(3).toLatin1());
+    // An SLE4442's state follows its memory ("tries N locked HEX8").
+    return QByteArray::fromHex(answer.section(QLatin1Char(' '), 1, 1).toLatin1());
 }
 
 int PcscCardSim::triesLeft()

@@ -31,7 +31,7 @@ public:
     // One command line, true for "OK"; "insert", "remove" and "reset" return once pcscd has
     // seen the card come or go (a reset of a card in the reader at once: the card stays).
     [[nodiscard]] bool control(const QString& line);
-    // The memory of the card in the slot ("dump"); empty without a card.
+    // The memory of the card in the slot ("dump", its first word); empty without a card.
     [[nodiscard]] QByteArray dump();
     // Waits until pcscd sees the reader empty, or holding a card with at least `minEvents`
     // card events counted; false after `timeoutMs`.
