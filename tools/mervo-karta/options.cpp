@@ -388,7 +388,7 @@ QString helpText()
         "                     innych albo w katalogu, do którego piszą inni) kończy program\n"
         "                     kodem 2, zanim padnie jakiekolwiek polecenie czytnika\n"
         "  --tylko-chronione  nie zapisuje kart klienta, które nie są chronione kodem\n"
-        "                     (zapisz, seria)\n"
+        "                     (zapisz, seria, formatuj klienta)\n"
         "  --ostatnia-proba   podaje kod także karcie, której została jedna próba (po\n"
         "                     nieudanej karta blokuje się na zawsze); bez tej opcji taki\n"
         "                     zapis jest odmawiany bez próby\n"
