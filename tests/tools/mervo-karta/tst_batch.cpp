@@ -4,6 +4,7 @@
 #include "batchstation.h"
 
 #include "batchlist.h"
+#include "reader/karta.h"
 
 #include <QDir>
 #include <QTest>
@@ -47,6 +48,20 @@ private slots:
         QCOMPARE(s.run({}), kExitDiffers);
         QCOMPARE(s.tool.out.last(),
                  "Ponowienie niezapisanych: mervo-karta seria " + list + " --od 2");
+    }
+
+    // --tylko-chronione: the simulated reader's cards need no code: each row's card is refused
+    // before any write, the report saying why and nothing of a half-written card.
+    void protectedOnly()
+    {
+        Station s(kOneRow);
+        QCOMPARE(s.run({"--tylko-chronione"}), kExitDiffers);
+        QVERIFY(s.numbersWritten().isEmpty());
+        const QStringList lines = reportLines(s.report);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(1).contains(OpisBledu(kCodeCardNotProtected)) &&
+                     !lines.at(1).contains(QStringLiteral("częściowo")),
+                 qPrintable(lines.at(1)));
     }
 
     void threeRowsOneFailing()
