@@ -3,8 +3,7 @@
 // --pcsc plays, as the card tool does it: one card session (held), the customer write routine
 // of the editor and the tool (every field and the points records changed), then the read-back
 // of the check after the write. Printed: the APDUs by kind (goal on the SLE4442: one counter
-// read, one code, one write per run of changed bytes, one read-back) and the median time of the
-// two.
+// read, one code, one write a field command, one read-back) and the median time of the two.
 //
 // usage: bench_sle4442 [path/to/mervo-sim]   (default: found next to this build, or $MERVO_SIM)
 // It starts its own PC/SC rig (tests/support/pcsc-rig.sh, as root) and runs itself inside.
@@ -28,7 +27,7 @@
 namespace {
 
 constexpr std::uint8_t kCom = 1;
-constexpr int kRounds = 7;
+constexpr int kRounds = 21;
 const QByteArray kKey("0123456789abcdefghijklmnopqrstuv", 32);
 
 // Every field of the page changed from the round before (the points records too).
@@ -170,7 +169,8 @@ int main(int argc, char** argv)
                 "mervo-karta's card session, pcscd's virtual reader, mervo-sim --pcsc\n");
     std::printf("SLE4442, the session's first write: %d APDUs (%s)\n", first.total,
                 qPrintable(kinds(first)));
-    std::printf("  goal: 1 counter read, 1 code, one write per run of changed bytes, 1 "
+    std::printf("  goal: 1 counter read, 1 code, the changed bytes in as few writes as the card "
+                "allows (one a field command: its bytes from the first changed to the last), 1 "
                 "read-back\n");
     std::printf("SLE4442, a write later in the session: %d APDUs (%s), median of %d: %.2f ms\n",
                 protectedCard.total, qPrintable(kinds(protectedCard)), kRounds, protectedCard.ms);

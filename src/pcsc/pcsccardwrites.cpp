@@ -47,6 +47,8 @@ KodBledu PcscCardMemory::confirmWrites()
 // Only the bytes that differ from the card's go out: each run of them one write APDU, cut at
 // the family's write pages (8 bytes for I²C, every chip's page a multiple of it), so that no
 // APDU crosses a page of the card whatever page size the reader splits it in, and from where.
+// On a family written byte by byte (no pages: the SLE4442) one APDU takes everything from the
+// first byte that differs to the last, up to 255 bytes.
 KodBledu PcscCardMemory::write(int address, const QByteArray& bytes)
 {
     if (!m_connected || !m_started)
@@ -67,6 +69,12 @@ KodBledu PcscCardMemory::write(int address, const QByteArray& bytes)
         int end = i + 1;
         while (end < limit && differs(end))
             ++end;
+        // A card written byte by byte takes the bytes up to the last that differs in the same
+        // APDU, those between written as the card holds them: one write where it can be.
+        for (int k = end; page == 0 && k < limit; ++k) {
+            if (differs(k))
+                end = k + 1;
+        }
         if (const KodBledu code = prepareForWrites(); code != 0)
             return code;
         if (const KodBledu code = writePart(at, bytes.mid(i, end - i)); code != 0)

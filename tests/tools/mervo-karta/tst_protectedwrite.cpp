@@ -47,14 +47,14 @@ class TestProtectedWrite : public QObject
 private slots:
     void customerWrite_data()
     {
-        // The write APDU the card does not carry out: the number's is the 1st, the date's the
-        // 2nd and 3rd (two runs of changed digits), the name's the 4th and 5th, the NIP's the
-        // 6th, the records' the 7th on.
+        // The write APDU the card does not carry out: one a field (its bytes from the first
+        // that changed to the last), the number's the 1st, the date's, the name's, the NIP's,
+        // then the records'.
         QTest::addColumn<int>("ignoredWrite");
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("every write taken") << 0 << QStringList{};
-        QTest::newRow("the name refused silently") << 4 << QStringList{"Nazwa klienta"};
-        QTest::newRow("a record refused silently") << 9 << QStringList{"Rekord 2"};
+        QTest::newRow("the name refused silently") << 3 << QStringList{"Nazwa klienta"};
+        QTest::newRow("a record refused silently") << 7 << QStringList{"Rekord 2"};
     }
     void customerWrite()
     {
