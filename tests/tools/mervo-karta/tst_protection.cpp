@@ -214,7 +214,7 @@ private slots:
                                                 "Zablokowane bajty: 0–3, 12–15"};
         QTest::newRow("szeregowy")
             << 2
-            << QStringList{"Karta: karta klienta",
+            << QStringList{"W czytniku karta klienta",
                            "Czytnik na porcie COM1 nie sięga do pamięci karty: rodziny, ochrony "
                            "ani prób kodu nie poda (powie je czytnik kart pamięciowych PC/SC, "
                            "--port N=pcsc)"};
