@@ -85,6 +85,24 @@ CardInfo protectedCard()
     return info;
 }
 
+// The card in `reader` read into the data file `file` by the tool, its number changed there
+// (the sample cards' 123456789012 to 555): a file whose write changes the card. Empty when
+// the read failed.
+QString changedFile(CzytnikTestowy& reader, const QString& file)
+{
+    ToolRun tool;
+    if (tool.run({"czytaj", file}, reader.link) != kExitOk)
+        return {};
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        return {};
+    QByteArray text = f.readAll();
+    text.replace("numer_karty=123456789012", "numer_karty=555");
+    f.resize(0);
+    f.write(text);
+    return file;
+}
+
 bool writes(const std::vector<VirtualReader::Call>& log)
 {
     return std::any_of(log.begin(), log.end(), [](const VirtualReader::Call& c) {
@@ -277,12 +295,9 @@ private slots:
         QFETCH(QString, line);
         CzytnikTestowy reader(service ? VirtualReader::sampleServiceCard()
                                       : VirtualReader::sampleCustomerCard());
-        const QString file = path("karta.txt");
+        const QString file = changedFile(reader, path("karta.txt"));
+        QVERIFY(!file.isEmpty());
         ToolRun tool;
-        QCOMPARE(tool.run({"czytaj", file}, reader.link), kExitOk);
-        QByteArray text = contents(file);
-        text.replace("numer_karty=123456789012", "numer_karty=555");
-        put(file, text);
         reader.reader.injectFault({Fault::Kind::Code, command, 1, std::uint8_t(code)});
         QCOMPARE(tool.run({"zapisz", file}, reader.link), kExitError);
         QCOMPARE(tool.err, QStringList{line});
@@ -303,12 +318,9 @@ private slots:
         QFETCH(QString, command);
         QFETCH(bool, isProtected);
         CzytnikTestowy reader(VirtualReader::sampleCustomerCard());
-        const QString file = path("klient.txt");
+        const QString file = changedFile(reader, path("klient.txt"));
+        QVERIFY(!file.isEmpty());
         ToolRun tool;
-        QCOMPARE(tool.run({"czytaj", file}, reader.link), kExitOk);
-        QByteArray text = contents(file);
-        text.replace("numer_karty=123456789012", "numer_karty=555");
-        put(file, text);
         const CustomerMemory before = reader.reader.card().customer;
 
         DescribingLink link(reader.link);
