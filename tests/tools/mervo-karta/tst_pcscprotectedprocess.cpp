@@ -58,8 +58,20 @@ private slots:
         PcscCardSim sim(QStringLiteral(MERVO_SIM_PATH), {"--insert", "sle4442 blank"});
         QVERIFY(sim.ready());
 
+        // info on the blank card: no format, no identity yet, three tries, the chip's own
+        // bytes locked.
+        Result r = runTool(QStringList{"info", "--klucz", m_key} + kReader);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, "Rodzina karty: SLE4442 (SLE4442, 256 B)\n"
+                        "Format: nieznany (karta czysta albo niesformatowana)\n"
+                        "Ochrona: karta chroniona kodem (SLE4442)\n"
+                        "Identyfikator karty: brak\n"
+                        "Klucz stanowiska: karta bez identyfikatora (czysta, z kodem fabrycznym)\n"
+                        "Próby kodu: 3 z 3\n"
+                        "Zablokowane bajty: 0–3\n");
+
         // Without a key an SLE4442 is not formatted.
-        Result r = runTool(QStringList{"formatuj", "klienta"} + kReader);
+        r = runTool(QStringList{"formatuj", "klienta"} + kReader);
         QCOMPARE(r.exit, 2);
         QCOMPARE(sim.triesLeft(), 3);
 
