@@ -253,5 +253,5 @@ private:
     const FamilyCommands* m_named = nullptr;
     std::shared_ptr<const cardprotection::Station> m_station;
     std::map<QByteArray, CodeRun> m_codeRuns; // for the whole run, past close()
-    int m_writesSent = 0;                     // write APDUs sent, whatever their answer
+    int m_writesSent = 0; // write APDUs sent (data, a code change, a lock), whatever the answer
 };

@@ -4,6 +4,7 @@
 // with the simulator's command language ("insert customer", "fault 2 1 silent", "service-mode
 // on"). makeRig (tst_contract.cpp) makes the one a row's `impl` names.
 
+#include "card/cardprotection.h"
 #include "link/wrappers/progresslink.h"
 #include "link/wrappers/routinglink.h"
 #include "link/wrappers/tracinglink.h"
@@ -153,11 +154,25 @@ private:
 class PcscRig : public Rig
 {
 public:
-    explicit PcscRig(PcscCardSim& sim)
+    // `protectedCards`: the reader holds SLE4442 cards made for the station's key (kRigKey),
+    // the link has that key: "insert customer" puts in such a customer card. `protectedInReader`
+    // (the test's, across rigs): whether the emulator's card is an SLE4442 now; a card of the
+    // other kind goes in anew (pcscd takes its ATR), one of the same kind in its place.
+    PcscRig(PcscCardSim& sim, bool protectedCards, bool& protectedInReader)
         : m_sim(sim),
-          m_link({{kCom, PcscCardSim::readerName()}, {kMissingCom, QStringLiteral("No reader")}})
+          m_link({{kCom, PcscCardSim::readerName()}, {kMissingCom, QStringLiteral("No reader")}}),
+          m_protected(protectedCards),
+          m_put(protectedInReader == protectedCards ? QStringLiteral("reset ")
+                                                    : QStringLiteral("insert "))
     {
-        m_ready = m_sim.ready() && m_sim.control(QStringLiteral("reset customer"));
+        if (m_protected) {
+            auto station = std::make_shared<cardprotection::Station>();
+            station->key.emplace(kRigKey);
+            m_link.setStation(station);
+        }
+        m_ready = m_sim.ready() && m_sim.control(m_put + card(QStringLiteral("customer")));
+        protectedInReader = protectedCards;
+        m_put = QStringLiteral("reset ");
     }
     ReaderLink& link() override { return m_link; }
     bool ready() const override { return m_ready; }
@@ -169,14 +184,28 @@ public:
         }
         if (line.startsWith(QLatin1String("insert ")) && !m_cardPut) {
             m_cardPut = true;
-            return m_sim.control(QStringLiteral("reset ") + line.mid(7));
+            return m_sim.control(m_put + card(line.mid(7)));
         }
         return m_sim.control(line);
     }
 
+    // The station key of the protected cards.
+    static inline const QByteArray kRigKey =
+        QByteArray::fromHex("5f0e3ca17b92d4e6810f2a3b4c5d6e7f8091a2b3c4d5e6f708192a3b4c5d6e7f");
+
 private:
+    // The card words of the command language for a card of the rows.
+    [[nodiscard]] QString card(const QString& words) const
+    {
+        if (!m_protected || words != QLatin1String("customer"))
+            return words;
+        return QStringLiteral("sle4442 customer key ") + QString::fromLatin1(kRigKey.toHex());
+    }
+
     PcscCardSim& m_sim;
     SystemPcscLink m_link;
+    bool m_protected;
+    QString m_put; // how a card of the rows goes in: in place of the one there
     bool m_ready = false;
     bool m_cardPut = false; // the row's first card is in
 };

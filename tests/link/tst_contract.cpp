@@ -14,10 +14,10 @@ std::unique_ptr<Rig> TestReaderLinkContract::makeRig(const QString& kind)
 {
     if (kind == QLatin1String("serial"))
         return std::make_unique<SerialRig>();
-    if (kind == QLatin1String("pcsc")) {
+    if (kind == QLatin1String("pcsc") || kind == kProtectedPcsc) {
         if (!m_pcscSim)
             m_pcscSim = std::make_unique<PcscCardSim>(QStringLiteral(MERVO_SIM_PATH));
-        return std::make_unique<PcscRig>(*m_pcscSim);
+        return std::make_unique<PcscRig>(*m_pcscSim, kind == kProtectedPcsc, m_protectedInReader);
     }
     if (wrapper(kind))
         return std::make_unique<WrappedRig>(kind);

@@ -31,6 +31,15 @@ inline const QStringList kImplementations =
                          QStringLiteral("simulated serial routing tracing progress"))
         .split(QLatin1Char(' '), Qt::SkipEmptyParts);
 
+// The PC/SC link with SLE4442 customer cards made for its station's key (PcscRig): the rows of a
+// customer card's commands run on it too, wherever the PC/SC link runs.
+inline const QString kProtectedPcsc = QStringLiteral("pcsc-sle4442");
+[[nodiscard]] inline QStringList protectedImplementations()
+{
+    return kImplementations.contains(QLatin1String("pcsc")) ? QStringList{kProtectedPcsc}
+                                                            : QStringList{};
+}
+
 // What each link says its reader on the rig's port can do: a wrapper what the link under it
 // says.
 [[nodiscard]] inline Capabilities capabilitiesOf(const QString& kind)
@@ -58,6 +67,7 @@ class TestReaderLinkContract : public QObject
     Q_OBJECT
 
     std::unique_ptr<PcscCardSim> m_pcscSim; // the PC/SC rows' emulator, started for the first
+    bool m_protectedInReader = false;       // the emulator holds an SLE4442 (PcscRig)
     std::unique_ptr<contract::Rig> m_rig;
 
     std::unique_ptr<contract::Rig> makeRig(const QString& kind);

@@ -98,6 +98,13 @@ void TestReaderLinkContract::everyCommand_data()
         for (const commands::Command& c : commands::kAll)
             QTest::addRow("%s %d", qPrintable(impl), c.number) << impl << int(c.number);
     }
+    // An SLE4442 holds a customer card only.
+    for (const QString& impl : protectedImplementations()) {
+        for (const commands::Command& c : commands::kAll) {
+            if (c.card() != commands::CardKind::Service)
+                QTest::addRow("%s %d", qPrintable(impl), c.number) << impl << int(c.number);
+        }
+    }
 }
 
 void TestReaderLinkContract::everyCommand()
@@ -126,7 +133,7 @@ void TestReaderLinkContract::writeThenRead_data()
     QTest::addColumn<Call>("read");
     QTest::addColumn<QByteArray>("expected");
     const QByteArray name = QByteArray("ZO\xAF\xA3\xE0W ") + QByteArray(25, ' ');
-    for (const QString& impl : kImplementations) {
+    for (const QString& impl : kImplementations + protectedImplementations()) {
         const auto row = [&](const char* rowName, const char* card, const Call& write,
                              const Call& read, const QByteArray& expected) {
             QTest::addRow("%s %s", qPrintable(impl), rowName)
@@ -144,6 +151,8 @@ void TestReaderLinkContract::writeThenRead_data()
         row("9 record 3", "customer",
             call(commands::kWritePointsRecord, rawBytes({3, 0xFF, 0xFF, 0xFF, 0xFF})),
             call(commands::kReadPointsRecord, rawBytes({3})), rawBytes({0xFF, 0xFF, 0xFF, 0xFF}));
+        if (impl == kProtectedPcsc)
+            continue; // an SLE4442 holds a customer card only
         row("15 gift 300", "service",
             call(commands::kWriteGift, rawBytes({0x2C, 1, 0x15, 0x06, 0xA5})),
             call(commands::kReadGift, rawBytes({0x2C, 1})), rawBytes({0x15, 0x06, 0xA5}));

@@ -42,6 +42,17 @@ QString keyWord(CardInfo::Key key)
     return QStringLiteral("-");
 }
 
+// "3 próby", "1 próba", "0 prób": the code's tries left as the trace says them.
+QString triesWord(int tries)
+{
+    if (tries < 0)
+        return QStringLiteral("próby nieznane");
+    const QString word = tries == 1                 ? QStringLiteral("próba")
+                         : tries >= 2 && tries <= 4 ? QStringLiteral("próby")
+                                                    : QStringLiteral("prób");
+    return QStringLiteral("%1 %2").arg(tries).arg(word);
+}
+
 } // namespace
 
 TracingLink::TracingLink(ReaderLink& inner, QIODevice& trace, Describer describe)
@@ -106,7 +117,7 @@ KodBledu TracingLink::readCardInfo(CardInfo& info)
                         : QStringLiteral("%1 %2 bajtów").arg(info.family).arg(info.bytes);
     if (info.codeProtected)
         found +=
-            QStringLiteral(", kod: %1 próby, klucz %2").arg(info.triesLeft).arg(keyWord(info.key));
+            QStringLiteral(", kod: %1, klucz %2").arg(triesWord(info.triesLeft), keyWord(info.key));
     write(QStringLiteral("readCardInfo() odebrano %1 = %2").arg(found, result(code)));
     return code;
 }

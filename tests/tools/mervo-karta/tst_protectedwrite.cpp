@@ -149,7 +149,8 @@ private slots:
         const QString trace = QString::fromUtf8(f.readAll());
         QVERIFY(trace.contains(QStringLiteral("FF 20 00 00 03 ** ** ** odebrano 90 07")));
         QVERIFY(trace.contains(QStringLiteral("FF D2 00 01 03 ** ** **")));
-        QVERIFY(trace.contains(QStringLiteral("readCardInfo() odebrano SLE4442")));
+        QVERIFY(trace.contains(QStringLiteral(
+            "readCardInfo() odebrano SLE4442 256 bajtów, kod: 3 próby, klucz pasuje = 0")));
         for (const QByteArray& secret :
              {transport, code, kTraceKey.left(4), kTraceKey.mid(14, 4), kTraceKey.right(4)}) {
             for (const QString& shown : {bytes::hex(secret), QString::fromLatin1(secret.toHex())})
