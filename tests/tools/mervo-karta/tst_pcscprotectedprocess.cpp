@@ -163,6 +163,46 @@ private slots:
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exit, 0);
     }
+
+    // seria on an SLE4442 formatted with the key: written with the key and reported
+    // "zapisano"; the same card for a station of another key refused, reported with the
+    // reason, no try spent.
+    void batch()
+    {
+        PcscCardSim sim(QStringLiteral(MERVO_SIM_PATH), {"--insert", "sle4442 blank"});
+        QVERIFY(sim.ready());
+        QCOMPARE(
+            runTool(QStringList{"formatuj", "klienta", "--cicho", "--klucz", m_key} + kReader).exit,
+            0);
+        QVERIFY(sim.control("remove"));
+        const QString list = path("karty.csv");
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("numer;nazwa;nip;data_wazn\r\n1001;ANNA NOWAK;526-000-12-46;2040-01-31\r\n");
+        f.close();
+
+        BatchOperator op;
+        op.putInBlank = [&sim] { return sim.control("insert sle4442 again"); };
+        op.takeOut = [&sim] { return sim.control("remove"); };
+        const QStringList batch =
+            QStringList{"seria", list, "--odstep", "20", "--czekaj", "30"} + kReader;
+        int code = op.run(batch + QStringList{"--klucz", m_other});
+        QVERIFY2(code == 1 && op.answered, qPrintable(op.lines.join(u'\n')));
+        QCOMPARE(sim.triesLeft(), 3);
+        const QString report = path("karty-raport.csv");
+        QVERIFY2(QString::fromUtf8(contents(report))
+                     .contains("klucz stanowiska nie pasuje do tej "
+                               "karty"),
+                 contents(report).constData());
+
+        // The failed row is written by the next run, with the right key.
+        QVERIFY(sim.control("remove"));
+        code = op.run(batch + QStringList{"--klucz", m_key});
+        QVERIFY2(code == 0 && op.answered, qPrintable(op.lines.join(u'\n')));
+        QVERIFY2(op.lines.contains("Seria zakończona: zapisano 1 z 1 kart."),
+                 qPrintable(op.lines.join(u'\n')));
+        QCOMPARE(sim.triesLeft(), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPcscProtectedProcess)
