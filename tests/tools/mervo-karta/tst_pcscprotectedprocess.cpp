@@ -2,7 +2,8 @@
 // mervo-sim --pcsc playing the card): a blank card formatted with the station's key, a customer
 // file written and read back unchanged, the card's code no longer the transport code; another
 // key refused without a try; two tries left written with the right key (three again); one try
-// left refused without a try unless --ostatnia-proba; no key: read, writes refused; info.
+// left refused without a try unless --ostatnia-proba; no key: read, writes refused; info,
+// --porty, --zablokuj; seria with another key and with the right one.
 #include "pcsccardsim.h"
 #include "processrun.h"
 
