@@ -33,6 +33,8 @@ inline constexpr std::size_t kKeyBytes = 32;
 inline constexpr std::size_t kCodeBytes = 3;
 inline constexpr std::string_view kCodeLabel = "MERVO card code v1";
 inline constexpr std::string_view kKeyCheckLabel = "MERVO key check v1";
+// The code cards are sold with (the transport code), unless the seller says another.
+inline constexpr std::string_view kTransportCode{"\xFF\xFF\xFF", kCodeBytes};
 
 // The station's key is the key file's (platform/core/secret.h, platform/files/keyfile.h); a
 // code is a secret of its own kind.
@@ -61,8 +63,8 @@ struct Station
 {
     // The station's key (--klucz); none: such a card reads, and refuses writes.
     std::optional<Key> key;
-    // The code a card without an identity is opened with (--kod-fabryczny; FF FF FF).
-    Code transportCode{QByteArrayView("\xFF\xFF\xFF", 3)};
+    // The code a card without an identity is opened with (--kod-fabryczny; kTransportCode).
+    Code transportCode{QByteArrayView(kTransportCode.data(), qsizetype(kTransportCode.size()))};
     // The card's last try may be made (mervo-karta --ostatnia-proba).
     bool lastTry = false;
     // Formatting locks the card's identity, key check and header for ever (formatuj

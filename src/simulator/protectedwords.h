@@ -24,10 +24,10 @@ namespace protectedwords {
 
 inline constexpr const char* kCardWord = "sle4442";
 // The chip's header on common stock (bytes 0 to 3), the answer to reset a reader makes of a
-// header (these two bytes, then the header), and the code cards are sold with.
+// header (these two bytes, then the header); the code cards are sold with is
+// cardprotection::kTransportCode.
 inline const QByteArray kFactoryHeader("\xA2\x13\x10\x91", 4);
 inline const QByteArray kAtrPrefix("\x3B\x04", 2);
-inline const QByteArray kTransportCode("\xFF\xFF\xFF", 3);
 
 struct Words
 {

@@ -168,7 +168,8 @@ std::optional<ProtectedCard> SimulatorControl::protectedOf(const QStringList& wo
         else if (w->atr)
             card.atr = *w->atr;
         card.image = header + QByteArray(kSleBytes - header.size(), '\xFF');
-        card.code = protectedwords::kTransportCode;
+        card.code = QByteArray(cardprotection::kTransportCode.data(),
+                               qsizetype(cardprotection::kTransportCode.size()));
     }
     if (w->kind == Kind::Customer) {
         const int start = cardfamily::kSle4442.layoutStart;

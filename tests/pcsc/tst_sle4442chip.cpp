@@ -420,7 +420,7 @@ private slots:
         QByteArray blank(256, '\xFF');
         blank.replace(0, 4, protectedwords::kFactoryHeader);
         QCOMPARE(*reader.cardImage(), blank);
-        QCOMPARE(reader.protectedCard()->code, protectedwords::kTransportCode);
+        QCOMPARE(reader.protectedCard()->code, QByteArray("\xFF\xFF\xFF", 3));
         QCOMPARE(control.execute(QStringLiteral("dump")),
                  QStringLiteral("OK ") + QString::fromLatin1(blank.toHex()) +
                      QStringLiteral(" tries 3 locked 0000000f"));

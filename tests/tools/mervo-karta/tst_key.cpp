@@ -1,6 +1,7 @@
 // mervo-karta klucz PLIK: a new station key file, 0600, with one line saying what was made and
 // how to keep it, no reader asked anything and nothing of the key shown; a file that is there
 // or a place the files rule refuses ends with the reason and exit 2, the file as it was.
+#include "keyfolder.h"
 #include "toolrun.h"
 
 #include "environment.h"
@@ -41,17 +42,12 @@ class TestKey : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    KeyFolder m_dir;
 
-    [[nodiscard]] QString path(const QString& name) const { return m_dir.filePath(name); }
+    [[nodiscard]] QString path(const QString& name) const { return m_dir.path(name); }
 
 private slots:
-    void init()
-    {
-        QDir(m_dir.path()).removeRecursively();
-        QVERIFY(QDir().mkpath(path("k")));
-        QVERIFY(::chmod(QFile::encodeName(path("k")).constData(), 0700) == 0);
-    }
+    void init() { QVERIFY(m_dir.reset()); }
 
     void made()
     {
@@ -116,14 +112,14 @@ private slots:
         if (::geteuid() == 0)
             QVERIFY(plantLink(path("k"), path("wspolny/d")));
         for (QString& a : arguments)
-            a.replace(u'@', m_dir.path());
+            a.replace(u'@', m_dir.root());
 
         VirtualReader reader;
         SimulatedLink link(reader);
         ToolRun tool;
         QCOMPARE(tool.run(arguments, link), cardtool::kExitError);
         QVERIFY(tool.out.isEmpty());
-        QCOMPARE(tool.err, QStringList{"mervo-karta: " + error.replace(u'@', m_dir.path())});
+        QCOMPARE(tool.err, QStringList{"mervo-karta: " + error.replace(u'@', m_dir.root())});
         QVERIFY(link.calls.empty());
         QCOMPARE(bytesOf(path("k/stary")), QByteArray("stary klucz"));
         QCOMPARE(QDir(path("k")).entryList(QDir::Files | QDir::Hidden), QStringList{"stary"});

@@ -2,6 +2,7 @@
 // refused before any reader command, the transport code kept out of the trace, info over a
 // link that describes its card, and --tylko-chronione refusing a card that is not protected
 // without writing a byte.
+#include "keyfolder.h"
 #include "toolrun.h"
 
 #include "czytniktestowy.h"
@@ -117,17 +118,12 @@ class TestProtection : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    KeyFolder m_dir;
 
-    [[nodiscard]] QString path(const QString& name) const { return m_dir.filePath(name); }
+    [[nodiscard]] QString path(const QString& name) const { return m_dir.path(name); }
 
 private slots:
-    void init()
-    {
-        QDir(m_dir.path()).removeRecursively();
-        QVERIFY(QDir().mkpath(path("k")));
-        QVERIFY(::chmod(QFile::encodeName(path("k")).constData(), 0700) == 0);
-    }
+    void init() { QVERIFY(m_dir.reset()); }
 
     // Every refusal of the key file stops the run with its reason before the reader hears a
     // thing, whatever the command.
